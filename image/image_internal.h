@@ -1,0 +1,69 @@
+// Helpers shared by the image modules: object liveness, the top document of
+// a layer, clipping of rectangle operations.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "image/qz_image.h"
+
+namespace qz {
+
+// True while the object header says the image is alive.
+inline bool imageIsLive(const Qz_Image* image) {
+  return image && image->object.self == reinterpret_cast<QzWord>(&image->object);
+}
+
+inline Qz_Object* imageObject(Qz_Image* image) { return image ? &image->object : nullptr; }
+
+// The document a layer belongs to, following parents up.
+inline Qz_Image* topDocument(Qz_Image* image) {
+  for (int guard = 0; image && image->parent && guard < 64; ++guard) image = image->parent;
+  return image;
+}
+
+// One axis of a copy from [srcStart, srcStart + length) of a source of size
+// srcSize to dstStart of a destination of size dstSize, clipped against both.
+// Returns false when nothing is left.
+inline bool clipSpan(int64_t& srcStart, int64_t& dstStart, int64_t& length, int64_t srcSize,
+                     int64_t dstSize) {
+  if (srcStart < 0) { dstStart -= srcStart; length += srcStart; srcStart = 0; }
+  if (dstStart < 0) { srcStart -= dstStart; length += dstStart; dstStart = 0; }
+  length = std::min({length, srcSize - srcStart, dstSize - dstStart});
+  return length > 0;
+}
+
+// A clipped copy between two planes: source x, y; destination x, y; size.
+struct ClippedRect {
+  int32_t sx, sy, dx, dy, w, h;
+};
+
+inline bool clipRect(int64_t sx, int64_t sy, int64_t dx, int64_t dy, int64_t w, int64_t h,
+                     int64_t srcWidth, int64_t srcHeight, int64_t dstWidth, int64_t dstHeight,
+                     ClippedRect& out) {
+  if (!clipSpan(sx, dx, w, srcWidth, dstWidth) || !clipSpan(sy, dy, h, srcHeight, dstHeight))
+    return false;
+  out = {int32_t(sx), int32_t(sy), int32_t(dx), int32_t(dy), int32_t(w), int32_t(h)};
+  return true;
+}
+
+// Frees the planes, line buffer, span tables and tone table; clears the pointers.
+void freeImageStorage(Qz_Image* image);
+
+}  // namespace qz
+
+namespace qz {
+
+// The dispatch nesting count of the image's object header: every image lock
+// holds one, so the object is never disposed while a lock is out.
+inline void raiseNesting(Qz_Image* image) {
+  std::atomic_ref<int32_t>(image->object.nesting).fetch_add(1);
+}
+inline void lowerNesting(Qz_Image* image) {
+  std::atomic_ref<int32_t> nesting(image->object.nesting);
+  int32_t value = nesting.load();
+  while (value > 0 && !nesting.compare_exchange_weak(value, value - 1)) {
+  }
+}
+
+}  // namespace qz
