@@ -106,8 +106,7 @@ void Qz__TearDownImage(Qz_Object* object) {
     if (active && !base->applicationImage) base->activeImage = nullptr;
     Remove(&image->listNode.node);
     ReleaseSemaphore(&base->semaphore);
-    if (active && base->applicationImage)
-      Qz_DoMethod(qz::imageObject(base->applicationImage), kQzAppMakeActiveImage, nullptr);
+    if (active && base->applicationImage) qz::handOnActiveDocument(image);
   } else if (image->parent && image->parent->activeLayer == image) {
     image->parent->activeLayer = nullptr;
     if (image->parent->paintLayer == image) image->parent->paintLayer = nullptr;

@@ -730,8 +730,9 @@ void onWindowActivated(QzWord userData, Qz_Object*, uint32_t, const QzWord*) {
 QzWord openWindow(Qz_ImageView* view) {
   if (view->window) {
     view->windowClosed = 0;
-    if (Qz__PlatformWindowOf(view->window))
-      Qz_DoMethod(view->window, kWindowToFront);
+    // An open window comes to the front as the one that takes the keys.
+    if (Window* shown = Qz__PlatformWindowOf(view->window))
+      ActivateWindow(shown);
     else
       Qz_DoMethod(view->window, kWindowOpen);
     return 1;

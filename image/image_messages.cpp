@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "actions/qz_actions.h"
 #include "image/app_commands.h"
@@ -132,6 +133,8 @@ QzWord leaveDocuments(Qz_Image* image) {
   return linked ? 1 : 0;
 }
 
+std::atomic<uint64_t> gActivations{0};
+
 QzWord makeActiveImage(Qz_Image* receiver, Qz_Image* image) {
   Qz_ImageBase* base = baseOf(receiver);
   ObtainSemaphore(&base->semaphore);
@@ -140,6 +143,7 @@ QzWord makeActiveImage(Qz_Image* receiver, Qz_Image* image) {
   Qz_Image* previous = base->activeImage;
   const bool changed = previous != image;
   base->activeImage = image;
+  if (image && changed) image->activatedAt.store(gActivations.fetch_add(1) + 1);
   ReleaseSemaphore(&base->semaphore);
   if (!changed) return qz::toWord(image);
   // Notices go out with the semaphore released: watchers lock images.
@@ -156,6 +160,22 @@ QzWord makeActiveImage(Qz_Image* receiver, Qz_Image* image) {
     Qz_DoNotify(imageObject(image), kQzImageActiveLayerNotice, layer);
   }
   return qz::toWord(image);
+}
+
+// The documents besides `leaving`, the one active most recently first.
+std::vector<Qz_Image*> documentsByLastUse(Qz_ImageBase* base, Qz_Image* leaving) {
+  std::vector<std::pair<uint64_t, Qz_Image*>> used;
+  ObtainSemaphore(&base->semaphore);
+  for (Node* n = base->documents.lh_Head; n && n->ln_Succ; n = n->ln_Succ) {
+    Qz_Image* image = reinterpret_cast<Qz_ImageNode*>(n)->image;
+    if (image && image != leaving && image != base->applicationImage)
+      used.emplace_back(image->activatedAt.load(), image);
+  }
+  ReleaseSemaphore(&base->semaphore);
+  std::stable_sort(used.begin(), used.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<Qz_Image*> out;
+  for (const auto& entry : used) out.push_back(entry.second);
+  return out;
 }
 
 QzWord openView(Qz_Image* image) {
@@ -297,6 +317,24 @@ QzWord save(Qz_Image* image, uint32_t flags, bool withName) {
 }
 
 }  // namespace
+
+void handOnActiveDocument(Qz_Image* leaving) {
+  Qz_ImageBase* base = baseOf(leaving);
+  Qz_Image* app = base->applicationImage;
+  for (Qz_Image* next : documentsByLastUse(base, leaving)) {
+    // Held, the document keeps its views while they are asked; one closing meanwhile refuses.
+    if (!Qz_LockImageA(next, kQzLockRead, nullptr)) continue;
+    Qz_Object* view = Qz_CurrentViewOf(next);
+    const bool shown = view && Qz_DoMethod(view, kQzViewWindowShown) != 0;
+    if (shown) {
+      Qz_DoMethod(imageObject(app ? app : next), kQzAppMakeActiveImage, next);
+      Qz_DoMethod(view, kQzImageOpenViewWindow);  // its window takes the keys
+    }
+    Qz_UnlockImageA(next, kQzLockRead, nullptr);
+    if (shown) return;
+  }
+  if (app) Qz_DoMethod(imageObject(app), kQzAppMakeActiveImage, nullptr);
+}
 
 QzWord imageShellDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool& handled) {
   handled = true;

@@ -85,6 +85,10 @@ int startImageThread(Qz_Image* image);
 // 1 when a message waits at the image's port.
 bool imagePortHasMessage(Qz_Image* image);
 void disposeImageViews(Qz_Image* image);
+// The active document is going: the document on screen that was active last
+// takes its place, its window the active one; none is active when no other
+// document shows a window.
+void handOnActiveDocument(Qz_Image* leaving);
 // True when view is the one view in the image's view list.
 bool isOnlyImageView(Qz_Image* image, Qz_Object* view);
 // A view whose window the user closes leaves its image's view list (the

@@ -230,6 +230,10 @@ struct Qz_Image {
   // below (columns, rows), the most seen since the mode came into force: a
   // change below the layer shows that much further out through it.
   std::atomic<int32_t> modeReachX, modeReachY;
+  // When the document last became the active one (a count of activations,
+  // 0 never): closing the active document hands over to the one on screen
+  // that was active last.
+  std::atomic<uint64_t> activatedAt;
 };
 
 // The document's current view: a window thread sets it when its view comes

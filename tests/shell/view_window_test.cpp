@@ -521,3 +521,59 @@ TEST_F(ViewWindowTest, ZoomKeysGoToThePictureUnderThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture closed was the current one: the picture left on screen that
+// was current before it becomes current again, its window the one that
+// takes the keys, so '>' zooms it at once. A picture whose window is hidden
+// is not on screen and is not made current.
+TEST_F(ViewWindowTest, ClosingTheCurrentPictureLeavesThePictureOnScreenCurrent) {
+  constexpr uint32_t kHideView = 0x1002f8;
+  struct Case {
+    const char* name;
+    bool photoShown;
+  };
+  for (const Case& c : {Case{"photo on screen", true}, Case{"photo's window hidden", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string photoPath = dir_.file("photo.ppm"), secondPath = dir_.file("second.ppm");
+    WritePicture(photoPath, 40, 30);
+    WritePicture(secondPath, 20, 16);
+    Qz_Object* photoWindow = LoadShown(photoPath);
+    ASSERT_NE(photoWindow, nullptr);
+    if (!c.photoShown) {
+      ui_.forget(photoWindow);
+      Qz_DoMethod(&image_->object, kHideView);
+    }
+    Qz_Image* second = Qz__LoadImageA(secondPath.c_str(), nullptr, nullptr, kQuiet, nullptr);
+    ASSERT_NE(second, nullptr);
+    Qz_Object* secondWindow = Shown(second);
+    ASSERT_NE(secondWindow, nullptr);
+    ASSERT_EQ(qztest::ActiveImage(), second);
+
+    // The user closes the second picture's window.
+    ui_.forget(secondWindow);
+    ASSERT_TRUE(ui_.post(secondWindow, secondWindow, kWindowFireClose));
+    ASSERT_TRUE(WaitUntilDisposed(second));
+    if (!c.photoShown) {
+      EXPECT_EQ(qztest::ActiveImage(), nullptr);
+      EXPECT_EQ(Qz_LockActiveImageA(kQzLockRead, nullptr), nullptr);
+      Qz_DisposeObject(&image_->object);
+      image_ = nullptr;
+      continue;
+    }
+    EXPECT_EQ(qztest::ActiveImage(), image_);
+    EXPECT_EQ(Qz_GetActiveWindow(), Qz__PlatformWindowOf(photoWindow));
+    const Window* photo = Qz__PlatformWindowOf(photoWindow);
+    ui_.moveTo(photoWindow, photo->Width / 2, photo->Height / 2);
+    ASSERT_TRUE(Settle(photoWindow));
+    qz::headless::typeText(">");
+    ASSERT_TRUE(Settle(photoWindow));
+    EXPECT_GT(Qz_DoMethod(Qz_CurrentViewOf(image_), kQzViewGetZoom), 100u);
+    ui_.forget(photoWindow);
+    Qz_DisposeObject(&image_->object);
+    image_ = nullptr;
+  }
+}
+
+}  // namespace
