@@ -130,7 +130,8 @@ QZIO_ImageBuffer* inRgbPlanes(QZIO_ImageBuffer* buffer) {
 }
 
 // An attached buffer of the file becomes a source image: a document of its
-// own, with a paint layer, that is never shown. None when it cannot be made.
+// own, with a paint layer, that is never shown; it is as the file holds it.
+// None when it cannot be made.
 Qz_Image* sourceImageFromBuffer(QZIO_ImageBuffer* attached) {
   QZIO_ImageBuffer* buffer = inRgbPlanes(attached);
   if (!buffer) return nullptr;
@@ -151,6 +152,7 @@ Qz_Image* sourceImageFromBuffer(QZIO_ImageBuffer* attached) {
   Qz_CopyUndoToImageData(image, 0, 0, width - 1, height - 1, 0, 0);
   Qz_DoMethod(imageObject(image), kQzImageMakeDocument, image);
   Qz_DoMethod(imageObject(image), kQzImageMakeLayer, kQzPaintLayer, width, height, 8);
+  Qz_MarkImageSaved(image);
   return image;
 }
 

@@ -34,7 +34,7 @@ bool askInMessageBox(const char* text);
 bool askBeforeClosing(Qz_Image* document, bool askAnyway, const char* question, const AskUser& ask = askInMessageBox);
 
 // The names of the open documents with unsaved changes, in list order.
-std::vector<std::string> unsavedDocumentNames(Qz_ImageBase* base);
+QZ_EXPORT std::vector<std::string> unsavedDocumentNames(Qz_ImageBase* base);
 
 // Asks about each document with unsaved changes, by name, before all are
 // dropped ("Quit and lose them?" for doing "Quit"); true when the user lets

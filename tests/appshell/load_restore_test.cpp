@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "actions/qz_actions.h"
 #include "appshell_env.h"
 #include "image/qz_compositor.h"
+#include "image/unsaved_changes.h"
 
 extern "C" void Qz_DoLayerDoesntNeedsFixing(Qz_Image* layer);
 
@@ -210,6 +212,18 @@ TEST_F(LoadRestoreTest, SourceImagesComeBackAndTheLayersRenderTheSame) {
   }
   EXPECT_EQ(std::memcmp(&loadedLayer->placement, &placement, sizeof placement), 0);
   EXPECT_EQ(Planes(again), shown);
+  // Each is as the file holds it: quitting now asks about nothing, and a
+  // change of the document asks about the document alone.
+  for (const Expect& e : {Expect{"first source", loadedLayer->firstSource, mask},
+                          Expect{"second source", loadedLayer->secondSource, texture},
+                          Expect{"image layer's source", loadedImageLayer->firstSource, imageLayerSource}}) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(Qz_ImageHasUnsavedChanges(e.loaded), 0);
+  }
+  EXPECT_EQ(qz::unsavedDocumentNames(Qz_GetImageBase()), std::vector<std::string>{});
+  Qz_Image* added = reinterpret_cast<Qz_Image*>(Qz_DoMethod(&again->object, kMakeLayer, kQzPaintLayer, 11, 8, 8));
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(qz::unsavedDocumentNames(Qz_GetImageBase()), std::vector<std::string>{"saved.qls"});
 }
 
 }  // namespace

@@ -29,14 +29,19 @@ inline bool makeQuietState(const std::string& state) {
 
 // The script's first lines: the program started in `folder` on `picture`
 // (`environment` added to its own, its errors in err.log, its process in
-// $P), then a wait until its hand-over socket opens and 3 s more for the
-// picture's window to show.
-inline std::string programStartLines(const std::string& program, const std::string& state, const std::string& folder,
-                                     const std::string& picture, const std::string& environment = {}) {
+// $P), then a wait until its hand-over socket opens.
+inline std::string programLaunchLines(const std::string& program, const std::string& state, const std::string& folder,
+                                      const std::string& picture, const std::string& environment = {}) {
   return "export QZ_HOST=x11 QZ_STATE_DIR='" + state + "'" + (environment.empty() ? "" : " " + environment) + "\n" +
          "cd '" + folder + "'\n" + "'" + program + "' " + picture + " 2>err.log &\n" + "P=$!\n" +
          "i=0; while [ ! -S '" + qz::handover::socketPath(state) + "' ] && [ $i -lt 300 ]; do sleep 0.1; " +
-         "i=$((i+1)); done\n" + "sleep 3\n";
+         "i=$((i+1)); done\n";
+}
+
+// programLaunchLines, then 3 s more for the picture's window to show.
+inline std::string programStartLines(const std::string& program, const std::string& state, const std::string& folder,
+                                     const std::string& picture, const std::string& environment = {}) {
+  return programLaunchLines(program, state, folder, picture, environment) + "sleep 3\n";
 }
 
 // The script's lines that stop the program with a TERM and write its exit
@@ -53,16 +58,18 @@ inline std::string stopLines(int seconds, const std::string& statusFile) {
 // Shell functions for scripts that look at the screen: `shot FILE` saves
 // it; `same A B` is true when two saved screens are alike; `steady` waits
 // (10 s at most) until the screen stands still; `waitForColour RRGGBB`
-// waits (60 s at most) until some pixel shows that colour, so a screen not
-// drawn yet is never taken for a still one.
+// waits (60 s at most) until some pixel shows that colour (not black), so
+// a screen not drawn yet is never taken for a still one, and fails when
+// none did.
 inline std::string screenFunctionLines() {
   return "shot() { xwd -root -silent > \"$1\"; }\n"
          "same() { [ \"$(compare -metric AE \"$1\" \"$2\" null: 2>&1)\" = 0 ]; }\n"
          "steady() { i=0; shot steady.xwd; while [ $i -lt 20 ]; do sleep 0.5; shot now.xwd; "
          "same steady.xwd now.xwd && return; mv now.xwd steady.xwd; i=$((i+1)); done; }\n"
+         // Every other colour black and that one white: some pixel is white when it shows.
          "waitForColour() { i=0; while [ $i -lt 120 ]; do shot colour.xwd; [ \"$(convert colour.xwd -fill black "
-         "+opaque \"#$1\" -format '%[fx:maxima]' info: 2>/dev/null)\" = 1 ] && return; sleep 0.5; i=$((i+1)); "
-         "done; }\n";
+         "+opaque \"#$1\" -fill white -opaque \"#$1\" -format '%[fx:maxima]' info: 2>/dev/null)\" = 1 ] && return; "
+         "sleep 0.5; i=$((i+1)); done; return 1; }\n";
 }
 
 // Runs the script under a virtual X server of that screen size, two minutes
