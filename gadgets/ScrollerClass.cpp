@@ -47,6 +47,10 @@ struct ScrollerObject {
   uint32_t knobColour = 0;
   std::string format = "%ld";
   bool sliderMode = false;
+  // Placed since the bar entered its window: until then its boxes are only
+  // measured, at the window's corner, and a change of the scrolled part
+  // (which comes while the window places its contents) draws nothing.
+  bool placed = false;
 };
 
 ScrollerObject* asScroller(Qz_Object* o) { return reinterpret_cast<ScrollerObject*>(o); }
@@ -126,7 +130,7 @@ void drawScrollKnob(ScrollerObject* s, Qz_DrawInfo* info, const Qz_LayoutBox* t)
 
 void drawKnob(ScrollerObject* s) {
   Qz_LayoutBox* t = boxOf(s->track);
-  if (t == nullptr || t->width <= 0 || t->height <= 0) return;
+  if (!s->placed || t == nullptr || t->width <= 0 || t->height <= 0) return;
   Qz_DrawInfo* info = Qz_LockDrawInfo(&s->header);
   if (info == nullptr) return;
   if (s->sliderMode) drawSliderKnob(s, info, t);
@@ -339,6 +343,14 @@ QzWord scrollerDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
       return r;
     }
     case kRootMeasure: return measure(s, args);
+    case kRootPlace: {
+      const QzWord r = qz::kit::inherited(object, id, args);
+      s->placed = true;
+      return r;
+    }
+    case kRootSetDrawInfo:
+      if (args[0] == 0) s->placed = false;
+      return qz::kit::inherited(object, id, args);
     case kRootHandleIDCMP: return handleInput(s, args);
     default: return qz::kit::inherited(object, id, args);
   }

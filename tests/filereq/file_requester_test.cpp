@@ -259,3 +259,26 @@ TEST_F(FileRequester, AChoiceTooLongForTheBuffersIsRefusedAndSaid) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lists' scroll bars hear of their lists' size while the window places
+// its contents, before they are placed themselves: they draw nothing there,
+// so the frame and title bar at the window's corner show whole.
+TEST_F(FileRequester, NothingIsDrawnOverTheWindowsCorner) {
+  run(folder, [&](Qz_Object* w) {
+    const Window* pw = ui.platformWindow(w);
+    ASSERT_NE(pw, nullptr);
+    // The edge is as thick above the title bar as beside it; the title's text starts past it.
+    const int edge = pw->BorderLeft, right = 30;
+    int covered = 0;
+    for (int y = 0; y < edge; ++y)
+      for (int x = edge; x < right; ++x) covered += ui.pixel(w, x, y) != ui.pixel(w, right, y);
+    for (int x = 0; x < edge; ++x)
+      for (int y = edge; y < pw->BorderTop; ++y) covered += ui.pixel(w, x, y) != ui.pixel(w, x, pw->BorderTop);
+    EXPECT_EQ(covered, 0);
+    qz::headless::typeKey(0x1B, 27);
+  });
+}
+
+}  // namespace
