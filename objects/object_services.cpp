@@ -268,6 +268,18 @@ QZ_EXPORT QzWord Qz_LockObject(Qz_Object* object) { return Qz_DoMethod(object, k
 
 QZ_EXPORT QzWord Qz_UnlockObject(Qz_Object* object) { return Qz_DoMethod(object, kRootUnlockTree); }
 
+namespace {
+
+// The nearest group around the object that clips what it shows (the
+// contents of a scrolled list), or none.
+Qz_Object* Qz__ClippingParent(Qz_Object* object) {
+  for (Qz_Object* parent = Qz_GetParentObject(object); parent; parent = Qz_GetParentObject(parent))
+    if (Qz_LayoutBox* box = Qz__BoxOf(parent); box && box->clipRegion) return parent;
+  return nullptr;
+}
+
+}  // namespace
+
 QZ_EXPORT void Qz_RelayoutAndRedrawObject(Qz_Object* object) {
   Qz_LayoutBox* box = Qz__BoxOf(object);
   if (!box) return;
@@ -276,7 +288,13 @@ QZ_EXPORT void Qz_RelayoutAndRedrawObject(Qz_Object* object) {
   Qz_DoMethod(object, kRootMeasure);
   Qz_DoMethod(object, kRootPlace, left, top, width, height);
   if (clip) Qz_DoMethod(object, kRootSetClipRegion, clip);
+  // Drawn under the clip of the group it shows in, as that group's own
+  // drawing would: a row scrolled out of a list's sight draws nothing
+  // outside the list. A clipping group that cannot draw now hides it.
+  Qz_Object* clipping = Qz__ClippingParent(object);
+  if (clipping && !Qz_LockDrawInfo(clipping)) return;
   Qz_DoMethod(object, kRootDraw);
+  if (clipping) Qz_UnlockDrawInfo(clipping);
 }
 
 QZ_EXPORT void Qz_RedrawOverClearedBackground(Qz_Object* object) {

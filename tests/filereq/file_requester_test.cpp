@@ -281,4 +281,40 @@ TEST_F(FileRequester, NothingIsDrawnOverTheWindowsCorner) {
   });
 }
 
+
+// Thumbnails come in after the list is shown, for rows scrolled out of its
+// sight too: each row is drawn again under the list's clip, so no picture
+// shows anywhere in the window outside the list.
+TEST_F(FileRequester, ThumbnailsOfRowsOutOfSightStayInsideTheList) {
+  const std::string many = dir.file("many");
+  fs::create_directories(many);
+  constexpr int kPictures = 30;
+  for (int i = 0; i < kPictures; ++i) std::ofstream(many + "/pic" + std::to_string(100 + i) + ".png") << "PIC 64 48";
+  run(many, [&](Qz_Object* w) {
+    // Every row has its thumbnail once the window's thread has shown them all.
+    Qz_Object* fileList = named(w, "FileRequesterList");
+    ASSERT_TRUE(waitUntil([&] {
+      size_t shown = 0;
+      ui.onWindowThread(w, [&] {
+        for (Qz_Object* row : rows(fileList)) shown += itemOf(row).thumbnail != nullptr;
+      });
+      return shown == kPictures;
+    }));
+    ui.settle(w);
+    const Qz_LayoutBox list = qztest::UiHarness::box(fileList);
+    const Window* pw = ui.platformWindow(w);
+    ASSERT_NE(pw, nullptr);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < pw->Height; ++y)
+      for (int x = 0; x < pw->Width; ++x) {
+        if (ui.pixel(w, x, y) != qztest::FakeImages::kColour) continue;
+        const bool inList = x >= list.left && x < list.left + list.width && y >= list.top && y < list.top + list.height;
+        ++(inList ? inside : outside);
+      }
+    EXPECT_GT(inside, 0) << "the rows in sight show their thumbnails";
+    EXPECT_EQ(outside, 0);
+    qz::headless::typeKey(0x1B, 27);
+  });
+}
+
 }  // namespace
