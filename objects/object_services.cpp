@@ -270,10 +270,14 @@ QZ_EXPORT QzWord Qz_UnlockObject(Qz_Object* object) { return Qz_DoMethod(object,
 
 namespace {
 
-// The nearest group around the object that clips what it shows (the
-// contents of a scrolled list), or none.
+// The nearest group around the object, in the same window, that clips what
+// it shows (the contents of a scrolled list), or none. A pop-up's contents
+// are drawn in a window of their own, whatever group holds them.
 Qz_Object* Qz__ClippingParent(Qz_Object* object) {
-  for (Qz_Object* parent = Qz_GetParentObject(object); parent; parent = Qz_GetParentObject(parent))
+  Qz_DrawInfo* info = Qz__DrawInfoOf(object);
+  if (!info) return nullptr;
+  for (Qz_Object* parent = Qz_GetParentObject(object); parent && Qz__DrawInfoOf(parent) == info;
+       parent = Qz_GetParentObject(parent))
     if (Qz_LayoutBox* box = Qz__BoxOf(parent); box && box->clipRegion) return parent;
   return nullptr;
 }
