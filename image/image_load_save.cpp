@@ -66,6 +66,17 @@ const uint8_t* bufferRow(const uint8_t* first, QZIO_ImageBuffer* buffer, int32_t
   return first + size_t(y) * buffer->bytesPerRow;
 }
 
+// The picture's alpha channel from the file's mask (same size, grey), or none.
+Qz_Plane pictureAlphaFrom(const QZIO_ImageBuffer* mask, int32_t width, int32_t height) {
+  if (!mask || mask->format != kQzioFormatGrey || !mask->grey || mask->width != uint32_t(width) ||
+      mask->height != uint32_t(height))
+    return nullptr;
+  Qz_Plane plane = Qz_AllocImageData(width, height, 8);
+  if (!plane) return nullptr;
+  for (int32_t y = 0; y < height; ++y) std::memcpy(plane[y], mask->grey + size_t(y) * mask->bytesPerRow, size_t(width));
+  return plane;
+}
+
 // Record 3: the layer's saved mode object. Its class name up to the first
 // "Mode" names the mode, which is chosen like any other choice (an undoable
 // ModeAction). The choice may still wait in the layer's chosen slot; the
@@ -343,6 +354,8 @@ int32_t loadInto(Qz_Image* image, const char* fileName, Qz_Object* format, uint3
   const Qz_Plane composite[3] = {image->r, image->g, image->b};
   const Qz_Plane background[3] = {image->undoR, image->undoG, image->undoB};
   copyPlaneRows(composite, background, 3, width, height);
+  // Without memory for it the picture comes without its transparency.
+  image->pictureAlpha = pictureAlphaFrom(loaded->mask, width, height);
 
   const char* path = loaded->header && loaded->header->fileName ? loaded->header->fileName : fileName;
   if (path && *path) {

@@ -234,6 +234,10 @@ struct Qz_Image {
   // 0 never): closing the active document hands over to the one on screen
   // that was active last.
   std::atomic<uint64_t> activatedAt;
+  // The alpha channel of the file the picture was loaded from (0 clear to
+  // 255 opaque, the image's size), or none. It lines up with the planes
+  // until they are moved or resized, which drops it.
+  Qz_Plane pictureAlpha;
 };
 
 // The document's current view: a window thread sets it when its view comes

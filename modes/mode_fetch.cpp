@@ -82,6 +82,7 @@ SecondaryPicture::SecondaryPicture(const Qz_ImageLock* block, Fallback fallback)
   // The data below is the document's composite, there whenever a pass runs.
   const bool planes = dataBelow_ || (image_->r && image_->g && image_->b);
   usable_ = image_->depth == 24 && planes && width_ > 0 && height_ > 0;
+  if (!dataBelow_) alpha_ = image_->pictureAlpha;
 }
 
 ColumnSpan SecondaryPicture::overlap(int32_t y, int32_t x0, int32_t x1) const {

@@ -213,12 +213,18 @@ class SecondaryPicture {
   // below, none for a secondary image's own planes.
   Qz_Image* fetchLayer() const { return dataBelow_ ? layer_ : nullptr; }
 
+  // Row py (the picture's own) of its file's alpha channel, or none where
+  // the picture is opaque throughout (the data below always is). The pass
+  // holds the picture, so the row stays while the render runs.
+  const uint8_t* alphaRow(int32_t py) const { return alpha_ && py >= 0 && py < height_ ? alpha_[py] : nullptr; }
+
  private:
   Qz_Image* image_ = nullptr;
   Qz_Image* layer_ = nullptr;
   bool dataBelow_ = false;
   bool usable_ = false;
   int32_t offsetX_ = 0, offsetY_ = 0, width_ = 0, height_ = 0;
+  Qz_Plane alpha_ = nullptr;
 };
 
 }  // namespace qz::modes

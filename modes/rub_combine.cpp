@@ -43,6 +43,15 @@ void Qz__BrightnessSpan(const uint8_t* const s[3], const uint8_t* const b[3], ui
   }
 }
 
+// Where the picture is not wholly opaque, the span's output goes back
+// towards the data below by as much as the picture is transparent.
+void Qz__ThroughAlpha(const uint8_t* const s[3], uint8_t* const d[3], const uint8_t* alpha, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (alpha[i] == 255) continue;
+    for (int c = 0; c < 3; ++c) d[c][i] = rubThroughAlpha(s[c][i], d[c][i], alpha[i]);
+  }
+}
+
 // The 24-bit render of a combiner or rub-through over the picture.
 QzWord Qz__RenderOver(const Qz_ModeRenderMessage* message, RubOp op, const SecondaryPicture& picture) {
   const Qz_ImageLock* block = message->block;
@@ -67,11 +76,11 @@ QzWord Qz__RenderOver(const Qz_ModeRenderMessage* message, RubOp op, const Secon
       s[c] = source.row(c, y).from(span.first, count);
       b[c] = t.row(c, py).from(px, count);
     }
-    if (op == RubOp::Brightness) {
+    if (op == RubOp::Brightness)
       Qz__BrightnessSpan(s, b, d, count);
-      continue;
-    }
-    for (int c = 0; c < 3; ++c) kernel(s[c], b[c], d[c], count);
+    else
+      for (int c = 0; c < 3; ++c) kernel(s[c], b[c], d[c], count);
+    if (const uint8_t* alpha = picture.alphaRow(py)) Qz__ThroughAlpha(s, d, alpha + px, count);
   }
   return 1;
 }

@@ -41,6 +41,12 @@ constexpr uint8_t rubCombine(RubOp op, uint8_t s, uint8_t b) {
   return s;
 }
 
+// A combined value c taken back towards the data below s where the picture's
+// alpha a is below 255 (0: s itself), as a blend of weight a in 16 bits.
+constexpr uint8_t rubThroughAlpha(int32_t s, int32_t c, int32_t a) {
+  return uint8_t(s + (((c - s) * a * 257 + 257) >> 16));
+}
+
 // The weight rub-paint and burn-through give a layer byte: its square
 // scaled to a byte, squared and scaled again (255 gives 252, 128 gives 16).
 constexpr int32_t rubPaintWeight(int32_t a) {
@@ -50,12 +56,14 @@ constexpr int32_t rubPaintWeight(int32_t a) {
 
 // A combiner's render: the data below combined with the layer's secondary
 // picture (the data below itself, placed by the same offsets, when the layer
-// has none) where the picture lies, the data below elsewhere. A grey
-// document, a grey picture or a failed fetch shows the data below. Answers 1.
+// has none) where the picture lies, the data below elsewhere and where the
+// picture is transparent (its file's alpha). A grey document, a grey picture
+// or a failed fetch shows the data below. Answers 1.
 QZ_EXPORT QzWord renderRubCombine(const Qz_ModeRenderMessage* message, RubOp op);
 
 // Rub-through: the layer's secondary image where it lies (no fallback), the
-// data below elsewhere. A grey document answers 0 and writes nothing.
+// data below elsewhere and through the picture's transparent part. A grey
+// document answers 0 and writes nothing.
 QZ_EXPORT QzWord renderRubThru(const Qz_ModeRenderMessage* message);
 
 // Rub-paint and burn-through: rub-through from the superclass instance,

@@ -1,9 +1,11 @@
-// PNGQZIO: every PNG colour type through libpng, expanded to 8-bit RGB; saves
+// PNGQZIO: every PNG colour type through libpng, expanded to 8-bit RGB (an alpha
+// channel kept as the buffer's mask); saves
 // 8-bit RGB or RGBA, optionally interlaced. Answers its process-wide options:
 // compression level (7020 / 7030) and interlacing (7040 / 7050).
 #include <atomic>
 #include <cstdio>
 
+#include "qzio/alpha_mask_rows.h"
 #include "qzio/codec_buffer_rows.h"
 #include "qzio/codec_png.h"
 #include "qzio/format_options.h"
@@ -38,11 +40,16 @@ uint32_t Qz__PngIdentify(const qzio::FormatCall&, QZIO_Header* header) {
   return kOk;
 }
 
+// The colour planes get the picture's red, green and blue; an alpha channel
+// that is not opaque everywhere comes beside them as the buffer's mask.
 uint32_t Qz__PngLoad(const qzio::FormatCall&, QZIO_Header* header) {
   ReadStream in(header);
   if (!in.file()) return kCannotOpen;
   BufferRows rows(header);
-  return pngDecode(in.file(), rows);
+  AlphaMaskRows withAlpha(rows, header->buffer);
+  const uint32_t result = pngDecode(in.file(), withAlpha);
+  withAlpha.finish();
+  return result;
 }
 
 uint32_t Qz__PngSave(const qzio::FormatCall&, QZIO_Header* header) {

@@ -21,8 +21,8 @@ QZ_EXPORT bool pngProbeMatches(std::span<const uint8_t> probe);
 // too short for the picture it claims; 8 for a size out of range; 2.
 QZ_EXPORT uint32_t pngReadInfo(FILE* file, ImageInfo& info);
 
-// Decodes into rows of layout 3, or layout 4 (alpha dropped) for images with
-// alpha; interlaced passes are merged through PixelRows::fetch.
+// Decodes into rows of layout 3, or layout 4 (the alpha as the fourth byte)
+// for images with alpha; interlaced passes are merged through PixelRows::fetch.
 // 1; 3 when the file is damaged (reported as for the header); 2 without
 // memory; 9 when stopped.
 QZ_EXPORT uint32_t pngDecode(FILE* file, PixelRows& rows);

@@ -5,6 +5,8 @@
 // and the same bytes however the compositor cuts the work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -68,6 +70,36 @@ TEST(RubCombiners, TableOfPixelPairs) {
     const std::vector<Rgb> out = qztest::StrictRender(doc, layer, 0, 4, 0, 0);
     for (int32_t x = 0; x < 5; ++x)
       EXPECT_EQ(out[size_t(x)], (Rgb{c.expected[x], c.expected[x], c.expected[x]})) << "column " << x;
+  }
+}
+
+// A picture loaded with an alpha channel lies only where it is opaque:
+// where it is clear every combiner, and rub-through, leaves the data below
+// as it is, and where it is partly clear the result lies between the two.
+TEST(RubCombiners, WhereThePictureIsTransparentTheDataBelowShows) {
+  constexpr uint8_t kAlpha[5] = {0, 255, 128, 0, 64};
+  Document picture(5, 1, [](int32_t x, int32_t) { return Rgb{kB[x], kB[x], kB[x]}; });
+  picture.image->pictureAlpha = Qz_AllocImageData(5, 1, 8);
+  ASSERT_NE(picture.image->pictureAlpha, nullptr);
+  std::copy(kAlpha, kAlpha + 5, picture.image->pictureAlpha[0]);
+  for (const Combiner& m : kCombiners) {
+    SCOPED_TRACE(m.mode);
+    Document doc(5, 1, [](int32_t x, int32_t) { return Rgb{kS[x], kS[x], kS[x]}; });
+    Qz_Image* layer = doc.AddPaintLayer(m.mode, {9, 9, 9}, 0, 0, 5, 1, Opaque);
+    ASSERT_NE(layer, nullptr);
+    doc.AttachSecondary(layer, picture.image, 0, 0);
+    const std::vector<Rgb> out = qztest::StrictRender(doc, layer, 0, 4, 0, 0);
+    for (int32_t x = 0; x < 5; ++x) {
+      const int32_t s = kS[x], c = Combined(m.op, Rgb{kS[x], kS[x], kS[x]}, Rgb{kB[x], kB[x], kB[x]})[0];
+      const double between = s + (c - s) * kAlpha[x] / 255.0;
+      EXPECT_LE(std::abs(out[size_t(x)][0] - between), 0.5) << "column " << x;
+      if (kAlpha[x] == 0) {
+        EXPECT_EQ(out[size_t(x)][0], s) << "column " << x;
+      }
+      if (kAlpha[x] == 255) {
+        EXPECT_EQ(out[size_t(x)][0], c) << "column " << x;
+      }
+    }
   }
 }
 

@@ -104,6 +104,47 @@ TEST_F(FormatClasses, DetectsAndLoadsFilesOtherProgramsWrite) {
   }
 }
 
+// The colour planes hold the picture's own colours, also under its
+// transparent pixels; an alpha channel that is not opaque everywhere comes
+// beside them as the buffer's grey mask, byte for byte as ImageMagick reads it.
+TEST_F(FormatClasses, APngsAlphaChannelComesBesideItsColours) {
+  if (convert_.empty()) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string leftClear = "-alpha set -region 6x7+0+0 -alpha transparent +region";
+  struct Case {
+    const char* name;
+    std::string options, prefix;
+    bool masked;
+  } cases[] = {
+      {"left part clear", leftClear, "PNG32:", true},
+      {"left part clear, interlaced", leftClear + " -interlace PNG", "PNG32:", true},
+      {"alpha ramp", "-alpha set -channel A -fx 'i/w' +channel", "PNG32:", true},
+      {"grey and alpha", "-colorspace Gray " + leftClear, "PNG:", true},
+      {"alpha opaque everywhere", "-alpha opaque", "PNG32:", false},
+      {"no alpha", "", "PNG24:", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = imageMagick("alpha.png", c.options, c.prefix);
+    uint32_t result = 0;
+    Buffer b(QZIO_AutoLoadBuffer(path.c_str(), kQzioQuiet, kQzioTagResult, &result, TAG_DONE));
+    ASSERT_EQ(result, kQzioSuccess);
+    ASSERT_NE(b, nullptr);
+    RgbImage colours;
+    ASSERT_TRUE(qztest::decodeWithImageMagick(path, colours, dir_.path()));
+    EXPECT_EQ(qztest::maxDifference(imageFrom(b.get()), colours), 0);
+    ASSERT_EQ(b->mask != nullptr, c.masked);
+    if (!c.masked) continue;
+    ASSERT_TRUE(qztest::run(convert_ + " '" + path + "' -alpha extract -depth 8 'gray:" + dir_.file("alpha.raw") + "'"));
+    const std::vector<uint8_t> alpha = qztest::readFile(dir_.file("alpha.raw"));
+    ASSERT_EQ(alpha.size(), size_t(13 * 7));
+    ASSERT_EQ(b->mask->format, kQzioFormatGrey);
+    int wrong = 0;
+    for (uint32_t y = 0; y < 7; ++y)
+      for (uint32_t x = 0; x < 13; ++x) wrong += b->mask->grey[y * b->mask->bytesPerRow + x] != alpha[y * 13 + x];
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(FormatClasses, SavesReadBackElsewhere) {
   Buffer b = qztest::rgbBufferOf(source_);
   ASSERT_NE(b, nullptr);

@@ -21,6 +21,7 @@
 
 #include "host/raster/pixel_buffer.h"
 #include "image/image_shell.h"
+#include "image/qz_mirror.h"
 #include "objects/async_methods.h"
 #include "objects/qz_class_record.h"
 #include "objects/qz_root.h"
@@ -176,6 +177,26 @@ TEST_F(ShellTest, PngWrittenByAnIndependentToolLoads) {
   ASSERT_NE(image, nullptr);
   ExpectPattern(image, 12, 5);
   EXPECT_STREQ(image->loadFormat, "PNG");
+}
+
+// A PNG with transparency opens with its own colours in the planes, also
+// under its clear part, and its alpha channel beside them; once the picture
+// is mirrored its file's alpha no longer lines up and is let go.
+TEST_F(ShellTest, APngsAlphaComesBesideItsColoursUntilThePictureMoves) {
+  if (system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick missing";
+  const std::string ppm = dir_.file("source.ppm"), png = dir_.file("clear.png");
+  WritePattern(ppm, 12, 5);
+  ASSERT_EQ(system(("convert '" + ppm + "' -alpha set -region 5x5+0+0 -alpha transparent +region PNG32:'" + png + "'")
+                       .c_str()),
+            0);
+  Qz_Image* image = Load(png);
+  ASSERT_NE(image, nullptr);
+  ExpectPattern(image, 12, 5);
+  ASSERT_NE(image->pictureAlpha, nullptr);
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(image->pictureAlpha[y][x], x < 5 ? 0 : 255) << x << "," << y;
+  ASSERT_EQ(Qz__MirrorImage(image, kQzFlipHorizontally), 1);
+  EXPECT_EQ(image->pictureAlpha, nullptr);
 }
 
 // A photograph large enough that its planes are mapped and their pages made
