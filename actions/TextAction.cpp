@@ -160,6 +160,15 @@ void Qz__DrawCaret(Qz_Object* self, TextData* t) {
   Qz__ToggleCaret(layer, t);
 }
 
+// Whether some of the text does not show in the box (the box shows it).
+QzWord Qz__LeftOut(Qz_Object* self, TextData* t) {
+  Layout l = Qz__Layout(self, t);
+  if (!l.font) return t->edit.text.empty() ? 0 : 1;
+  std::lock_guard<std::mutex> lock(l.font->mutex());
+  l.lay(t);
+  return textLeftOut(t->edit.text, l.lines, l.box.height, t->fontSize) ? 1 : 0;
+}
+
 void Qz__PlaceCaret(Qz_Object* self, TextData* t, Qz_Image* layer, const Qz_InputEvent* e) {
   Layout l = Qz__Layout(self, t);
   if (!l.font) return;
@@ -247,6 +256,7 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kTextActionSetString: Qz__SetText(object, t, reinterpret_cast<const char*>(args[0])); return 0;
     case kTextActionGetString: return qz::toWord(t->stored.c_str());
     case kTextActionGetCursor: return QzWord(t->edit.cursor);
+    case kTextActionGetLeftOut: return Qz__LeftOut(object, t);
     case kTextActionDrawCursor: Qz__DrawCaret(object, t); return 0;
     case kTextActionEraseCursor: Qz__EraseCaret(object, t); return 0;
     case kActionInputEvent:

@@ -134,6 +134,7 @@ inline constexpr uint32_t kTextActionGetStyle = 0x138c00b4;
 inline constexpr uint32_t kTextActionSetKeyValue = 0x138c00be;
 inline constexpr uint32_t kTextActionGetKeyValue = 0x138c00c8;
 inline constexpr uint32_t kTextActionGetCursor = 0x138c00d2;
+inline constexpr uint32_t kTextActionGetLeftOut = 0x138c00dc;  // 1 while some of the text lies outside its box
 inline constexpr uint32_t kFloodFillSetTolerance = 0x1391000a;
 inline constexpr uint32_t kFloodFillGetTolerance = 0x13910014;
 inline constexpr uint32_t kFloodFillSetSoftness = 0x1391001e;  // percent

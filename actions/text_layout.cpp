@@ -78,6 +78,16 @@ std::vector<TextLine> layoutLines(GlyphMetrics& metrics, const std::u32string& t
   return lines;
 }
 
+bool textLeftOut(const std::u32string& text, const std::vector<TextLine>& lines, int boxHeight, int lineHeight) {
+  if (lines.empty()) return !text.empty();
+  if (lines.back().next < text.size()) return true;
+  for (const TextLine& line : lines) {
+    if (line.length > 0 && line.top + lineHeight > boxHeight) return true;
+    if (line.length == 0 && line.next > line.start && !isLineEnd(text[line.start])) return true;
+  }
+  return false;
+}
+
 CaretPlace caretPlace(GlyphMetrics& metrics, const std::u32string& text, const std::vector<TextLine>& lines,
                       int lineHeight, size_t cursor) {
   CaretPlace place;

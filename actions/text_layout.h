@@ -51,6 +51,12 @@ QZ_EXPORT TextLine nextLine(GlyphMetrics& metrics, const std::u32string& text, s
 QZ_EXPORT std::vector<TextLine> layoutLines(GlyphMetrics& metrics, const std::u32string& text, int availableWidth,
                                   int boxHeight, int lineHeight);
 
+// True when the lines leave some of the text unseen: text after the last
+// line, a line reaching below the box, or a character too wide for the box
+// passed over.
+QZ_EXPORT bool textLeftOut(const std::u32string& text, const std::vector<TextLine>& lines, int boxHeight,
+                           int lineHeight);
+
 struct CaretPlace {
   int x = 0, top = 0;  // from the box's left and top
   bool shown = false;  // false when the caret's line lies below the box

@@ -186,6 +186,8 @@ QzWord Qz__Input(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
   const QzWord result = Qz__EditBox(t, image, e);
   if (e->cls != IDCMP_INTUITICKS && result != 0)
     showHandles(qz::actions::owningDocument(image), Qz__SelectedText(image));
+  // A tick draws what was typed: the box then shows whether it holds more than it shows.
+  if (e->cls == IDCMP_INTUITICKS) refreshHandles(qz::actions::owningDocument(image), Qz__SelectedText(image));
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actions/action_internal.h"
+#include "objects/object_services.h"
 #include "platform/graphics.h"
 #include "tools/point_action_edit.h"
 
@@ -14,10 +15,12 @@ namespace {
 
 constexpr uint32_t kOutlinePen = kDirectColourFlag | 0x000000;
 constexpr uint32_t kHandlePen = kDirectColourFlag | 0xFFFFFF;
+constexpr uint32_t kLeftOutPen = kDirectColourFlag | 0x0000E0;  // red, as a COLORREF
 
 struct Overlay {
   std::vector<HandlePoint> points;  // picture pixels
   bool fourCorner = false;
+  bool leftOut = false;  // a text box holding more than it shows
   bool operator==(const Overlay&) const = default;
 };
 
@@ -30,6 +33,7 @@ Overlay Qz__OverlayOf(Qz_Object* action, std::span<const HandlePoint> points) {
   const uint32_t flags = uint32_t(Qz_DoMethod(action, kActionGetFlags));
   o.points.assign(points.begin(), points.end());
   o.fourCorner = (flags & kActionBoxHandles) != 0;
+  o.leftOut = Qz_GetObjectClassID(action) == kTextActionClassId && Qz_DoMethod(action, kTextActionGetLeftOut) != 0;
   Qz_Image* layer = qz::actions::layerOf(action);
   if (!(flags & kActionRestorePoint) && layer)
     for (HandlePoint& p : o.points) p.x += layer->placement.layerX, p.y += layer->placement.layerY;
@@ -52,11 +56,25 @@ void Qz__Square(RastPort* rp, const WindowBox& clip, int32_t x0, int32_t y0, int
   }
 }
 
-void Qz__Line(RastPort* rp, const WindowBox& clip, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void Qz__Line(RastPort* rp, const WindowBox& clip, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+              uint32_t pen = kOutlinePen) {
   if (x0 == x1 && (x0 < clip.left || x0 > clip.right)) return;
   if (y0 == y1 && (y0 < clip.top || y0 > clip.bottom)) return;
   DrawLine(rp, std::clamp(x0, clip.left, clip.right), std::clamp(y0, clip.top, clip.bottom),
-           std::clamp(x1, clip.left, clip.right), std::clamp(y1, clip.top, clip.bottom), kOutlinePen);
+           std::clamp(x1, clip.left, clip.right), std::clamp(y1, clip.top, clip.bottom), pen);
+}
+
+// A box that clips its text: its frame in red, and a red square with a plus
+// beyond its bottom-right handle, where the text would go on.
+void Qz__LeftOutMark(RastPort* rp, const WindowBox& clip, int32_t x0, int32_t y0, int32_t side) {
+  const int32_t x1 = x0 + side - 1, y1 = y0 + side - 1;
+  if (x0 < clip.left || y0 < clip.top || x1 > clip.right || y1 > clip.bottom) return;
+  SetAPen(rp, kLeftOutPen);
+  RectFill(rp, x0, y0, x1, y1);
+  SetAPen(rp, kHandlePen);
+  const int32_t mx = x0 + side / 2, my = y0 + side / 2;
+  RectFill(rp, x0 + 1, my, x1 - 1, my);
+  RectFill(rp, mx, y0 + 1, mx, y1 - 1);
 }
 
 }  // namespace
@@ -80,6 +98,15 @@ void showHandlePoints(Qz_Image* document, Qz_Object* action, std::span<const Han
     }
   }
   Qz_FullRedrawImage(document);
+}
+
+void refreshHandles(Qz_Image* document, Qz_Object* action) {
+  if (!document || !action) return;
+  {
+    std::lock_guard<std::mutex> hold(gOverlayMutex);
+    if (gOverlays.find(document) == gOverlays.end()) return;
+  }
+  showHandles(document, action);
 }
 
 void hideAllHandles() {
@@ -113,7 +140,10 @@ void drawHandles(Qz_Image* document, RastPort* rp, int32_t left, int32_t top, in
   for (const HandlePoint& p : o.points) w.push_back({ImageToWindowX(document, p.x), ImageToWindowY(document, p.y)});
   const int32_t s = 2 * kHandleHalfSize + 1;
   if (o.fourCorner && w.size() >= 4) {
-    for (size_t i = 0; i < 4; ++i) Qz__Line(rp, clip, w[i].x, w[i].y, w[(i + 1) % 4].x, w[(i + 1) % 4].y);
+    const uint32_t framePen = o.leftOut ? kLeftOutPen : kOutlinePen;
+    for (size_t i = 0; i < 4; ++i)
+      Qz__Line(rp, clip, w[i].x, w[i].y, w[(i + 1) % 4].x, w[(i + 1) % 4].y, framePen);
+    if (o.leftOut) Qz__LeftOutMark(rp, clip, w[2].x + s + 2, w[2].y + s + 2, s);
     // Corner handles outside their corners, edge handles outside the middle of each edge.
     const int32_t dx[4] = {-s, 0, 0, -s}, dy[4] = {-s, -s, 0, 0};
     for (size_t i = 0; i < 4; ++i) Qz__Square(rp, clip, w[i].x + dx[i], w[i].y + dy[i], w[i].x + dx[i] + s - 1, w[i].y + dy[i] + s - 1);

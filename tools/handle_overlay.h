@@ -21,6 +21,10 @@ QZ_EXPORT void showHandles(Qz_Image* document, Qz_Object* action);
 // The same for points the action does not have yet (a drag under way), in its units.
 QZ_EXPORT void showHandlePoints(Qz_Image* document, Qz_Object* action, std::span<const HandlePoint> points);
 
+// showHandles while the document shows handles: they follow a change of the
+// action (a text box that comes to hold more than it shows is marked).
+QZ_EXPORT void refreshHandles(Qz_Image* document, Qz_Object* action);
+
 // Takes every document's handles away (the tool that showed them is put down).
 QZ_EXPORT void hideAllHandles();
 

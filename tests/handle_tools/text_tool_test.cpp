@@ -12,6 +12,8 @@
 #include "handle_tools/handle_tools_fixture.h"
 #include "objects/object_text.h"
 #include "platform/clipboard.h"
+#include "raster/canvas.h"
+#include "tools/handle_overlay.h"
 #include "tools/text_font_choice.h"
 
 namespace {
@@ -179,6 +181,43 @@ TEST_F(TextToolTest, TypingKeysAndPasteEditTheBoxAndOneUndoTakesItAway) {
   for (int32_t y = 0; y < d_.layer->height; ++y)
     for (int32_t x = 0; x < d_.layer->width; ++x)
       ASSERT_EQ(d_.layer->grey[y][x], before[size_t(y) * size_t(d_.layer->width) + size_t(x)]) << x << "," << y;
+}
+
+// A click makes a box as big as the size each way. Typing more than it can
+// show keeps every character, and the box says it holds more: its frame
+// turns red, with a red plus beyond its bottom-right corner. A box big
+// enough for the text keeps its black frame.
+TEST_F(TextToolTest, ABoxTooSmallForItsTextSaysSoAndKeepsEveryCharacter) {
+  constexpr uint32_t kRed = 0xE00000, kBlack = 0x000000;
+  struct Case {
+    const char* name;
+    int32_t x1, y1;  // where the drag ends; the start is (4, 4)
+    bool leftOut;
+  } cases[] = {{"a click's box", 4, 4, true}, {"a box dragged wide enough", 56, 40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewBoxMode();
+    SetSize(12);
+    Drag(tool_, d_.doc, 4, 4, c.x1, c.y1);
+    Qz_Object* action = d_.Newest();
+    ASSERT_NE(action, nullptr);
+    Input(tool_, d_.doc, IDCMP_MOUSEBUTTONS, SELECTDOWN, 6, 6);  // inside: typing goes to the box
+    Input(tool_, d_.doc, IDCMP_MOUSEBUTTONS, SELECTUP, 6, 6);
+    Type("Hello");
+    Input(tool_, d_.doc, IDCMP_MOUSEMOVE, 0, 58, 48);  // the pointer leaves the box: its handles show
+    Key(0, 0, IDCMP_INTUITICKS);                        // what was typed is drawn
+    EXPECT_EQ(Text(action), "Hello");
+    EXPECT_EQ(Qz_DoMethod(action, kTextActionGetLeftOut), c.leftOut ? 1u : 0u);
+    rastertest::Canvas cv(100, 90);
+    drawHandles(d_.doc, &cv.rp, 0, 0, 100, 90);
+    const Points corners = actionPoints(action);
+    ASSERT_EQ(corners.size(), 4u);
+    EXPECT_EQ(cv.at((corners[0].x + corners[1].x) / 2 + 2, corners[0].y), c.leftOut ? kRed : kBlack) << "the top edge";
+    // Past the bottom-right handle (a square of 2 * kHandleHalfSize + 1), off the plus's strokes.
+    const int32_t beyond = 2 * kHandleHalfSize + 1 + 2 + 2;
+    EXPECT_EQ(cv.at(corners[2].x + beyond, corners[2].y + beyond), c.leftOut ? kRed : rastertest::kPaper)
+        << "beyond the corner";
+  }
 }
 
 }  // namespace

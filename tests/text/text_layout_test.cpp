@@ -83,6 +83,31 @@ TEST(TextLayout, LinesBelowTheBoxAreLeftOut) {
   EXPECT_EQ(Lines(U"a\nb\nc\nd", 100, 19).size(), 2u);
 }
 
+// Characters 5 wide (and a pixel for the last one's ink), lines 10 high:
+// what a box of that size leaves unseen.
+TEST(TextLayout, WhatTheBoxLeavesOut) {
+  struct Case {
+    const char* name;
+    std::u32string text;
+    int width, height;
+    bool leftOut;
+  } cases[] = {
+      {"nothing typed", U"", 20, 10, false},
+      {"one line that fits", U"abcd", 21, 10, false},
+      {"a second line below the box", U"abcdef", 21, 10, true},
+      {"two lines in a box two lines high", U"abcdef", 21, 20, false},
+      {"a line half below the box", U"abcdef", 21, 15, true},
+      {"a character wider than the box", U"ab", 4, 100, true},
+      {"line ends that fit", U"ab\ncd", 21, 20, false},
+      {"lines past the box's bottom", U"a\nb\nc\nd", 20, 25, true},
+  };
+  StandInMetrics m;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(textLeftOut(c.text, layoutLines(m, c.text, c.width, c.height, 10), c.height, 10), c.leftOut);
+  }
+}
+
 TEST(TextLayout, CaretAndHitTestOnTwoLines) {
   StandInMetrics m;
   const std::u32string text = U"abc de\nfgh";
