@@ -5,11 +5,11 @@
 
 #include "actions/qz_actions.h"
 #include "image/qz_compositor.h"
-#include "app/class_registration.h"
 #include "modes/mode_kit.h"
 #include "objects/qz_class_kit.h"
 #include "qzio/qzio_format_classes.h"
 #include "qzio/root_qzio.h"
+#include "support/document_classes.h"
 #include "support/documents.h"
 
 namespace qztest {
@@ -52,10 +52,7 @@ const qz::kit::ClassDecl kLevelMode = {
 class AppShellEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    ASSERT_NE(Qz_InitImageBase(), nullptr);
-    ASSERT_EQ(Qz_InitImageClass(Qz_GetGlobalData()), 1u);
-    ASSERT_GT(qz::app::initClasses(qz::app::classGroup(qz::app::ClassGroup::Actions), Qz_GetGlobalData()), 0u);
-    ASSERT_GT(qz::app::initClasses(qz::app::classGroup(qz::app::ClassGroup::Modes), Qz_GetGlobalData()), 0u);
+    ASSERT_TRUE(beginDocumentClasses());
     Qz_InitRootQZIOClass(nullptr);
     Qz_InitPPMQZIOClass(nullptr);
     Qz_InitQuillantrixQZIOClass(nullptr);
@@ -66,10 +63,7 @@ class AppShellEnvironment : public ::testing::Environment {
     Qz_CleanupQuillantrixQZIOClass();
     Qz_CleanupPPMQZIOClass();
     Qz_CleanupRootQZIOClass();
-    qz::app::cleanupClasses(qz::app::classGroup(qz::app::ClassGroup::Modes));
-    qz::app::cleanupClasses(qz::app::classGroup(qz::app::ClassGroup::Actions));
-    Qz_CleanupImageClass();
-    Qz_CleanupImageBase();
+    endDocumentClasses();
   }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AppShellEnvironment);

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <string>
 
-#include "app/class_registration.h"
 #include "e2e/program_script.h"
 #include "image/image_shell.h"
 #include "qzio/qzio_format_classes.h"
 #include "qzio/root_qzio.h"
+#include "support/document_classes.h"
 #include "support/documents.h"
 #include "support/temp_dir.h"
 
@@ -22,10 +22,7 @@ constexpr const char* kPhotoColour = "C81E64";
 struct LayeredFileClasses {
   bool ready = false;
   LayeredFileClasses() {
-    if (!Qz_InitImageBase()) return;
-    ready = Qz_InitImageClass(Qz_GetGlobalData()) == 1 &&
-            qz::app::initClasses(qz::app::classGroup(qz::app::ClassGroup::Actions), Qz_GetGlobalData()) > 0 &&
-            qz::app::initClasses(qz::app::classGroup(qz::app::ClassGroup::Modes), Qz_GetGlobalData()) > 0;
+    ready = qztest::beginDocumentClasses();
     Qz_InitRootQZIOClass(nullptr);
     Qz_InitPPMQZIOClass(nullptr);
     Qz_InitQuillantrixQZIOClass(nullptr);
@@ -35,10 +32,7 @@ struct LayeredFileClasses {
     Qz_CleanupQuillantrixQZIOClass();
     Qz_CleanupPPMQZIOClass();
     Qz_CleanupRootQZIOClass();
-    qz::app::cleanupClasses(qz::app::classGroup(qz::app::ClassGroup::Modes));
-    qz::app::cleanupClasses(qz::app::classGroup(qz::app::ClassGroup::Actions));
-    Qz_CleanupImageClass();
-    Qz_CleanupImageBase();
+    qztest::endDocumentClasses();
   }
 };
 

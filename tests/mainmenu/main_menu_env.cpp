@@ -1,11 +1,11 @@
 #include "main_menu_env.h"
 
-#include "app/class_registration.h"
 #include "image/image_shell.h"
 #include "objects/catalogue.h"
 #include "platform/paths.h"
 #include "qzio/qzio_format_classes.h"
 #include "qzio/root_qzio.h"
+#include "support/document_classes.h"
 #include "support/pattern_ppm.h"
 #include "support/documents.h"
 
@@ -17,10 +17,7 @@ constexpr uint32_t kQuiet = 4;
 class MainMenuEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    ASSERT_NE(Qz_InitImageBase(), nullptr);
-    ASSERT_EQ(Qz_InitImageClass(Qz_GetGlobalData()), 1u);
-    ASSERT_GT(qz::app::initClasses(qz::app::classGroup(qz::app::ClassGroup::Actions), Qz_GetGlobalData()), 0u);
-    ASSERT_GT(qz::app::initClasses(qz::app::classGroup(qz::app::ClassGroup::Modes), Qz_GetGlobalData()), 0u);
+    ASSERT_TRUE(qztest::beginDocumentClasses());
     Qz_InitRootQZIOClass(nullptr);
     Qz_InitPPMQZIOClass(nullptr);
     Qz_InitClipboardQZIOClass(nullptr);
@@ -33,10 +30,7 @@ class MainMenuEnvironment : public ::testing::Environment {
     Qz_CleanupClipboardQZIOClass();
     Qz_CleanupPPMQZIOClass();
     Qz_CleanupRootQZIOClass();
-    qz::app::cleanupClasses(qz::app::classGroup(qz::app::ClassGroup::Modes));
-    qz::app::cleanupClasses(qz::app::classGroup(qz::app::ClassGroup::Actions));
-    Qz_CleanupImageClass();
-    Qz_CleanupImageBase();
+    qztest::endDocumentClasses();
   }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new MainMenuEnvironment);

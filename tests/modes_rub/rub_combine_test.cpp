@@ -48,6 +48,21 @@ Rgb Combined(RubOp op, Rgb s, Rgb b) {
 constexpr uint8_t kS[5] = {200, 100, 255, 255, 0};
 constexpr uint8_t kB[5] = {100, 200, 255, 1, 77};
 
+Rgb GreyS(int32_t x, int32_t) { return Rgb{kS[x], kS[x], kS[x]}; }
+Rgb GreyB(int32_t x, int32_t) { return Rgb{kB[x], kB[x], kB[x]}; }
+
+// The mode's render of the kS row over `picture`, on a fully painted layer.
+std::vector<Rgb> RenderOverRow(const char* mode, Qz_Image* picture) {
+  Document doc(5, 1, GreyS);
+  Qz_Image* layer = doc.AddPaintLayer(mode, {9, 9, 9}, 0, 0, 5, 1, Opaque);
+  if (!layer) {
+    ADD_FAILURE() << "no layer";
+    return {};
+  }
+  doc.AttachSecondary(layer, picture, 0, 0);
+  return qztest::StrictRender(doc, layer, 0, 4, 0, 0);
+}
+
 TEST(RubCombiners, TableOfPixelPairs) {
   struct Case {
     const char* mode;
@@ -60,14 +75,11 @@ TEST(RubCombiners, TableOfPixelPairs) {
       {"RubOr", {236, 236, 255, 255, 77}},        {"RubXOr", {172, 172, 0, 254, 77}},
       {"RubBrightness", {78, 78, 255, 1, 0}},     {"RubThru", {100, 200, 255, 1, 77}},
   };
-  Document picture(5, 1, [](int32_t x, int32_t) { return Rgb{kB[x], kB[x], kB[x]}; });
+  Document picture(5, 1, GreyB);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    Document doc(5, 1, [](int32_t x, int32_t) { return Rgb{kS[x], kS[x], kS[x]}; });
-    Qz_Image* layer = doc.AddPaintLayer(c.mode, {9, 9, 9}, 0, 0, 5, 1, Opaque);
-    ASSERT_NE(layer, nullptr);
-    doc.AttachSecondary(layer, picture.image, 0, 0);
-    const std::vector<Rgb> out = qztest::StrictRender(doc, layer, 0, 4, 0, 0);
+    const std::vector<Rgb> out = RenderOverRow(c.mode, picture.image);
+    ASSERT_EQ(out.size(), 5u);
     for (int32_t x = 0; x < 5; ++x)
       EXPECT_EQ(out[size_t(x)], (Rgb{c.expected[x], c.expected[x], c.expected[x]})) << "column " << x;
   }
@@ -78,19 +90,16 @@ TEST(RubCombiners, TableOfPixelPairs) {
 // as it is, and where it is partly clear the result lies between the two.
 TEST(RubCombiners, WhereThePictureIsTransparentTheDataBelowShows) {
   constexpr uint8_t kAlpha[5] = {0, 255, 128, 0, 64};
-  Document picture(5, 1, [](int32_t x, int32_t) { return Rgb{kB[x], kB[x], kB[x]}; });
+  Document picture(5, 1, GreyB);
   picture.image->pictureAlpha = Qz_AllocImageData(5, 1, 8);
   ASSERT_NE(picture.image->pictureAlpha, nullptr);
   std::copy(kAlpha, kAlpha + 5, picture.image->pictureAlpha[0]);
   for (const Combiner& m : kCombiners) {
     SCOPED_TRACE(m.mode);
-    Document doc(5, 1, [](int32_t x, int32_t) { return Rgb{kS[x], kS[x], kS[x]}; });
-    Qz_Image* layer = doc.AddPaintLayer(m.mode, {9, 9, 9}, 0, 0, 5, 1, Opaque);
-    ASSERT_NE(layer, nullptr);
-    doc.AttachSecondary(layer, picture.image, 0, 0);
-    const std::vector<Rgb> out = qztest::StrictRender(doc, layer, 0, 4, 0, 0);
+    const std::vector<Rgb> out = RenderOverRow(m.mode, picture.image);
+    ASSERT_EQ(out.size(), 5u);
     for (int32_t x = 0; x < 5; ++x) {
-      const int32_t s = kS[x], c = Combined(m.op, Rgb{kS[x], kS[x], kS[x]}, Rgb{kB[x], kB[x], kB[x]})[0];
+      const int32_t s = kS[x], c = Combined(m.op, GreyS(x, 0), GreyB(x, 0))[0];
       const double between = s + (c - s) * kAlpha[x] / 255.0;
       EXPECT_LE(std::abs(out[size_t(x)][0] - between), 0.5) << "column " << x;
       if (kAlpha[x] == 0) {
