@@ -59,7 +59,11 @@ constexpr uint32_t kWhitePointEntry = 70;
 constexpr qz::modes::PanelRow kPanelRows[] = {
     qz::modes::column(kWhitePointEntry, 1),
     qz::modes::custom({}, Qz__MakeChoice, kMutualExcludeMark, kQzColourCastSetChoice),
-    qz::modes::text("\nFor Manual, use the\nColour Picker Tool to\nselect the desired\nWhite Point."),
+    // Automatic needs no word; Manual tells where its white point comes from.
+    qz::modes::pages(kQzColourCastSetChoice, kAutomatic),
+    qz::modes::column(), qz::modes::end(),
+    qz::modes::text("\nUse the Colour\nPicker Tool to\nselect the desired\nWhite Point."),
+    qz::modes::end(),
     qz::modes::end()};
 constexpr qz::modes::PanelSpec kPanel{"RemoveColourCastMode", kPanelRows};
 
