@@ -57,9 +57,10 @@ constexpr uint32_t Qz__CellSetter(int32_t row, int32_t column) {
   return kQzConvolveSetGridWeight + uint32_t(row * kGrid + column);
 }
 
-// The weight fields, screen row i holding matrix row i, then Load and Save.
+// The weight fields, screen row i holding matrix row i, in a viewport that
+// scrolls when the panel is narrower than the grid; then Load and Save.
 constexpr qz::modes::PanelRow kPanelRows[] = {
-    qz::modes::column(),
+    qz::modes::scrolled(),
     qz::modes::row(), qz::modes::number({}, Qz__CellSetter(0, 0), 5), qz::modes::number({}, Qz__CellSetter(0, 1), 5),
     qz::modes::number({}, Qz__CellSetter(0, 2), -5), qz::modes::end(),
     qz::modes::row(), qz::modes::number({}, Qz__CellSetter(1, 0), 10), qz::modes::number({}, Qz__CellSetter(1, 1), 0),

@@ -1,5 +1,6 @@
 // What the modes' panels show: each slider's value in its format (read off
-// the screen beside a reference slider).
+// the screen beside a reference slider), and the titles and labels the
+// catalogue gives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +99,31 @@ TEST_F(PanelTexts, SlidersShowTheirValuesInTheirFormats) {
   Qz_Object* stellate = Make("Stellate");
   ASSERT_NE(stellate, nullptr);
   EXPECT_FALSE(qztest::SliderShowsFormat(ui_, qz::modes::panelGadget(stellate, 0x826), "%ld"));
+}
+
+TEST_F(PanelTexts, TitlesAndLabelsFromTheCatalogue) {
+  Qz_Object* relief = Make("BasRelief");
+  ASSERT_NE(relief, nullptr);
+  auto* panel = reinterpret_cast<Qz_Object*>(Qz_DoMethod(relief, kQzModeGetPanel));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(Qz_DoMethod(panel, kQzPluginGetTitle)), Qz_CatalogString(87));
+  Qz_Object* stellate = Make("Stellate");
+  ASSERT_NE(stellate, nullptr);
+  EXPECT_EQ(LabelOver(qz::modes::panelGadget(stellate, 0x84E)), Qz_CatalogString(97));
+  EXPECT_EQ(LabelOver(qz::modes::panelGadget(stellate, 0x826)), Qz_CatalogString(89));
+  // The sphere's check boxes, as they read.
+  Qz_Object* sphere = Make("Spherize");
+  ASSERT_NE(sphere, nullptr);
+  const std::pair<uint32_t, const char*> boxes[] = {{kQzSpherizeSetUseColour, "use colour"},
+                                                    {kQzSpherizeSetHorizontal, "apply horizontally"},
+                                                    {kQzSpherizeSetVertical, "apply vertically"}};
+  for (const auto& [setter, text] : boxes) {
+    Qz_Object* box = qz::modes::panelGadget(sphere, setter);
+    ASSERT_NE(box, nullptr) << text;
+    const std::vector<Qz_Object*> texts = qztest::FindAllOf(box, "Text");
+    ASSERT_EQ(texts.size(), 1u) << text;
+    EXPECT_STREQ(reinterpret_cast<const char*>(Qz_DoMethod(texts[0], kRootGetLabel)), text);
+  }
 }
 
 }  // namespace

@@ -67,7 +67,13 @@ TEST_F(FamilyPanels, TheGridShowsTheMatrixRowByRow) {
     EXPECT_EQ(group(i, 0), group(i, 2));
     EXPECT_NE(group(i, 0), group((i + 1) % 3, 0));
   }
-  EXPECT_EQ(qztest::FindAllOf(reinterpret_cast<Qz_Object*>(Qz_DoMethod(convolve, kQzModeGetPanel)), "Button").size(), 2u);
+  auto* panel = reinterpret_cast<Qz_Object*>(Qz_DoMethod(convolve, kQzModeGetPanel));
+  EXPECT_EQ(qztest::FindAllOf(panel, "Button").size(), 2u);
+  // The grid sits in a viewport of its own, the buttons outside it.
+  const std::vector<Qz_Object*> viewports = qztest::FindAllOf(panel, "VirtualGroup");
+  ASSERT_EQ(viewports.size(), 1u);
+  EXPECT_EQ(qztest::FindAllOf(viewports[0], "StringEdit").size(), 9u);
+  EXPECT_EQ(qztest::FindAllOf(viewports[0], "Button").size(), 0u);
 }
 
 TEST_F(FamilyPanels, AFieldSetsItsWeightAndALoadShowsTheFile) {
