@@ -227,6 +227,36 @@ TEST(MatrixCode, InnerLoopTerms) {
             "\t\t\tLine=Data[y];\n\t\t\t\n\n\t\t\tv=(v*21845)>>16;\n\n" + std::string(kClampTail));
 }
 
+// A stream that does not take the text (a full device, one open only for
+// reading) gets an answer of 0, whichever routine was asked for.
+TEST(MatrixCode, AStreamThatCannotTakeTheTextAnswersZero) {
+  const int32_t row[3] = {1, 1, 1};
+  const int32_t* table[3] = {row, row, row};
+  qztest::TempDir dir;
+  const std::string path = dir.file("kept.c");
+  std::FILE* make = std::fopen(path.c_str(), "w");
+  ASSERT_NE(make, nullptr);
+  std::fputs("old", make);
+  std::fclose(make);
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* mode;
+  };
+  const Case cases[] = {{"a full device", "/dev/full", "w"}, {"a stream open for reading", path.c_str(), "r"}};
+  for (const Case& c : cases)
+    for (int32_t pass : {2, -1, 0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + ", pass " + std::to_string(pass));
+      std::FILE* stream = std::fopen(c.file, c.mode);
+      ASSERT_NE(stream, nullptr);
+      const int32_t answer = pass == 2 ? Qz_GenerateMatrixCode(stream, "Box", 3, 3, 0, table)
+                                       : Qz_GenerateInnerMatrixCode(stream, 3, 3, 0, table, pass);
+      EXPECT_EQ(answer, 0);
+      std::fclose(stream);
+    }
+  EXPECT_EQ(qztest::fileContents(path), "old");
+}
+
 TEST(MatrixCode, WeightsSummingToZeroWithoutADivisorAreRefused) {
   EXPECT_EQ(Generate({{1, -1}, {2, -2}}, 0), "refused:");
   EXPECT_EQ(Generate({{1, -1}, {2, -2}}, 0, 0), "refused:");
