@@ -139,7 +139,8 @@ TEST_F(MatrixFiles, MatrixMethodsKeepToTheMatrix) {
   EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveSetMatrixSize, 8), 0u);
   EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveSetMatrixSize, uint32_t(-3)), 0u);
   EXPECT_EQ(Saved(), kDefaultFile);
-  EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveGetMatrixEntry, 1, 2), QzWord(intptr_t(-20)));
+  // A negative weight comes as a 32-bit word, as every answer does.
+  EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveGetMatrixEntry, 1, 2), QzWord(uint32_t(-20)));
   EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveGetMatrixEntry, 3, 0), 0u);
   EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveGetMatrixEntry, uint32_t(-1), 0), 0u);
   Qz_DoMethod(mode, kQzConvolveSetMatrixEntry, 3, 0, 9);

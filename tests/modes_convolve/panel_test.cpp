@@ -81,8 +81,8 @@ TEST_F(FamilyPanels, AFieldSetsItsWeightAndALoadShowsTheFile) {
   ASSERT_NE(convolve, nullptr);
   Qz_Object* field = mp::panelGadget(convolve, Cell(1, 0));
   ASSERT_NE(field, nullptr);
-  Qz_DoMethod(field, kStringEditSetNumber, QzWord(intptr_t(-7)));  // as typing does
-  EXPECT_EQ(Qz_DoMethod(convolve, kQzConvolveGetMatrixEntry, 1, 0), QzWord(intptr_t(-7)));
+  Qz_DoMethod(field, kStringEditSetNumber, uint32_t(-7));  // as typing does
+  EXPECT_EQ(Qz_DoMethod(convolve, kQzConvolveGetMatrixEntry, 1, 0), QzWord(uint32_t(-7)));
   EXPECT_EQ(Qz_DoMethod(convolve, kQzConvolveGetMatrixEntry, 0, 1), 5u);
   qztest::TempDir dir;
   const std::string path = dir.file("m");
