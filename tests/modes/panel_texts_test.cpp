@@ -17,6 +17,7 @@
 #include "objects/qz_root.h"
 #include "plugins/qz_root_plugin.h"
 #include "support/object_tree.h"
+#include "support/program_catalogue.h"
 #include "support/slider_text.h"
 #include "support/ui_harness.h"
 
@@ -31,12 +32,8 @@ namespace {
 
 class PanelTexts : public testing::Test {
  protected:
-  // The labels come from the program's own catalogue, as at start-up.
   void SetUp() override {
-    ASSERT_EQ(Qz__LoadCatalog("Data\\Lingua\\Quillantrix.etf", ""), 1);
-    uint32_t count = 0;
-    before_ = Qz_GetImageBase()->catalogue;
-    Qz_GetImageBase()->catalogue = Qz__CatalogStrings(&count);
+    ASSERT_TRUE(catalogue_.loaded());
     ASSERT_EQ(Qz_InitRootPluginClass(nullptr), 1u);
     ASSERT_EQ(Qz_InitSpiralBlurModeClass(nullptr), 1u);  // the program does not register it
   }
@@ -44,8 +41,6 @@ class PanelTexts : public testing::Test {
     for (Qz_Object* m : modes_) Qz_DisposeObject(m);
     Qz_CleanupSpiralBlurModeClass();
     Qz_CleanupRootPluginClass();
-    Qz_GetImageBase()->catalogue = before_;
-    Qz__FreeCatalog();
   }
   Qz_Object* Make(const std::string& name) {
     Qz_Object* m = Qz_CreateObject((name + "Mode").c_str());
@@ -62,7 +57,7 @@ class PanelTexts : public testing::Test {
   }
 
   qztest::UiHarness ui_;
-  const char* const* before_ = nullptr;
+  qztest::ProgramCatalogue catalogue_;  // the labels, as at start-up
   std::vector<Qz_Object*> modes_;
 };
 

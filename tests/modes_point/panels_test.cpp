@@ -16,12 +16,12 @@
 #include "gadgets/qz_widgets.h"
 #include "modes/mode_panel.h"
 #include "modes/qz_point_modes.h"
-#include "objects/catalogue.h"
 #include "objects/object_services.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
 #include "point_kit.h"
 #include "support/object_tree.h"
+#include "support/program_catalogue.h"
 
 QZ_EXTERN_C_BEGIN
 QzWord Qz_InitRootPluginClass(Qz_GlobalData*);
@@ -35,22 +35,16 @@ using qztest::Document;
 
 class PointPanels : public testing::Test {
  protected:
-  // The labels come from the program's own catalogue, as at start-up.
   void SetUp() override {
-    ASSERT_EQ(Qz__LoadCatalog("Data\\Lingua\\Quillantrix.etf", ""), 1);
-    uint32_t count = 0;
-    before_ = Qz_GetImageBase()->catalogue;
-    Qz_GetImageBase()->catalogue = Qz__CatalogStrings(&count);
+    ASSERT_TRUE(catalogue_.loaded());
     ASSERT_EQ(Qz_InitRootPluginClass(nullptr), 1u);
     ASSERT_EQ(Qz_InitHistogramClass(nullptr), 1u);
   }
   void TearDown() override {
     Qz_CleanupHistogramClass();
     Qz_CleanupRootPluginClass();
-    Qz_GetImageBase()->catalogue = before_;
-    Qz__FreeCatalog();
   }
-  const char* const* before_ = nullptr;
+  qztest::ProgramCatalogue catalogue_;  // the labels, as at start-up
   static Qz_Object* PanelOf(Qz_Object* mode) {
     return reinterpret_cast<Qz_Object*>(Qz_DoMethod(mode, kQzModeGetPanel));
   }
