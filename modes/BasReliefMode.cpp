@@ -16,7 +16,7 @@ constexpr qz::modes::PanelRow kPanelRows[] = {
     qz::modes::angle(91, kQzModeSetAngle, 45),
     qz::modes::slider(89, kQzModeSetRadius, 1, 128, 2, "%ld.5"),
     qz::modes::slider(88, kQzModeSetAmount, -100, 100, 100)};
-constexpr qz::modes::PanelSpec kPanel{"BasRelief", kPanelRows};
+constexpr qz::modes::PanelSpec kPanel{87, kPanelRows};
 
 QzWord Qz__BasReliefDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
   if (id == kQzModeRender) return qz::modes::renderRelief(object, qz::modes::renderMessage(args), kStyle);

@@ -1,9 +1,10 @@
 // BloomBlurMode: a box blur in which bright samples weigh far more than
 // the rest (above 200 a sample counts 21 v - 4000), so highlights spread
 // into their surroundings. Its X and Y radii (0..255, 3 at first) and its
-// density (1..100 %, 100 at first) are its own settings, behind its
-// semaphore; they are not kept in object text.
+// density (percent, at most 100, 100 at first; lower brightens) are its own
+// settings, behind its semaphore; they are not kept in object text.
 #include <algorithm>
+#include <cstdint>
 
 #include "modes/blur_kernels.h"
 #include "modes/mode_kit.h"
@@ -61,12 +62,14 @@ QzWord Qz__Get(Qz_Object* object, int32_t BloomSettings::*field) {
 
 // The divisor: the taps of a lattice whose steps grow as the density falls,
 // over the dx by dy window. Below 100 % it is smaller than the samples
-// summed, which brightens the result.
+// summed, which brightens the result. In 64 bits: a density far below 0
+// makes steps wider than the window, one tap.
 uint32_t Qz__BloomDivisor(const BloomSettings& s) {
-  const int32_t dx = 2 * s.rx + 1, dy = 2 * s.ry + 1, q = 100 - s.density;
-  const int32_t columnStep = std::max(1, 2 * s.rx * q / 100), rowStep = std::max(1, (dy - 1) * q / 100);
-  const int32_t columns = (dx + columnStep - 1) / columnStep, rows = (dy + rowStep - 1) / rowStep;
-  return uint32_t(std::max(1, columns * rows));
+  const int64_t dx = 2 * int64_t(s.rx) + 1, dy = 2 * int64_t(s.ry) + 1, q = 100 - int64_t(s.density);
+  const int64_t columnStep = std::max<int64_t>(1, 2 * s.rx * q / 100);
+  const int64_t rowStep = std::max<int64_t>(1, (dy - 1) * q / 100);
+  const int64_t columns = (dx + columnStep - 1) / columnStep, rows = (dy + rowStep - 1) / rowStep;
+  return uint32_t(std::max<int64_t>(1, columns * rows));
 }
 
 QzWord Qz__RenderBloom(Qz_Object* object, const Qz_ModeRenderMessage* message) {
@@ -80,7 +83,8 @@ QzWord Qz__BloomBlurDispatch(Qz_Object* object, uint32_t id, const QzWord* args)
     case kQzModeRender: return Qz__RenderBloom(object, qz::modes::renderMessage(args));
     case kSetXRadius: return Qz__Set(object, id, &BloomSettings::rx, 0, 255, args[0]);
     case kSetYRadius: return Qz__Set(object, id, &BloomSettings::ry, 0, 255, args[0]);
-    case kSetDensity: return Qz__Set(object, id, &BloomSettings::density, 1, 100, args[0]);
+    // Any density is sound, 0 and below too; above 100 it counts as 100.
+    case kSetDensity: return Qz__Set(object, id, &BloomSettings::density, INT32_MIN, 100, args[0]);
     case kGetXRadius: return Qz__Get(object, &BloomSettings::rx);
     case kGetYRadius: return Qz__Get(object, &BloomSettings::ry);
     case kGetDensity: return Qz__Get(object, &BloomSettings::density);

@@ -33,8 +33,7 @@ const qz::kit::Attribute kSettings[] = {
 
 constexpr qz::modes::PanelRow kPanelRows[] = {
     qz::modes::angle(91, kQzBumpMapSetAngle, 135),
-    // Whole steps: a half-step format would show one step as "1.5".
-    qz::modes::slider(89, kQzBumpMapSetRadius, 1, 128, 1, "%ld"),
+    qz::modes::slider(89, kQzBumpMapSetRadius, 1, 128, 1, "%ld.5"),
     qz::modes::slider(88, kQzBumpMapSetAmount, -200, 200, 100, "%ld"),
     qz::modes::space(8)};
 constexpr qz::modes::PanelSpec kPanel{"BumpMap", kPanelRows};

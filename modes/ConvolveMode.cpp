@@ -57,9 +57,10 @@ constexpr uint32_t Qz__CellSetter(int32_t row, int32_t column) {
   return kQzConvolveSetGridWeight + uint32_t(row * kGrid + column);
 }
 
-// The weight fields, screen row i holding matrix row i, then Load and Save.
+// The weight fields, screen row i holding matrix row i, in a viewport that
+// scrolls when the panel is narrower than the grid; then Load and Save.
 constexpr qz::modes::PanelRow kPanelRows[] = {
-    qz::modes::column(),
+    qz::modes::scrolled(),
     qz::modes::row(), qz::modes::number({}, Qz__CellSetter(0, 0), 5), qz::modes::number({}, Qz__CellSetter(0, 1), 5),
     qz::modes::number({}, Qz__CellSetter(0, 2), -5), qz::modes::end(),
     qz::modes::row(), qz::modes::number({}, Qz__CellSetter(1, 0), 10), qz::modes::number({}, Qz__CellSetter(1, 1), 0),
@@ -78,7 +79,7 @@ void Qz__ShowMatrix(Qz_ConvolveModeObject* self, const ConvolveMatrix& m) {
   for (int32_t row = 0; row < kGrid; ++row)
     for (int32_t column = 0; column < kGrid; ++column) {
       const int32_t weight = row < m.size && column < m.size ? m.at(row, column) : 0;
-      qz::modes::showInPanel(&self->header, Qz__CellSetter(row, column), QzWord(intptr_t(weight)));
+      qz::modes::showInPanel(&self->header, Qz__CellSetter(row, column), uint32_t(weight));
     }
 }
 
@@ -119,7 +120,8 @@ QzWord Qz__GetEntry(Qz_ConvolveModeObject* self, int32_t row, int32_t column) {
   std::lock_guard<std::recursive_mutex> hold(self->lock);
   const ConvolveMatrix& m = self->matrix;
   if (row < 0 || row >= m.size || column < 0 || column >= m.size) return 0;
-  return QzWord(intptr_t(m.at(row, column)));
+  // A 32-bit word like every other answer: -20 is 0xFFFFFFEC.
+  return uint32_t(int32_t(m.at(row, column)));
 }
 
 QzWord Qz__SetAll(Qz_ConvolveModeObject* self, int16_t weight) {

@@ -22,8 +22,7 @@ const qz::kit::Attribute kAttributes[] = {
      .field = qz::kit::field(&Qz_MakeSeamlessModeObject::width), .changed = qz::modes::ownSettingChanged},
 };
 
-// The width counts columns, so the slider shows a plain number.
-constexpr qz::modes::PanelRow kPanelRows[] = {qz::modes::slider(88, kSetWidth, 1, 100, 40, "%ld")};
+constexpr qz::modes::PanelRow kPanelRows[] = {qz::modes::slider(88, kSetWidth, 1, 100, 40, "%ld%%")};
 constexpr qz::modes::PanelSpec kPanel{"MakeSeamless", kPanelRows};
 
 QzWord Qz__RenderMakeSeamless(Qz_MakeSeamlessModeObject* self, const Qz_ModeRenderMessage* message) {

@@ -59,29 +59,40 @@ constexpr uint32_t kWhitePointEntry = 70;
 constexpr qz::modes::PanelRow kPanelRows[] = {
     qz::modes::column(kWhitePointEntry, 1),
     qz::modes::custom({}, Qz__MakeChoice, kMutualExcludeMark, kQzColourCastSetChoice),
-    qz::modes::text("\nFor Manual, use the\nColour Picker Tool to\nselect the desired\nWhite Point."),
+    // Automatic needs no word; Manual tells where its white point comes from.
+    qz::modes::pages(kQzColourCastSetChoice, kAutomatic),
+    qz::modes::column(), qz::modes::end(),
+    qz::modes::text("\nUse the Colour\nPicker Tool to\nselect the desired\nWhite Point."),
+    qz::modes::end(),
     qz::modes::end()};
 constexpr qz::modes::PanelSpec kPanel{"RemoveColourCastMode", kPanelRows};
 
-// The mean of the samples at least as bright as the level the brightest
-// 0.2 % reach. Counting those at the level itself keeps a picture with
-// pure white, or a flat one, from having no white point at all.
+// The mean of the samples brighter than the level the brightest 0.2 % reach.
+// Where none is (pure white at the level, or a flat picture), those at the
+// level itself make it: without a white point every channel would double.
 uint32_t Qz__FindWhite(Qz_Image* layer) {
   using qz::modes::tonal::DocumentRead;
   const DocumentRead read(layer, DocumentRead::Planes::Background);
   const auto histogram = qz::modes::tonal::sampleBrightness(read, kSamplingStep);
   const int32_t level = qz::modes::tonal::highClip(histogram, histogram.samples * 2 / 1000);
   if (histogram.samples == 0 || level < 0) return 0;
-  uint64_t sums[3] = {0, 0, 0}, count = 0;
+  // [0]: above the level, [1]: at or above it.
+  uint64_t sums[2][3] = {}, counts[2] = {};
   read.forEachRow(kSamplingStep, [&](const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t width) {
     for (int32_t x = 0; x < width; x += kSamplingStep) {
-      if (r[x] + g[x] + b[x] < 3 * level) continue;
-      sums[0] += r[x], sums[1] += g[x], sums[2] += b[x];
-      ++count;
+      const int32_t sum = r[x] + g[x] + b[x];
+      if (sum < 3 * level) continue;
+      for (int kind = sum > 3 * level ? 0 : 1; kind < 2; ++kind) {
+        sums[kind][0] += r[x], sums[kind][1] += g[x], sums[kind][2] += b[x];
+        ++counts[kind];
+      }
     }
   });
+  const int kind = counts[0] > 0 ? 0 : 1;
+  const uint64_t count = counts[kind];
   if (count == 0) return 0;
-  return uint32_t(sums[0] / count) | uint32_t(sums[1] / count) << 8 | uint32_t(sums[2] / count) << 16 | kFound;
+  const uint64_t* s = sums[kind];
+  return uint32_t(s[0] / count) | uint32_t(s[1] / count) << 8 | uint32_t(s[2] / count) << 16 | kFound;
 }
 
 qz::modes::tonal::ChannelTables Qz__BuildTables(const Qz__WhiteKey& key) {

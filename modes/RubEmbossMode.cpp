@@ -47,8 +47,8 @@ constexpr int32_t kGap = 8;
 
 constexpr qz::modes::PanelRow kPanelRows[] = {
     qz::modes::angle(kAngleText, kQzRubEmbossSetAngle, 135),
-    // Whole steps: a half-step format would show one step as "1.5".
-    qz::modes::slider(kLengthText, kQzRubEmbossSetLength, 1, 128, 1, "%ld"),
+    // A length of n steps shows as "n.5", the half-width of what it reads.
+    qz::modes::slider(kLengthText, kQzRubEmbossSetLength, 1, 128, 1, "%ld.5"),
     qz::modes::slider(kAmountText, kQzRubEmbossSetAmount, -200, 200, 100, "%ld"),
     qz::modes::space(kGap),
     qz::modes::checkBox(kColourText, kQzRubEmbossSetColour)};

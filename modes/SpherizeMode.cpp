@@ -72,9 +72,9 @@ constexpr qz::modes::PanelRow kPanelRows[] = {
     qz::modes::button(kCentreText, kQzSpherizeCentre),
     qz::modes::slider(kSizeText, kQzSpherizeSetSize, 1, 200, 50, "%ld%%"),
     qz::modes::slider("Aspect ratio", kQzSpherizeSetAspect, -99, 99, 0, "%ld%%"),
-    qz::modes::checkBox("Use colour", kQzSpherizeSetUseColour),
-    qz::modes::checkBox("Apply horizontally", kQzSpherizeSetHorizontal),
-    qz::modes::checkBox("Apply vertically", kQzSpherizeSetVertical)};
+    qz::modes::checkBox("use colour", kQzSpherizeSetUseColour),
+    qz::modes::checkBox("apply horizontally", kQzSpherizeSetHorizontal),
+    qz::modes::checkBox("apply vertically", kQzSpherizeSetVertical)};
 constexpr qz::modes::PanelSpec kPanel{"Spherize", kPanelRows};
 
 Qz_SphereRows Qz__BuildRows(const Qz_SphereKey& key) {

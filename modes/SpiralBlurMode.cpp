@@ -15,7 +15,8 @@
 namespace {
 
 constexpr int32_t kInitialAmount = 80;
-constexpr qz::modes::PanelSpec kPanel{"SpiralBlur", qz::modes::kStrengthPanelRows<kInitialAmount>};
+constexpr qz::modes::PanelSpec kPanel{
+    "SpiralBlur", qz::modes::kStrengthPanelRows<kInitialAmount, qz::modes::StrengthShown::HalfSteps>};
 
 struct Qz_Pass {
   const qz::modes::SourceView& source;

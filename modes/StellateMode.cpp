@@ -34,7 +34,7 @@ const qz::kit::Attribute kAttributes[] = {
 constexpr qz::modes::PanelRow kPanelRows[] = {
     qz::modes::angle(91, kSetAngle, 0),
     qz::modes::slider(89, kSetRadius, 1, 255, 2, "%ld.5"),
-    qz::modes::slider("Density", kSetDensity, 1, 100, 60, "%ld%%")};
+    qz::modes::slider(97, kSetDensity, 1, 100, 60, "%ld%%")};
 constexpr qz::modes::PanelSpec kPanel{"Stellate", kPanelRows};
 
 // The rays' steps: n steps of one length, each fading by f more.

@@ -45,7 +45,7 @@ constexpr qz::modes::PanelRow kPanelRows[] = {
     qz::modes::end(),
     qz::modes::space(10),
     qz::modes::column(),
-    qz::modes::slider("Radius", kQzTwirlSetRadius, -512, 512, 200, "%ld"),
+    qz::modes::slider("Radius", kQzTwirlSetRadius, -512, 512, 200, "%d"),
     qz::modes::angle("Angle", kQzTwirlSetAngle, 360),
     qz::modes::space(5),
     qz::modes::text("Quality"),

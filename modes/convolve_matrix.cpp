@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace qz::modes {
 
@@ -121,41 +124,72 @@ int16_t Qz__EffectiveDivisor(int32_t width, int32_t height, int16_t divisor, con
   return int16_t(sum);
 }
 
-void Qz__WriteInnerLoop(FILE* out, int32_t width, int32_t height, int16_t divisor, const int32_t* const* matrix,
-                        int32_t pass) {
-  std::fputs(pass < 0 ? "\t\twhile(x<safex1)\n\t\t{\n" : pass == 0 ? "\t\twhile(x<=safex2)\n\t\t{\n"
-                                                                   : "\t\twhile(x<=x2)\n\t\t{\n",
-             out);
-  std::fputs("\t\t\tv=0;\n", out);
+// Appends printf-style text (every number here fits a short line).
+template <typename... Args>
+void Qz__Append(std::string& out, const char* format, Args... args) {
+  char line[160];
+  const int n = std::snprintf(line, sizeof line, format, args...);
+  if (n > 0) out.append(line, std::min(size_t(n), sizeof line - 1));
+}
+
+void Qz__AppendInnerLoop(std::string& out, int32_t width, int32_t height, int16_t divisor,
+                         const int32_t* const* matrix, int32_t pass) {
+  out += pass < 0 ? "\t\twhile(x<safex1)\n\t\t{\n" : pass == 0 ? "\t\twhile(x<=safex2)\n\t\t{\n"
+                                                               : "\t\twhile(x<=x2)\n\t\t{\n";
+  out += "\t\t\tv=0;\n";
   const bool clamped = pass != 0;
   for (int32_t i = 0; i < height; ++i) {
     const long dy = long(i - height / 2);
-    if (dy == 0) std::fputs("\t\t\tLine=Data[y];\n", out);
-    else std::fprintf(out, dy > 0 ? "\t\t\tLine=Data[y+%ld];\n" : "\t\t\tLine=Data[y%ld];\n", dy);
-    std::fputs("\t\t\t", out);
+    if (dy == 0) out += "\t\t\tLine=Data[y];\n";
+    else Qz__Append(out, dy > 0 ? "\t\t\tLine=Data[y+%ld];\n" : "\t\t\tLine=Data[y%ld];\n", dy);
+    out += "\t\t\t";
     for (int32_t j = 0; j < width; ++j) {
       const long w = long(matrix[i][j]);
       const long dx = long(j - width / 2);
       if (w == 0) continue;
       const char* sign = dx > 0 ? "+" : "";
       if (w == -1) {
-        if (dx == 0) std::fputs("v-=Line[x];\t", out);
-        else if (clamped) std::fprintf(out, "v-=Line[min(max(x%s%ld,0),max_x)];\t", sign, dx);
-        else std::fprintf(out, "v-=Line[x%s%ld];\t", sign, dx);
+        if (dx == 0) out += "v-=Line[x];\t";
+        else if (clamped) Qz__Append(out, "v-=Line[min(max(x%s%ld,0),max_x)];\t", sign, dx);
+        else Qz__Append(out, "v-=Line[x%s%ld];\t", sign, dx);
       } else {
-        if (dx == 0) std::fprintf(out, "v+=Line[x] * %ld;\t", w);
-        else if (clamped) std::fprintf(out, "v+=Line[min(max(x%s%ld,0),max_x)] * %ld;\t", sign, dx, w);
-        else std::fprintf(out, "v+=Line[x%s%ld] * %ld;\t", sign, dx, w);
+        if (dx == 0) Qz__Append(out, "v+=Line[x] * %ld;\t", w);
+        else if (clamped) Qz__Append(out, "v+=Line[min(max(x%s%ld,0),max_x)] * %ld;\t", sign, dx, w);
+        else Qz__Append(out, "v+=Line[x%s%ld] * %ld;\t", sign, dx, w);
       }
     }
-    std::fputs("\n\n", out);
+    out += "\n\n";
   }
-  if (divisor != 1) std::fprintf(out, "\t\t\tv=(v*%ld)>>16;\n\n", long(65536 / divisor));
-  std::fputs("\t\t\tif(v<0)\n\t\t\t\t*ModeLine++=0;\n\t\t\telse\n\t\t\t\tif(v<255)\n\t\t\t\t\t*ModeLine++=v;\n"
-             "\t\t\t\telse\n\t\t\t\t\t*ModeLine++=255;\n\n",
-             out);
-  std::fputs("\t\t\tx++;\n", out);
-  std::fputs("\t\t}\n\n", out);
+  if (divisor != 1) Qz__Append(out, "\t\t\tv=(v*%ld)>>16;\n\n", long(65536 / divisor));
+  out += "\t\t\tif(v<0)\n\t\t\t\t*ModeLine++=0;\n\t\t\telse\n\t\t\t\tif(v<255)\n\t\t\t\t\t*ModeLine++=v;\n"
+         "\t\t\t\telse\n\t\t\t\t\t*ModeLine++=255;\n\n";
+  out += "\t\t\tx++;\n";
+  out += "\t\t}\n\n";
+}
+
+std::string Qz__Routine(const char* name, int32_t width, int32_t height, int16_t divisor,
+                        const int32_t* const* matrix) {
+  std::string out = "void Qz__Process";
+  out += name;
+  out += "Rect(UBYTE **ModeData,UBYTE **Data,ICOORD x1,ICOORD y1,ICOORD x2,ICOORD y2,ICOORD image_width)\n{\n";
+  out += "\tUBYTE *Line,*ModeLine;\n";
+  Qz__Append(out, "\tICOORD x,y,max_x=image_width-1,safex1=max(%ld,x1),safex2=min(x2,max_x-%ld);\n",
+             long(width / 2), long(width / 2));
+  out += "\tregister LONG v;\n";
+  out += "\n";
+  out += "\tfor(y=y1;y<=y2;y++)\n\t{\n\n";
+  out += "\t\tModeLine=ModeData[y-y1];\n\n";
+  out += "\t\tx=x1;\n\n";
+  for (int32_t pass = -1; pass <= 1; ++pass) Qz__AppendInnerLoop(out, width, height, divisor, matrix, pass);
+  out += "\t}\n";
+  out += "}\n";
+  return out;
+}
+
+// The text goes out in one piece and is flushed: only a stream that took
+// all of it counts as written.
+bool Qz__WriteAll(FILE* stream, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
 }
 
 }  // namespace
@@ -167,8 +201,13 @@ QZ_EXPORT int32_t Qz_GenerateInnerMatrixCode(FILE* stream, int32_t width, int32_
   if (!Qz__MatrixUsable(stream, width, height, matrix) || pass < -1 || pass > 1) return 0;
   divisor = Qz__EffectiveDivisor(width, height, divisor, matrix);
   if (divisor == 0) return 0;  // no scale factor exists: the weights sum to 0
-  Qz__WriteInnerLoop(stream, width, height, divisor, matrix, pass);
-  return 1;
+  try {
+    std::string text;
+    Qz__AppendInnerLoop(text, width, height, divisor, matrix, pass);
+    return Qz__WriteAll(stream, text) ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
 }
 
 QZ_EXPORT int32_t Qz_GenerateMatrixCode(FILE* stream, const char* name, int32_t width, int32_t height,
@@ -176,22 +215,11 @@ QZ_EXPORT int32_t Qz_GenerateMatrixCode(FILE* stream, const char* name, int32_t 
   if (!Qz__MatrixUsable(stream, width, height, matrix) || !name) return 0;
   divisor = Qz__EffectiveDivisor(width, height, divisor, matrix);
   if (divisor == 0) return 0;
-  std::fprintf(stream,
-               "void Qz__Process%sRect(UBYTE **ModeData,UBYTE **Data,ICOORD x1,ICOORD y1,ICOORD x2,ICOORD y2,"
-               "ICOORD image_width)\n{\n",
-               name);
-  std::fputs("\tUBYTE *Line,*ModeLine;\n", stream);
-  std::fprintf(stream, "\tICOORD x,y,max_x=image_width-1,safex1=max(%ld,x1),safex2=min(x2,max_x-%ld);\n",
-               long(width / 2), long(width / 2));
-  std::fputs("\tregister LONG v;\n", stream);
-  std::fputs("\n", stream);
-  std::fputs("\tfor(y=y1;y<=y2;y++)\n\t{\n\n", stream);
-  std::fputs("\t\tModeLine=ModeData[y-y1];\n\n", stream);
-  std::fputs("\t\tx=x1;\n\n", stream);
-  for (int32_t pass = -1; pass <= 1; ++pass) Qz__WriteInnerLoop(stream, width, height, divisor, matrix, pass);
-  std::fputs("\t}\n", stream);
-  std::fputs("}\n", stream);
-  return 1;
+  try {
+    return Qz__WriteAll(stream, Qz__Routine(name, width, height, divisor, matrix)) ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
 }
 
 QZ_EXTERN_C_END

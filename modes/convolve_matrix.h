@@ -63,12 +63,15 @@ QZ_EXPORT std::string formatMatrixFile(const ConvolveMatrix& matrix);
 
 QZ_EXTERN_C_BEGIN
 // Writes the C source of a block routine for the matrix (height rows of
-// width weights) to the stream; 1 when written, 0 (nothing written) for
-// bad arguments or a zero divisor whose weights also sum to 0.
+// width weights) to the stream, in one piece, and flushes it; 1 when the
+// stream took it all, 0 when it did not (a full device, a stream not open
+// for writing), and 0 with nothing written for bad arguments or a zero
+// divisor whose weights also sum to 0.
 QZ_EXPORT int32_t Qz_GenerateMatrixCode(FILE* stream, const char* name, int32_t width, int32_t height,
                                         int16_t divisor, const int32_t* const* matrix);
 // One of the routine's three column loops: pass -1 the left edge, 0 the
-// middle, 1 the right edge. 1 when written, 0 for bad arguments.
+// middle, 1 the right edge. 1 when the stream took it all, 0 when it did
+// not or for bad arguments.
 QZ_EXPORT int32_t Qz_GenerateInnerMatrixCode(FILE* stream, int32_t width, int32_t height, int16_t divisor,
                                              const int32_t* const* matrix, int32_t pass);
 QZ_EXTERN_C_END

@@ -25,7 +25,7 @@ SpareFetch::SpareFetch(const Qz_ModeRenderMessage* message, FetchRect rect)
 SpareFetch::SpareFetch(Qz_Image* image, FetchRect rect) : lock_(&own_) { fetch(image, nullptr, rect); }
 
 SpareFetch::SpareFetch(const SecondaryPicture& picture, FetchRect rect) : lock_(&own_) {
-  if (picture.usable()) fetch(picture.image(), picture.fetchLayer(), rect);
+  if (picture.placed()) fetch(picture.image(), picture.fetchLayer(), rect);
 }
 
 SpareFetch::SpareFetch(Qz_ImageLock* lock, Qz_Image* image, Qz_Image* layer, FetchRect rect)
@@ -83,18 +83,19 @@ SecondaryPicture::SecondaryPicture(const Qz_ImageLock* block, Fallback fallback)
   const bool planes = dataBelow_ || (image_->r && image_->g && image_->b);
   usable_ = image_->depth == 24 && planes && width_ > 0 && height_ > 0;
   if (!dataBelow_) alpha_ = image_->pictureAlpha;
+  greyDataBelow_ = dataBelow_ && image_->depth == 8 && width_ > 0 && height_ > 0;
 }
 
 ColumnSpan SecondaryPicture::overlap(int32_t y, int32_t x0, int32_t x1) const {
   const int32_t py = y - offsetY_;
-  if (!usable_ || py < 0 || py >= height_) return {};
+  if (!placed() || py < 0 || py >= height_) return {};
   const ColumnSpan span{std::max(x0, offsetX_), std::min(x1, offsetX_ + width_ - 1)};
   return span.empty() ? ColumnSpan{} : span;
 }
 
 FetchRect SecondaryPicture::fetchRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                       Reach reach) const {
-  if (!usable_) return {};
+  if (!placed()) return {};
   FetchRect rect{x0 - offsetX_ - reach.x, y0 - offsetY_ - reach.y, x1 - offsetX_ + reach.x,
                  y1 - offsetY_ + reach.y};
   rect.x0 = std::max(rect.x0, 0);

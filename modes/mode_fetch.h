@@ -193,13 +193,17 @@ class SecondaryPicture {
   bool isDataBelow() const { return dataBelow_; }
   // A picture to combine with: there, 24-bit, with its planes.
   bool usable() const { return usable_; }
+  // The fallback in an 8-bit document: the grey data below the layer.
+  bool greyDataBelow() const { return greyDataBelow_; }
+  // Either: a picture whose place the overlap and fetch rectangles follow.
+  bool placed() const { return usable_ || greyDataBelow_; }
   int32_t offsetX() const { return offsetX_; }
   int32_t offsetY() const { return offsetY_; }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
 
   // The document columns of x0..x1 that the picture covers on document row
-  // y; empty when the row or the columns miss it (or it is not usable).
+  // y; empty when the row or the columns miss it (or it is not placed).
   QZ_EXPORT ColumnSpan overlap(int32_t y, int32_t x0, int32_t x1) const;
   // The picture's rectangle under document x0..x1, y0..y1 widened by
   // `reach`, in the picture's coordinates and limited to the picture.
@@ -223,6 +227,7 @@ class SecondaryPicture {
   Qz_Image* layer_ = nullptr;
   bool dataBelow_ = false;
   bool usable_ = false;
+  bool greyDataBelow_ = false;
   int32_t offsetX_ = 0, offsetY_ = 0, width_ = 0, height_ = 0;
   Qz_Plane alpha_ = nullptr;
 };

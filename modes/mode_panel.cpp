@@ -82,6 +82,7 @@ uint32_t Qz__ValueMethod(const PanelRow& r) {
     case PanelItem::Colour: return kQzColourEditColour;
     case PanelItem::Button: return kButtonPressed;
     case PanelItem::Custom: return r.valueMethod;
+    case PanelItem::Pages: return kGroupShowPage;
     default: return 0;
   }
 }
@@ -98,6 +99,7 @@ const char* Qz__ClassOf(PanelItem item) {
     case PanelItem::Colour: return "ColourEdit";
     case PanelItem::Space: return "Space";
     case PanelItem::Custom: return "Root";  // the mode's own make checks the rest
+    case PanelItem::Scrolled: return "VirtualGroup";
     default: return "Group";
   }
 }
@@ -260,8 +262,17 @@ bool Qz__AddPair(const PanelRow& r, Qz__Link& link, Qz_Object* group) {
   return true;
 }
 
+bool Qz__OpensGroup(PanelItem item) {
+  return item == PanelItem::Column || item == PanelItem::Row || item == PanelItem::Scrolled ||
+         item == PanelItem::Pages;
+}
+
 Qz_Object* Qz__MakeGroup(const PanelRow& r) {
-  Qz_Object* group = Qz_CreateObject("Group", kGroupSetMode, r.item == PanelItem::Row ? 2u : 1u);
+  // A viewport's members go into the column it scrolls.
+  Qz_Object* group = r.item == PanelItem::Scrolled ? Qz_CreateObject("VirtualGroup")
+                     : Qz_CreateObject("Group", kGroupSetMode, r.item == PanelItem::Row     ? 2u
+                                                               : r.item == PanelItem::Pages ? 4u
+                                                                                            : 1u);
   if (!group) return nullptr;
   if (!r.label.empty()) Qz_DoMethod(group, kRootSetLabel, Qz__Text(r.label));
   if (r.frame) Qz_DoMethod(group, kGroupSetFrame, r.frame);
@@ -282,10 +293,11 @@ Qz_Object* Qz__MakeContent(Qz_ModePanelObject* p) {
       open.pop_back();
       continue;
     }
-    if (r.item == PanelItem::Column || r.item == PanelItem::Row) {
+    if (Qz__OpensGroup(r.item)) {
       Qz_Object* group = Qz__MakeGroup(r);
       whole = group != nullptr;
       if (whole) Qz_DoMethod(open.back(), kGroupAddTail, group);
+      if (r.item == PanelItem::Pages) link.gadget = group;
       open.push_back(group);
       continue;
     }
@@ -303,6 +315,8 @@ Qz_Object* Qz__MakeContent(Qz_ModePanelObject* p) {
     for (Qz__Link& link : p->links) link.gadget = link.partner = nullptr;
     return nullptr;
   }
+  for (const Qz__Link& link : p->links)
+    if (link.gadget && p->rows[link.index].item == PanelItem::Pages) Qz__Show(link, uint32_t(p->rows[link.index].initial));
   return content;
 }
 
@@ -313,8 +327,11 @@ void Qz__Wire(Qz_ModePanelObject* p) {
     const auto user = reinterpret_cast<QzWord>(&link);
     const uint32_t changed = Qz__ValueMethod(r);
     if (!changed) continue;
-    Qz_AddCallBackNotify(link.gadget, changed, kNotifyAnyValue, Qz__GadgetChanged, user);
-    if (link.partner) Qz_AddCallBackNotify(link.partner, changed, kNotifyAnyValue, Qz__GadgetChanged, user);
+    // A stack of pages follows its setter and sends nothing.
+    if (r.item != PanelItem::Pages) {
+      Qz_AddCallBackNotify(link.gadget, changed, kNotifyAnyValue, Qz__GadgetChanged, user);
+      if (link.partner) Qz_AddCallBackNotify(link.partner, changed, kNotifyAnyValue, Qz__GadgetChanged, user);
+    }
     // A layer row's setter is the layer's; a button shows nothing.
     if (r.target != PanelTarget::Mode || r.item == PanelItem::Button) continue;
     link.follows[0] = Qz_AddCallBackNotify(p->mode, r.setter, kNotifyAnyValue, Qz__SettingNoticed, user);
@@ -346,15 +363,23 @@ const qz::kit::ClassDecl kModePanel = {
     .instance = qz::kit::instanceOf<Qz_ModePanelObject>(), .handler = Qz__ModePanelDispatch,
     .tearDown = Qz__ModePanelTearDown};
 
-Qz__Link* Qz__FindLink(Qz_Object* mode, uint32_t setter, PanelTarget target) {
+Qz_ModePanelObject* Qz__PanelOf(Qz_Object* mode) {
   auto* panel = reinterpret_cast<Qz_Object*>(Qz_DoMethod(Qz_GetTopMostObject(mode), kQzModeGetPanel));
   if (!panel || qz::kit::declOf(panel) != &kModePanel) return nullptr;
-  Qz_ModePanelObject* p = Qz__Self(panel);
-  for (Qz__Link& link : p->links) {
-    const PanelRow& r = p->rows[link.index];
-    if (link.gadget && r.target == target && (r.setter == setter || (link.partner && r.secondSetter == setter)))
-      return &link;
-  }
+  return Qz__Self(panel);
+}
+
+bool Qz__Drives(const Qz__Link& link, uint32_t setter, PanelTarget target) {
+  const PanelRow& r = link.panel->rows[link.index];
+  return link.gadget && r.target == target && (r.setter == setter || (link.partner && r.secondSetter == setter));
+}
+
+// The row whose gadget sends the setter.
+Qz__Link* Qz__FindLink(Qz_Object* mode, uint32_t setter, PanelTarget target) {
+  Qz_ModePanelObject* p = Qz__PanelOf(mode);
+  if (!p) return nullptr;
+  for (Qz__Link& link : p->links)
+    if (Qz__Drives(link, setter, target) && p->rows[link.index].item != PanelItem::Pages) return &link;
   return nullptr;
 }
 
@@ -379,7 +404,7 @@ bool buildPanel(Qz_Object* mode, const PanelSpec& spec) {
     Qz_DisposeObject(panel);
     return false;
   }
-  Qz_DoMethod(panel, kQzPluginSetTitle, spec.title);
+  Qz_DoMethod(panel, kQzPluginSetTitle, Qz__Text(spec.title));
   Qz_DoMethod(panel, kLinkedListAddTail, content);
   Qz__Wire(p);
   Qz_DoMethod(mode, kQzModeSetPanel, panel);
@@ -387,15 +412,19 @@ bool buildPanel(Qz_Object* mode, const PanelSpec& spec) {
 }
 
 void showInPanel(Qz_Object* mode, uint32_t setter, QzWord value, PanelTarget target) {
-  const Qz__Link* link = Qz__FindLink(mode, setter, target);
-  if (!link) return;
-  const PanelRow& r = link->panel->rows[link->index];
-  if (r.item == PanelItem::RadioPair) {
-    const int32_t choice = Qz__PairChoice(r, setter, value);
-    if (choice < 0) return;
-    value = uint32_t(choice);
+  Qz_ModePanelObject* p = Qz__PanelOf(mode);
+  if (!p) return;
+  for (const Qz__Link& link : p->links) {
+    if (!Qz__Drives(link, setter, target)) continue;
+    const PanelRow& r = p->rows[link.index];
+    QzWord shown = value;
+    if (r.item == PanelItem::RadioPair) {
+      const int32_t choice = Qz__PairChoice(r, setter, value);
+      if (choice < 0) continue;
+      shown = uint32_t(choice);
+    }
+    qz::plugins::runOnPanelThread(&p->header, kShowRow, link.index, shown);
   }
-  qz::plugins::runOnPanelThread(&link->panel->header, kShowRow, link->index, value);
 }
 
 Qz_Object* panelGadget(Qz_Object* mode, uint32_t setter, PanelTarget target) {

@@ -2,7 +2,8 @@
 // by the mode's setUp. Each row is a gadget (compact slider, check box, a
 // pair of check boxes acting as radio buttons, pop-up list, angle dial,
 // number entry, button, colour editor), a line of text, a space, or the
-// start or end of a group; labels are catalogue entries or literals.
+// start or end of a group (a column, a row, a scrolled column, or a stack
+// of pages showing one at a time); labels are catalogue entries or literals.
 //
 //   constexpr qz::modes::PanelRow kRows[] = {
 //       qz::modes::slider(89, kQzModeSetRadius, 1, 16, 1, "%ld"),
@@ -44,7 +45,7 @@ struct PanelLabel {
 
 enum class PanelItem : uint8_t {
   Slider, CheckBox, RadioPair, PopUpList, Angle, Number, Button, Colour,
-  Text, Space, Column, Row, End, Custom
+  Text, Space, Column, Row, Scrolled, Pages, End, Custom
 };
 
 // Where a row's setter goes: the mode, or the layer the mode works on.
@@ -142,10 +143,20 @@ constexpr PanelRow column(PanelLabel label = {}, uint32_t frame = 0) {
 constexpr PanelRow row(PanelLabel label = {}, uint32_t frame = 0) {
   return {.item = PanelItem::Row, .label = label, .frame = frame};
 }
+// A column in a viewport that scrolls when its rows do not fit.
+constexpr PanelRow scrolled(PanelLabel label = {}, uint32_t frame = 0) {
+  return {.item = PanelItem::Scrolled, .label = label, .frame = frame};
+}
+// A stack of pages, each row up to the matching end() one page, one shown
+// at a time: the page whose index the setter's notification on the mode
+// carries (initial at first). The stack only follows; it sends nothing.
+constexpr PanelRow pages(uint32_t setter, int32_t initial = 0) {
+  return {.item = PanelItem::Pages, .setter = setter, .initial = initial};
+}
 constexpr PanelRow end() { return {.item = PanelItem::End}; }
 
 struct PanelSpec {
-  const char* title = "";
+  PanelLabel title{};
   std::span<const PanelRow> rows{};
 };
 
@@ -162,14 +173,15 @@ bool panelSetUp(Qz_Object* mode) {
   return true;
 }
 
-// Shows a value in the gadget of the row with this setter and target (a
+// Shows a value in the gadgets of the rows with this setter and target (a
 // layer row follows no notification: its mode shows the layer's value when
 // the layer is handed over). Safe from any thread; nothing without a panel.
 QZ_EXPORT void showInPanel(Qz_Object* mode, uint32_t setter, QzWord value,
                            PanelTarget target = PanelTarget::Mode);
 
-// The gadget of the row with this setter and target (a radio pair's first
-// box), null without one: for tests and for what a table cannot say.
+// The gadget of the first row with this setter and target (a radio pair's
+// first box), null without one: for tests and for what a table cannot say.
+// A stack of pages that follows a setter is not one.
 QZ_EXPORT Qz_Object* panelGadget(Qz_Object* mode, uint32_t setter, PanelTarget target = PanelTarget::Mode);
 
 // The class of the panels, registered with RootMode.

@@ -52,7 +52,8 @@ void Qz__ThroughAlpha(const uint8_t* const s[3], uint8_t* const d[3], const uint
   }
 }
 
-// The 24-bit render of a combiner or rub-through over the picture.
+// The render of a combiner or rub-through over the picture: the red, green
+// and blue planes of a colour document, or the grey plane of a grey one.
 QzWord Qz__RenderOver(const Qz_ModeRenderMessage* message, RubOp op, const SecondaryPicture& picture) {
   const Qz_ImageLock* block = message->block;
   const int32_t x0 = block->x0, x1 = block->x1;
@@ -63,24 +64,28 @@ QzWord Qz__RenderOver(const Qz_ModeRenderMessage* message, RubOp op, const Secon
   const SourceView source = viewOf(block);
   const SourceView& t = fetch.view();
   const RowKernel kernel = Qz__KernelFor(op);
+  const bool grey = block->image->depth == 8;
+  const int planes = grey ? 1 : 3;
   for (int32_t y = block->y0; y <= block->y1; ++y) {
     const ColumnSpan span = picture.overlap(y, x0, x1);
     if (span.empty()) continue;
-    const int32_t count = span.count(), at = span.first - x0;
+    const int32_t count = span.count(), at = span.first - x0, row = y - block->y0;
     const int32_t py = picture.pictureY(y), px = picture.pictureX(span.first);
     const uint8_t* s[3];
     const uint8_t* b[3];
-    uint8_t* d[3] = {message->r[y - block->y0] + at, message->g[y - block->y0] + at,
-                     message->b[y - block->y0] + at};
-    for (int c = 0; c < 3; ++c) {
-      s[c] = source.row(c, y).from(span.first, count);
-      b[c] = t.row(c, py).from(px, count);
+    uint8_t* d[3];
+    for (int p = 0; p < planes; ++p) {
+      const int channel = grey ? 3 : p;
+      s[p] = source.row(channel, y).from(span.first, count);
+      b[p] = t.row(channel, py).from(px, count);
+      d[p] = (grey ? message->grey : p == 0 ? message->r : p == 1 ? message->g : message->b)[row] + at;
     }
     if (op == RubOp::Brightness)
       Qz__BrightnessSpan(s, b, d, count);
     else
-      for (int c = 0; c < 3; ++c) kernel(s[c], b[c], d[c], count);
-    if (const uint8_t* alpha = picture.alphaRow(py)) Qz__ThroughAlpha(s, d, alpha + px, count);
+      for (int p = 0; p < planes; ++p) kernel(s[p], b[p], d[p], count);
+    const uint8_t* alpha = grey ? nullptr : picture.alphaRow(py);
+    if (alpha) Qz__ThroughAlpha(s, d, alpha + px, count);
   }
   return 1;
 }
@@ -90,12 +95,17 @@ QzWord Qz__RenderOver(const Qz_ModeRenderMessage* message, RubOp op, const Secon
 QzWord renderRubCombine(const Qz_ModeRenderMessage* message, RubOp op) {
   const Qz_ImageLock* block = message ? message->block : nullptr;
   if (!block || !block->image || block->y0 > block->y1 || block->x0 > block->x1) return 1;
-  // A grey document has no colour picture to combine with: the data below shows.
-  if (block->image->depth != 24) {
+  const SecondaryPicture picture(block, SecondaryPicture::Fallback::DataBelow);
+  // A grey document combines its grey planes: with the grey data below only,
+  // as a secondary image offers it no grey rows; the brightness combiner
+  // needs colour. Otherwise the data below shows.
+  const bool combines = block->image->depth == 24 ||
+                        (block->image->depth == 8 && picture.greyDataBelow() && op != RubOp::Brightness);
+  if (!combines) {
     copySourceToOutput(message);
     return 1;
   }
-  return Qz__RenderOver(message, op, SecondaryPicture(block, SecondaryPicture::Fallback::DataBelow));
+  return Qz__RenderOver(message, op, picture);
 }
 
 QzWord renderRubThru(const Qz_ModeRenderMessage* message) {

@@ -57,8 +57,10 @@ constexpr int32_t rubPaintWeight(int32_t a) {
 // A combiner's render: the data below combined with the layer's secondary
 // picture (the data below itself, placed by the same offsets, when the layer
 // has none) where the picture lies, the data below elsewhere and where the
-// picture is transparent (its file's alpha). A grey document, a grey picture
-// or a failed fetch shows the data below. Answers 1.
+// picture is transparent (its file's alpha). A grey document combines its
+// grey data below so; with a secondary image, or through the brightness
+// combiner, it shows the data below, as a grey picture or a failed fetch
+// does. Answers 1.
 QZ_EXPORT QzWord renderRubCombine(const Qz_ModeRenderMessage* message, RubOp op);
 
 // Rub-through: the layer's secondary image where it lies (no fallback), the

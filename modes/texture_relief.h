@@ -74,8 +74,7 @@ inline ReliefSettings reliefSnapshot(const TextureModeObject* self) {
 // Catalogue texts 91, 89 and 88 label the dial, the length and the amount.
 inline constexpr PanelRow kTexturePanelRows[] = {
     angle(91, kQzTextureSetAngle, 135),
-    // Whole steps: a half-step format would show one step as "1.5".
-    slider(89, kQzTextureSetLength, 1, 128, 1, "%ld"),
+    slider(89, kQzTextureSetLength, 1, 128, 1, "%ld.5"),
     slider(88, kQzTextureSetAmount, -200, 200, 100, "%ld"),
     space(8)};  // a fixed gap: a stretching space would push the gadgets apart
 

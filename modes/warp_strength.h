@@ -25,11 +25,13 @@ struct StrengthModeObject {
 // The kit's rows: strength -255..255 (30 at first), quality 1..100 (7).
 QZ_EXPORT std::span<const qz::kit::Attribute> strengthAttributes();
 
-// The panel: the centre's entries and button, the strength and quality sliders.
-template <int32_t InitialStrength>
+// The panel: the centre's entries and button, the strength and quality
+// sliders; the spiral blur shows its amount as the half-width of a trail.
+enum class StrengthShown : uint8_t { Whole, HalfSteps };
+template <int32_t InitialStrength, StrengthShown Shown = StrengthShown::Whole>
 inline constexpr PanelRow kStrengthPanelRows[] = {
     number(99, kQzSwirlSetCentreX), number(100, kQzSwirlSetCentreY), button(205, kQzSwirlCentre),
-    slider(115, kQzSwirlSetStrength, -255, 255, InitialStrength, "%ld"),
+    slider(115, kQzSwirlSetStrength, -255, 255, InitialStrength, Shown == StrengthShown::Whole ? "%ld" : "%ld.5"),
     slider(97, kQzSwirlSetQuality, 1, 100, 7, "%ld%%")};
 
 // What a render works with, read once.

@@ -11,6 +11,9 @@
 #include "handle_tools/handle_tools_fixture.h"
 #include "image/qz_compositor.h"
 #include "objects/qz_class_kit.h"
+#include "support/object_tree.h"
+#include "support/slider_text.h"
+#include "support/ui_harness.h"
 
 namespace {
 
@@ -150,6 +153,19 @@ TEST_F(ButtonTest, OneUndoHidesTheButtonAndRedoShowsIt) {
   EXPECT_EQ(layer->visible, 0);
   ASSERT_EQ(Qz_RedoImageAction(d_.doc), 1u);
   EXPECT_NE(layer->visible, 0);
+}
+
+// Depth, amount and softness each show their value with a half step.
+TEST(ButtonToolPanel, SlidersShowTheirValuesInHalfSteps) {
+  qztest::UiHarness ui;
+  Qz_Object* tool = Qz_CreateObject("ButtonTool");
+  ASSERT_NE(tool, nullptr);
+  auto* panel = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tool, kToolGetOptions));
+  ASSERT_NE(panel, nullptr);
+  const std::vector<Qz_Object*> sliders = qztest::FindAllOf(panel, "CompactSlider");
+  ASSERT_EQ(sliders.size(), 3u);
+  for (Qz_Object* slider : sliders) EXPECT_TRUE(qztest::SliderShowsFormat(ui, slider, "%ld.5"));
+  Qz_DisposeObject(tool);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "modes/mode_panel.h"
 #include "modes/qz_root_mode.h"
 #include "objects/qz_class_kit.h"
+#include "objects/object_services.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
 #include "plugins/qz_root_plugin.h"
@@ -207,7 +208,7 @@ class ModePanelTest : public testing::Test {
 };
 
 TEST_F(ModePanelTest, BuildsEveryRowOnceWithItsLabelsAndFirstValues) {
-  EXPECT_EQ(Qz_DoMethod(panel_, kQzPluginGetTitle), qz::toWord(kPanel.title));
+  EXPECT_EQ(Qz_DoMethod(panel_, kQzPluginGetTitle), qz::toWord(kPanel.title.literal));
   const std::pair<const char*, size_t> counts[] = {
       {"CompactSlider", 1}, {"CheckBox", 5}, {"PopUpList", 1}, {"Angle", 1}, {"ColourEdit", 1}};
   for (const auto& [name, count] : counts) {
@@ -428,6 +429,79 @@ TEST_F(ModePanelTest, RowsOfAShortPanelInATallBoxKeepTheirHeightsOneUnderAnother
   ui_.dispose(window);
   Qz_DisposeObject(mode);
   qz::kit::removeClass(kShortMode);
+}
+
+// A stack of pages follows the rule (one page per value), beside the
+// pop-up list that sets it; a scrolled column holds the number entry; the
+// panel is titled by a catalogue entry.
+constexpr mp::PanelRow kPagedRows[] = {
+    mp::popUpList("Rule", kSetRule, kRules),
+    mp::pages(kSetRule, 1),
+    mp::column(), mp::end(),
+    mp::text("second page"),
+    mp::text("third page"),
+    mp::end(),
+    mp::scrolled("Entries", 1),
+    mp::number("Centre", kSetCentre),
+    mp::end(),
+};
+constexpr mp::PanelSpec kPagedPanel{42, kPagedRows};
+const qz::kit::ClassDecl kPagedMode = {
+    .name = "PanelPagedMode", .superName = "RootMode", .classId = 0x7772000,
+    .instance = qz::kit::instanceOf<TestModeObject>(), .handler = TestModeDispatch,
+    .attributes = kAttributes, .setUp = mp::panelSetUp<kPagedPanel>};
+
+Qz_Object* TextLabelled(Qz_Object* root, const std::string& label) {
+  for (Qz_Object* text : qztest::FindAllOf(root, "Text"))
+    if (auto* l = reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel)); l && label == l) return text;
+  return nullptr;
+}
+
+TEST_F(ModePanelTest, PagesFollowTheirSetterAndAScrolledColumnHoldsItsRows) {
+  ASSERT_EQ(qz::kit::addClass(kPagedMode), 1u);
+  Qz_Object* mode = Qz_CreateObject("PanelPagedMode");
+  ASSERT_NE(mode, nullptr);
+  Qz_Object* panel = PanelOf(mode);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(Qz_DoMethod(panel, kQzPluginGetTitle)), "Forty-two");
+  Qz_Object* second = TextLabelled(panel, "second page");
+  ASSERT_NE(second, nullptr);
+  Qz_Object* stack = Qz_GetParentObject(second);
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(Qz_DoMethod(stack, kGroupGetPageObject), qz::toWord(second));
+  // The setter's own gadget is the list, not the stack that follows it.
+  Qz_Object* list = mp::panelGadget(mode, kSetRule);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Qz_DoMethod(list, kPopUpListGetIndex), 0u);
+  struct Step {
+    const char* name;
+    bool byGadget;
+    uint32_t rule;
+  };
+  const Step steps[] = {{"the list", true, 2}, {"the setter", false, 0}, {"the list again", true, 1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    const int calls = CallsOf(kSetRule);
+    Qz_DoMethod(s.byGadget ? list : mode, s.byGadget ? kPopUpListSetIndex : kSetRule, s.rule);
+    EXPECT_EQ(Qz_DoMethod(stack, kGroupGetPageIndex), s.rule);
+    EXPECT_EQ(Qz_DoMethod(list, kPopUpListGetIndex), s.rule);
+    EXPECT_EQ(CallsOf(kSetRule), calls + 1) << "the stack sent the setter";
+  }
+  // Shown from elsewhere: the list and the stack alike.
+  mp::showInPanel(mode, kSetRule, 2u);
+  EXPECT_EQ(Qz_DoMethod(stack, kGroupGetPageIndex), 2u);
+  EXPECT_EQ(Qz_DoMethod(list, kPopUpListGetIndex), 2u);
+  // The entry lives in the scrolled column and is wired as any other.
+  Qz_Object* entry = mp::panelGadget(mode, kSetCentre);
+  ASSERT_NE(entry, nullptr);
+  const std::vector<Qz_Object*> viewports = qztest::FindAllOf(panel, "VirtualGroup");
+  ASSERT_EQ(viewports.size(), 1u);
+  const std::vector<Qz_Object*> inside = qztest::FindAllOf(viewports[0], "StringEdit");
+  EXPECT_EQ(inside, std::vector<Qz_Object*>{entry});
+  Qz_DoMethod(entry, kStringEditSetNumber, 64u);
+  EXPECT_EQ(Qz_DoMethod(mode, kGetCentre), 64u);
+  Qz_DisposeObject(mode);
+  qz::kit::removeClass(kPagedMode);
 }
 
 // Without the panel classes, or with a table that does not hold together,

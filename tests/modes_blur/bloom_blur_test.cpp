@@ -59,6 +59,16 @@ TEST(BloomBlur, AWhiteDotSpreadsOverItsWindow) {
   EXPECT_EQ(dense.at(1, 6, 5), 1355 / 9);
   // On grey 100, a mean over 49 samples divided by 9 clamps to white.
   EXPECT_EQ(RenderBloom(6, 6, [](int32_t, int32_t) { return Rgb{100, 100, 100}; }, 3, 3, 50).at(2, 2, 2), 255);
+  // Lower densities widen the lattice's steps: 0 counts 2 x 2 taps, -100
+  // one (steps of 12 over a window of 7), the farthest below 0 one too.
+  struct Low {
+    int32_t density, out;
+  };
+  const Low low[] = {{0, 490 / 4}, {-100, 255}, {INT32_MIN, 255}, {1000, 10}};
+  for (const Low& l : low) {
+    SCOPED_TRACE(l.density);
+    EXPECT_EQ(RenderBloom(6, 6, [](int32_t, int32_t) { return Rgb{10, 10, 10}; }, 3, 3, l.density).at(0, 2, 2), l.out);
+  }
 }
 
 TEST(BloomBlur, MeanOfTransferredSamplesHoweverRowsArrive) {
@@ -110,8 +120,9 @@ TEST(BloomBlur, SettersAnswerZeroAndKeepTheirRanges) {
   };
   const Case cases[] = {{kSetXRadius, kGetXRadius, -7, 0},  {kSetXRadius, kGetXRadius, 900, 255},
                         {kSetYRadius, kGetYRadius, -1, 0},  {kSetYRadius, kGetYRadius, 12, 12},
-                        {kSetDensity, kGetDensity, 0, 1},    {kSetDensity, kGetDensity, 140, 100},
-                        {kSetDensity, kGetDensity, 64, 64}};
+                        {kSetDensity, kGetDensity, 0, 0},    {kSetDensity, kGetDensity, 140, 100},
+                        {kSetDensity, kGetDensity, 64, 64},  {kSetDensity, kGetDensity, -100, -100},
+                        {kSetDensity, kGetDensity, INT32_MIN, INT32_MIN}};
   qztest::RerenderCounter counter;
   for (const Case& c : cases) {
     EXPECT_EQ(Qz_DoMethod(mode, c.setter, uint32_t(c.value)), 0u);

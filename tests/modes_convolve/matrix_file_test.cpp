@@ -139,7 +139,8 @@ TEST_F(MatrixFiles, MatrixMethodsKeepToTheMatrix) {
   EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveSetMatrixSize, 8), 0u);
   EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveSetMatrixSize, uint32_t(-3)), 0u);
   EXPECT_EQ(Saved(), kDefaultFile);
-  EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveGetMatrixEntry, 1, 2), QzWord(intptr_t(-20)));
+  // A negative weight comes as a 32-bit word, as every answer does.
+  EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveGetMatrixEntry, 1, 2), QzWord(uint32_t(-20)));
   EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveGetMatrixEntry, 3, 0), 0u);
   EXPECT_EQ(Qz_DoMethod(mode, kQzConvolveGetMatrixEntry, uint32_t(-1), 0), 0u);
   Qz_DoMethod(mode, kQzConvolveSetMatrixEntry, 3, 0, 9);
@@ -225,6 +226,36 @@ TEST(MatrixCode, InnerLoopTerms) {
   EXPECT_EQ(Generate({{5, 0}, {0, 0}}, 3, 1),
             "\t\twhile(x<=x2)\n\t\t{\n\t\t\tv=0;\n\t\t\tLine=Data[y-1];\n\t\t\tv+=Line[min(max(x-1,0),max_x)] * 5;\t\n\n"
             "\t\t\tLine=Data[y];\n\t\t\t\n\n\t\t\tv=(v*21845)>>16;\n\n" + std::string(kClampTail));
+}
+
+// A stream that does not take the text (a full device, one open only for
+// reading) gets an answer of 0, whichever routine was asked for.
+TEST(MatrixCode, AStreamThatCannotTakeTheTextAnswersZero) {
+  const int32_t row[3] = {1, 1, 1};
+  const int32_t* table[3] = {row, row, row};
+  qztest::TempDir dir;
+  const std::string path = dir.file("kept.c");
+  std::FILE* make = std::fopen(path.c_str(), "w");
+  ASSERT_NE(make, nullptr);
+  std::fputs("old", make);
+  std::fclose(make);
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* mode;
+  };
+  const Case cases[] = {{"a full device", "/dev/full", "w"}, {"a stream open for reading", path.c_str(), "r"}};
+  for (const Case& c : cases)
+    for (int32_t pass : {2, -1, 0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + ", pass " + std::to_string(pass));
+      std::FILE* stream = std::fopen(c.file, c.mode);
+      ASSERT_NE(stream, nullptr);
+      const int32_t answer = pass == 2 ? Qz_GenerateMatrixCode(stream, "Box", 3, 3, 0, table)
+                                       : Qz_GenerateInnerMatrixCode(stream, 3, 3, 0, table, pass);
+      EXPECT_EQ(answer, 0);
+      std::fclose(stream);
+    }
+  EXPECT_EQ(qztest::fileContents(path), "old");
 }
 
 TEST(MatrixCode, WeightsSummingToZeroWithoutADivisorAreRefused) {

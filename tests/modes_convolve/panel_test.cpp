@@ -67,7 +67,13 @@ TEST_F(FamilyPanels, TheGridShowsTheMatrixRowByRow) {
     EXPECT_EQ(group(i, 0), group(i, 2));
     EXPECT_NE(group(i, 0), group((i + 1) % 3, 0));
   }
-  EXPECT_EQ(qztest::FindAllOf(reinterpret_cast<Qz_Object*>(Qz_DoMethod(convolve, kQzModeGetPanel)), "Button").size(), 2u);
+  auto* panel = reinterpret_cast<Qz_Object*>(Qz_DoMethod(convolve, kQzModeGetPanel));
+  EXPECT_EQ(qztest::FindAllOf(panel, "Button").size(), 2u);
+  // The grid sits in a viewport of its own, the buttons outside it.
+  const std::vector<Qz_Object*> viewports = qztest::FindAllOf(panel, "VirtualGroup");
+  ASSERT_EQ(viewports.size(), 1u);
+  EXPECT_EQ(qztest::FindAllOf(viewports[0], "StringEdit").size(), 9u);
+  EXPECT_EQ(qztest::FindAllOf(viewports[0], "Button").size(), 0u);
 }
 
 TEST_F(FamilyPanels, AFieldSetsItsWeightAndALoadShowsTheFile) {
@@ -75,8 +81,8 @@ TEST_F(FamilyPanels, AFieldSetsItsWeightAndALoadShowsTheFile) {
   ASSERT_NE(convolve, nullptr);
   Qz_Object* field = mp::panelGadget(convolve, Cell(1, 0));
   ASSERT_NE(field, nullptr);
-  Qz_DoMethod(field, kStringEditSetNumber, QzWord(intptr_t(-7)));  // as typing does
-  EXPECT_EQ(Qz_DoMethod(convolve, kQzConvolveGetMatrixEntry, 1, 0), QzWord(intptr_t(-7)));
+  Qz_DoMethod(field, kStringEditSetNumber, uint32_t(-7));  // as typing does
+  EXPECT_EQ(Qz_DoMethod(convolve, kQzConvolveGetMatrixEntry, 1, 0), QzWord(uint32_t(-7)));
   EXPECT_EQ(Qz_DoMethod(convolve, kQzConvolveGetMatrixEntry, 0, 1), 5u);
   qztest::TempDir dir;
   const std::string path = dir.file("m");

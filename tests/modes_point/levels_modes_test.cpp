@@ -142,6 +142,13 @@ const CastCase kCastCases[] = {
     {"warm highlights",
      [](int32_t x, int32_t y) { return y == 0 && (x == 0 || x == 2) ? Rgb{250, 240, 200} : Rgb{100, 100, 100}; },
      {{{100, 100, 100}, {100, 104, 120}}, {{250, 240, 200}, {250, 249, 240}}}},
+    // Two samples share the brightest level: only the one above the level's
+    // sum makes the white point (both would give blue 120).
+    {"brightest of a level",
+     [](int32_t x, int32_t y) {
+       return y == 0 && x == 0 ? Rgb{250, 240, 200} : y == 0 && x == 2 ? Rgb{251, 240, 201} : Rgb{100, 100, 100};
+     },
+     {{{100, 100, 100}, {100, 104, 119}}, {{251, 240, 201}, {251, 250, 241}}}},
     // Pure white among the samples: the white point is white, nothing changes.
     {"1 % pure white",
      [](int32_t x, int32_t y) { return y < 2 && x < 10 ? Rgb{255, 255, 255} : Rgb{100, 120, 140}; },

@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "gadgets/qz_choice.h"
+#include "gadgets/qz_group.h"
 #include "gadgets/qz_histogram.h"
 #include "gadgets/qz_popups.h"
 #include "gadgets/qz_sliders.h"
 #include "gadgets/qz_widgets.h"
 #include "modes/mode_panel.h"
 #include "modes/qz_point_modes.h"
-#include "objects/catalogue.h"
+#include "objects/object_services.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
 #include "point_kit.h"
 #include "support/object_tree.h"
+#include "support/program_catalogue.h"
 
 QZ_EXTERN_C_BEGIN
 QzWord Qz_InitRootPluginClass(Qz_GlobalData*);
@@ -33,22 +35,16 @@ using qztest::Document;
 
 class PointPanels : public testing::Test {
  protected:
-  // The labels come from the program's own catalogue, as at start-up.
   void SetUp() override {
-    ASSERT_EQ(Qz__LoadCatalog("Data\\Lingua\\Quillantrix.etf", ""), 1);
-    uint32_t count = 0;
-    before_ = Qz_GetImageBase()->catalogue;
-    Qz_GetImageBase()->catalogue = Qz__CatalogStrings(&count);
+    ASSERT_TRUE(catalogue_.loaded());
     ASSERT_EQ(Qz_InitRootPluginClass(nullptr), 1u);
     ASSERT_EQ(Qz_InitHistogramClass(nullptr), 1u);
   }
   void TearDown() override {
     Qz_CleanupHistogramClass();
     Qz_CleanupRootPluginClass();
-    Qz_GetImageBase()->catalogue = before_;
-    Qz__FreeCatalog();
   }
-  const char* const* before_ = nullptr;
+  qztest::ProgramCatalogue catalogue_;  // the labels, as at start-up
   static Qz_Object* PanelOf(Qz_Object* mode) {
     return reinterpret_cast<Qz_Object*>(Qz_DoMethod(mode, kQzModeGetPanel));
   }
@@ -147,22 +143,41 @@ TEST_F(PointPanels, LevelsShowTheCountsAndThePresetPoints) {
   EXPECT_EQ(Qz_DoMethod(mp::panelGadget(layer->mode, kQzHistogramSetWhitePoint), kValueGet), 90u);
 }
 
-TEST_F(PointPanels, ColourCastChoiceIsAMutualExclude) {
+// The choice is a mutual exclude; beside it, a page for each choice: an
+// empty one for Automatic, the colour picker hint for Manual.
+TEST_F(PointPanels, ColourCastChoiceIsAMutualExcludeWithAPageForEach) {
   Document doc(4, 2, qztest::NoisePixel);
   Qz_Image* layer = doc.AddPaintLayer("RemoveColourCast", {0, 0, 0}, 0, 0, 4, 2, pointtest::Opaque);
   ASSERT_NE(layer, nullptr);
-  const auto labels = Labels(PanelOf(layer->mode));
+  Qz_Object* panel = PanelOf(layer->mode);
+  const auto labels = Labels(panel);
   for (const char* wanted : {"Automatic", "Manual"})
     EXPECT_NE(std::find(labels.begin(), labels.end(), wanted), labels.end()) << wanted;
+  const std::string hint = "\nUse the Colour\nPicker Tool to\nselect the desired\nWhite Point.";
+  Qz_Object* hintText = nullptr;
+  for (Qz_Object* text : qztest::FindAllOf(panel, "Text"))
+    if (auto* label = reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel)); label && hint == label)
+      hintText = text;
+  ASSERT_NE(hintText, nullptr);
+  Qz_Object* pages = Qz_GetParentObject(hintText);
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(Qz_DoMethod(pages, kGroupCount), 2u);
+  EXPECT_EQ(Qz_DoMethod(pages, kGroupGetPageIndex), 0u);
+  auto* empty = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kGroupFirst));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(Qz_DoMethod(empty, kGroupCount), 0u);
+
   Qz_Object* choice = mp::panelGadget(layer->mode, kQzColourCastSetChoice);
   ASSERT_NE(choice, nullptr);
   EXPECT_EQ(Qz_DoMethod(choice, kMutualExcludeGetMarked), 0u);
   qztest::RerenderCounter rerenders;
   Qz_DoMethod(choice, kMutualExcludeMark, 1u);
   EXPECT_EQ(Qz_DoMethod(layer->mode, kQzColourCastGetChoice), 1u);
+  EXPECT_EQ(Qz_DoMethod(pages, kGroupGetPageIndex), 1u);
   EXPECT_EQ(rerenders.Count(doc.image), 1u);
   Qz_DoMethod(layer->mode, kQzColourCastSetChoice, 0u);
   EXPECT_EQ(Qz_DoMethod(choice, kMutualExcludeGetMarked), 0u);
+  EXPECT_EQ(Qz_DoMethod(pages, kGroupGetPageIndex), 0u);
   EXPECT_EQ(rerenders.Count(doc.image), 2u);
 }
 

@@ -275,6 +275,63 @@ TEST(RubModes, GreyDocuments) {
   Qz_DisposeObject(&image->object);
 }
 
+// A grey document whose layer has no secondary image: the combiners
+// combine the grey data below with itself, placed by the layer's position;
+// the brightness combiner (colour only) and a layer with a colour
+// secondary image show the data below.
+TEST(RubModes, GreyDocumentsCombineTheirGreyDataBelow) {
+  constexpr int32_t kW = 9, kH = 3, kLayerX = 2;
+  auto* image = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(Qz_AllocImage(image, kW, kH, 8, kQzAllocNoThread, nullptr), nullptr);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) image->grey[y][x] = image->undoGrey[y][x] = uint8_t(qztest::Noise(x, y, 4));
+  auto* layer = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzPaintLayer));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_NE(Qz_AllocImage(layer, kW, kH, 8, 0, nullptr), nullptr);
+  ASSERT_NE(Qz_DoMethod(&image->object, kQzImageAddLayer, layer), 0u);
+  layer->placement.layerX = kLayerX;
+  Document colour(kW, kH, rubtest::Picture);
+  auto render = [&](Qz_Object* mode, int32_t y0, int32_t y1) {
+    std::vector<uint8_t> out(size_t(kW * kH), 0xEE);
+    std::vector<uint8_t*> rows;
+    for (int32_t y = y0; y <= y1; ++y) rows.push_back(out.data() + size_t((y - y0) * kW));
+    Qz_ImageLock block{};
+    block.image = image, block.layer = layer;
+    block.x0 = 0, block.x1 = kW - 1, block.y0 = y0, block.y1 = y1;
+    block.grey = image->undoGrey;  // the data below the bottom layer
+    Qz_ImageLock spare{};
+    spare.image = image, spare.layer = layer;
+    Qz_ModeRenderMessage message{&block, &spare, nullptr, nullptr, nullptr, rows.data()};
+    EXPECT_EQ(Qz_RenderMode(mode, &message), 1u);
+    Qz_FreeImageLock(&spare);
+    return out;
+  };
+  for (const Combiner& c : kCombiners) {
+    if (c.op == RubOp::Thru) continue;  // rub-through writes nothing on grey
+    SCOPED_TRACE(c.mode);
+    Qz_Object* mode = qztest::MakeMode(c.mode, layer);
+    ASSERT_NE(mode, nullptr);
+    for (const bool secondary : {false, true}) {
+      SCOPED_TRACE(secondary ? "with a colour secondary image" : "without a secondary image");
+      ASSERT_EQ(Qz_DoMethod(&layer->object, kQzImageSetSecondSource, secondary ? colour.image : nullptr), 1u);
+      const bool combines = c.op != RubOp::Brightness && !secondary;
+      for (const auto& [y0, y1] : {std::pair{0, kH - 1}, std::pair{1, 1}}) {
+        const std::vector<uint8_t> out = render(mode, y0, y1);
+        for (int32_t y = y0; y <= y1; ++y)
+          for (int32_t x = 0; x < kW; ++x) {
+            const uint8_t s = image->undoGrey[y][x];
+            const uint8_t expected = combines && x >= kLayerX ? qz::modes::rubCombine(c.op, s, image->undoGrey[y][x - kLayerX]) : s;
+            ASSERT_EQ(out[size_t((y - y0) * kW + x)], expected) << x << ", " << y;
+          }
+      }
+    }
+    ASSERT_EQ(Qz_DoMethod(&layer->object, kQzImageSetSecondSource, nullptr), 1u);
+    Qz_DisposeObject(mode);
+  }
+  Qz_DisposeObject(&image->object);
+}
+
 TEST(RubModes, ClassRecordsAndFlags) {
   struct Case {
     const char* mode;
