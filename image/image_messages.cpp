@@ -290,6 +290,7 @@ QzWord fill(Qz_Image* layer, uint32_t colour) {
 }
 
 QzWord save(Qz_Image* image, uint32_t flags, bool withName) {
+  if (Qz_Image* app = baseOf(image)->applicationImage) Qz_DoNotify(imageObject(app), kQzAppSaveBegins, image);
   const char* name = withName ? image->name : nullptr;
   const char* format = withName && image->name ? image->saveFormat : "Quillantrix";
   if (!withName) format = image->saveFormat[0] ? image->saveFormat : "Quillantrix";
