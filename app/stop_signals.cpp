@@ -8,7 +8,6 @@
 
 #include "image/app_commands.h"
 #include "image/unsaved_changes.h"
-#include "objects/async_methods.h"
 #include "objects/message_box.h"
 #include "objects/qz_object.h"
 
@@ -16,6 +15,8 @@ namespace qz::app {
 namespace {
 
 std::thread gWatch;
+std::thread gAsker;  // puts the first Ctrl-C's questions
+std::atomic<bool> gAsking{false};
 std::atomic<bool> gStopping{false};       // the program ends by itself
 std::atomic<bool> gStopRequested{false};  // a signal came
 std::atomic<Qz_Object*> gTarget{nullptr};
@@ -31,12 +32,29 @@ sigset_t watchedSignals() {
 
 // With pictures whose changes are not saved, the application is asked to
 // quit as the user would, asking about each; false when there are none.
+// The questions come at once on a thread of their own: the application's
+// thread may be busy with a requester for as long as the user leaves it
+// open, and the watch must stay free for a second Ctrl-C.
 bool askToQuit() {
   Qz_ImageBase* base = Qz_GetImageBase();
   Qz_Image* app = base ? base->applicationImage : nullptr;
   if (!app || qz::unsavedDocumentNames(base).empty()) return false;
-  const QzWord flags = kQzQuitAskUnsavedOnly;
-  return Qz__DoAsyncMethodWords(&app->object, kQzAppQuit, &flags, 1) != 0;
+  gAsking = true;
+  gAsker = std::thread([app] {
+    Qz_DoMethod(&app->object, kQzAppQuit, kQzQuitAskUnsavedOnly);
+    gAsking = false;
+  });
+  return true;
+}
+
+// A question still waiting when the program ends another way is dismissed,
+// so its thread can be joined.
+void endAsker() {
+  if (!gAsker.joinable()) return;
+  const bool dismissing = qz::msgbox::dismissingBoxes();
+  if (gAsking && !dismissing) qz::msgbox::dismissBoxes(true);
+  gAsker.join();
+  if (!dismissing) qz::msgbox::dismissBoxes(false);
 }
 
 }  // namespace
@@ -86,10 +104,12 @@ bool setStopTarget(Qz_Object* app) {
 }
 
 void stopStopSignalWatch() {
-  if (!gWatch.joinable()) return;
-  gStopping = true;
-  pthread_kill(gWatch.native_handle(), SIGUSR1);
-  gWatch.join();
+  if (gWatch.joinable()) {
+    gStopping = true;
+    pthread_kill(gWatch.native_handle(), SIGUSR1);
+    gWatch.join();
+  }
+  endAsker();
 }
 
 }  // namespace qz::app

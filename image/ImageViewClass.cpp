@@ -22,6 +22,7 @@
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/image_view_internal.h"
+#include "image/view_drawing.h"
 #include "objects/async_methods.h"
 #include "objects/object_services.h"
 #include "objects/qz_class_kit.h"
@@ -166,7 +167,7 @@ void redrawView(Qz_Object* object, int32_t x0, int32_t y0, int32_t x1, int32_t y
       image->state.load() != kQzImageAllocated)
     return;
   if (!Qz_LockImageA(image, kQzLockComposite, nullptr)) return;
-  image->redrawNesting.fetch_add(1);
+  const uint64_t drawing = qz::beginViewDrawing(image);
   Qz_ImageBase* base = Qz_GetImageBase();
   initRedrawSemaphore();
   // Shown in a window: drawn into its backing store under the window's draw
@@ -207,7 +208,7 @@ void redrawView(Qz_Object* object, int32_t x0, int32_t y0, int32_t x1, int32_t y
   }
   if (info) Qz_UnlockDrawInfo(object);
   view->dirtyFlag.store(0);
-  image->redrawNesting.fetch_sub(1);
+  qz::endViewDrawing(image, drawing);
   Qz_UnlockImageA(image, kQzLockComposite, nullptr);
 }
 

@@ -3,10 +3,8 @@
 // paint layers and filling them, and the Root methods of an image drawn as
 // an object. Ids not answered here go on to the application commands.
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "actions/qz_actions.h"
@@ -15,6 +13,7 @@
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/unsaved_changes.h"
+#include "image/view_drawing.h"
 #include "objects/async_methods.h"
 #include "objects/catalogue.h"
 #include "objects/qz_root.h"
@@ -78,8 +77,9 @@ void compositeLayerRect(Qz_Image* layer, int32_t x0, int32_t y0, int32_t x1, int
 }
 
 QzWord rerender(Qz_Image* image) {
-  // A view drawing this image finishes first (its redraw holds the count).
-  while (image->redrawNesting.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The views drawing this image now finish first; one that begins later
+  // draws the re-rendered strips as they come.
+  waitForViewsDrawing(image);
   // Committing may need the exclusive lock, so it comes before the read hold.
   if (image->paintLayer)
     Qz_DoLayerDoesntNeedsFixing(image->paintLayer);
@@ -310,6 +310,7 @@ QzWord fill(Qz_Image* layer, uint32_t colour) {
 }
 
 QzWord save(Qz_Image* image, uint32_t flags, bool withName) {
+  if (Qz_Image* app = baseOf(image)->applicationImage) Qz_DoNotify(imageObject(app), kQzAppSaveBegins, image);
   const char* name = withName ? image->name : nullptr;
   const char* format = withName && image->name ? image->saveFormat : "Quillantrix";
   if (!withName) format = image->saveFormat[0] ? image->saveFormat : "Quillantrix";

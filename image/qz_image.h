@@ -78,6 +78,10 @@ inline constexpr uint32_t kQzAppMakeActiveImage = 0x13001e;
 inline constexpr uint32_t kQzAppPixelsSettled = 0x13008c;
 // Sent to the application image: open the path (an AllocVec block it frees), or the requester.
 inline constexpr uint32_t kQzAppOpenFile = 0x13003c;
+// Notified on the application image with the document as a save of it
+// begins (Save, Save As, Save a Copy): the file-format panel comes to the
+// front on its save page.
+inline constexpr uint32_t kQzAppSaveBegins = 0x3e80020;
 // Sent to the current tool: input over a view of the image.
 inline constexpr uint32_t kQzToolInput = 0x1771001e;
 

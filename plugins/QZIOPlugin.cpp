@@ -24,7 +24,8 @@ namespace {
 
 constexpr uint32_t kQzioPluginClassId = 0x3E8000C;
 constexpr uint32_t kTitleText = 72;
-constexpr uint32_t kBringToFront = 0x3E80016, kShowSavePage = 0x3E80020;
+// A save beginning is told with the panel's own method for its save page.
+constexpr uint32_t kBringToFront = 0x3E80016, kShowSavePage = kQzAppSaveBegins;
 constexpr const char* kPlaceholder = "-";
 // User data of the gadgets.
 constexpr QzWord kLoadList = 1, kSaveList = 2, kOpenButton = 5;
@@ -42,6 +43,7 @@ struct Qz_QzioPluginObject {
   Qz_Object* pages = nullptr;
   Qz_Object* open = nullptr;
   FormatPage page[2];
+  QzWord saveFollow = 0;  // the application's notice that a save begins
 };
 
 Qz_QzioPluginObject* Qz__Self(Qz_Object* o) { return qz::kit::self<Qz_QzioPluginObject>(o); }
@@ -78,6 +80,11 @@ void Qz__Chosen(QzWord user, Qz_Object* source, uint32_t, const QzWord* value) {
   Qz_Object* previous = slot;
   slot = format;
   Qz_DisposeObject(previous);  // its gadgets went out of the area above
+}
+
+// A save began on an image's thread: the panel shows its save page on its own.
+void Qz__SaveBegins(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
+  qz::plugins::runOnPanelThread(&Qz__FromUser(user)->header, kShowSavePage, 0, 0);
 }
 
 void Qz__OpenPressed(QzWord, Qz_Object*, uint32_t, const QzWord*) {
@@ -155,12 +162,14 @@ bool Qz__SetUp(Qz_Object* object) {
   for (FormatPage& page : p->page)
     Qz_AddCallBackNotify(page.list, kListTreeSetCurrentItem, kNotifyAnyValue, Qz__Chosen, user);
   Qz_AddCallBackNotify(p->open, kButtonPressed, kNotifyAnyValue, Qz__OpenPressed, user);
+  p->saveFollow = qz::plugins::followApplication(kQzAppSaveBegins, Qz__SaveBegins, user);
   return true;
 }
 
 // A format's gadgets belong to its object, which outlives the panel: the
 // placeholder goes back in their place to be disposed with the panel.
 void Qz__TearDown(Qz_Object* object) {
+  qz::plugins::stopFollowing(Qz__Self(object)->saveFollow);
   for (FormatPage& page : Qz__Self(object)->page) {
     if (!page.shown || page.shown == page.placeholder) continue;
     Qz_DoMethod(page.options, kGroupRemove, page.shown);

@@ -60,10 +60,13 @@ inline std::string stopLines(int seconds, const std::string& statusFile) {
 // (10 s at most) until the screen stands still; `waitForColour RRGGBB`
 // waits (60 s at most) until some pixel shows that colour (not black), so
 // a screen not drawn yet is never taken for a still one, and fails when
-// none did.
+// none did; `changed A B` waits (10 s at most) until the screen differs
+// from the saved A, saving it as B.
 inline std::string screenFunctionLines() {
   return "shot() { xwd -root -silent > \"$1\"; }\n"
          "same() { [ \"$(compare -metric AE \"$1\" \"$2\" null: 2>&1)\" = 0 ]; }\n"
+         "changed() { i=0; while [ $i -lt 100 ]; do shot \"$2\"; same \"$1\" \"$2\" || return; sleep 0.1; "
+         "i=$((i+1)); done; }\n"
          "steady() { i=0; shot steady.xwd; while [ $i -lt 20 ]; do sleep 0.5; shot now.xwd; "
          "same steady.xwd now.xwd && return; mv now.xwd steady.xwd; i=$((i+1)); done; }\n"
          // Every other colour black and that one white: some pixel is white when it shows.

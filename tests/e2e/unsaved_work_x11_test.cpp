@@ -46,4 +46,43 @@ TEST(ProgramOnX11, CtrlCAsksAboutAPictureWithUnsavedChanges) {
   }
 }
 
+// Under a virtual X server, a stroke painted and then the file requester
+// opened (which the application's own thread runs until it closes): the
+// first Ctrl-C asks about the picture at once, over the requester, and OK
+// (Return) ends the program while the requester is still open.
+TEST(ProgramOnX11, CtrlCAsksAtOnceWhileARequesterIsOpen) {
+  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert"}); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  qztest::TempDir dir;
+  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+  ASSERT_EQ(std::system(("convert -size 400x300 xc:'#FF0000' '" + dir.file("photo.png") + "'").c_str()), 0);
+  const std::string state = dir.file("state");
+  ASSERT_TRUE(qztest::makeQuietState(state));
+  {
+    std::ofstream script(dir.file("run.sh"));
+    script << qztest::programStartLines(program, state, dir.path(), "photo.png") << qztest::screenFunctionLines()
+           << "waitForColour FF0000; steady\n"
+           << "xdotool mousemove 420 180 mousedown 1; for x in 440 460 480 500 520; do "
+              "xdotool mousemove $x 220; sleep 0.05; done; xdotool mouseup 1\n"
+           << "xdotool mousemove 1000 700; steady; shot painted.xwd\n"
+           << "xdotool key ctrl+o; changed painted.xwd requester.xwd; steady; shot requester.xwd\n"
+           << "compare -metric AE painted.xwd requester.xwd null: 2> opened.txt\n"
+           << "kill -INT $P; changed requester.xwd asked.xwd; steady; shot asked.xwd\n"
+           << "compare -metric AE requester.xwd asked.xwd null: 2> asked.txt\n"
+           << "xdotool key Return\n"
+           << "i=0; while kill -0 $P 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+           << "kill -0 $P 2>/dev/null; echo $? > ended.rc\n"
+           << qztest::stopLines(5, "exit.rc");
+  }
+  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh")));
+  const std::string err = qztest::fileContents(dir.file("err.log"));
+  EXPECT_GT(std::atol(qztest::fileContents(dir.file("opened.txt")).c_str()), 5000) << "no requester showed\n" << err;
+  EXPECT_GT(std::atol(qztest::fileContents(dir.file("asked.txt")).c_str()), 1000)
+      << "nothing was asked while the requester was open\n" << err;
+  EXPECT_EQ(qztest::fileContents(dir.file("ended.rc")), "1\n") << "OK to the question did not end the program\n" << err;
+  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+  // Answered, not dismissed: a dismissed question is kept on stderr.
+  EXPECT_EQ(err.find("has changes that are not saved"), std::string::npos) << err;
+}
+
 }  // namespace

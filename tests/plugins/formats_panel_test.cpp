@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,38 @@ TEST_F(FormatsPanelTest, AChosenFormatsOptionsTakeThePlaceholdersPlace) {
     EXPECT_GT(box.height, 0);
     EXPECT_GE(box.top, room.top) << "placed inside the area";
     EXPECT_LE(box.top + box.height, room.top + room.height);
+  }
+}
+
+// A save of a document, as the File menu and Ctrl+S send it, brings the
+// panel's save page to the front on the panel's own thread, whichever page
+// was showing; the save itself goes on as before.
+TEST_F(FormatsPanelTest, ASaveBeginningShowsTheSavePage) {
+  OpenPanelWindow();
+  Qz_Object* pages = Find(panel_, "Pages");
+  ASSERT_NE(pages, nullptr);
+  auto shownPage = [&] {
+    Qz_Object* shown = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kGroupGetPageObject));
+    for (size_t page : {kLoadPage, kSavePage})
+      for (Qz_Object* o = lists_[page]; o; o = Qz_GetParentObject(o))
+        if (o == shown) return page;
+    return size_t(2);
+  };
+  qztest::TempDir dir;
+  const std::string path = dir.file("saved.ppm");
+  doc_->name = strdup(path.c_str());
+  std::snprintf(doc_->saveFormat, sizeof doc_->saveFormat, "PPM");
+  constexpr uint32_t kSave = 0x130046;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ui.post(window_, pages, kGroupShowPage, static_cast<uint32_t>(kLoadPage));
+    ASSERT_TRUE(ui.settle(window_));
+    ASSERT_EQ(shownPage(), kLoadPage);
+    std::remove(path.c_str());
+    EXPECT_EQ(Qz_DoMethod(&doc_->object, kSave), 1u);
+    ASSERT_TRUE(ui.settle(window_));
+    EXPECT_EQ(shownPage(), kSavePage);
+    EXPECT_EQ(Output("head -c 2 '" + path + "'"), "P6");
   }
 }
 

@@ -97,8 +97,7 @@ class ViewLockOrderTest : public qztest::ViewFixture {
           Qz_UnlockDrawInfo(view);
           draws.fetch_add(1);
         }
-        // Refreshes come now and then: drawing back to back would starve the
-        // re-render, which waits for the view's redraws to end.
+        // Refreshes come now and then, as a window's do.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       watchdog.done();
