@@ -28,13 +28,6 @@ void Qz__PromoteChosenMode(Qz_Image* layer) {
   }
 }
 
-void Qz__TakeOutPanel(Qz_Object* mode) {
-  auto* panel = reinterpret_cast<Qz_Object*>(Qz_DoMethod(mode, kQzModeGetPanel));
-  if (!panel) return;
-  if (Qz_RootObject* root = Qz_RootInstance(panel))
-    if (root->box.parent) Qz_DoMethod(root->box.parent, kLinkedListRemove, panel);
-}
-
 }  // namespace
 
 QZ_EXTERN_C_BEGIN
@@ -49,7 +42,7 @@ QZ_EXPORT int32_t Qz__ApplyLayerMode(Qz_Image* layer, const char* name) {
   if (layer->chosenMode) Qz__PromoteChosenMode(layer);
   layer->chosenMode = mode;
   qz::copyName(layer->chosenModeName, sizeof layer->chosenModeName, name);
-  Qz__TakeOutPanel(layer->mode);
+  // Handed the layer, the new mode shows its panel in place of the one shown.
   Qz_DoMethod(mode, kQzModeSetImage, layer);
   Qz_ImageBase* base = Qz_GetImageBase();
   if (base && base->modePanelGroup) Qz_DoMethod(base->modePanelGroup, kRootDraw);
