@@ -213,6 +213,10 @@ QzWord Qz__RootModeDispatch(Qz_Object* object, uint32_t id, const QzWord* args) 
     case kQzModeGetPanel: return qz::toWord(self->panel);
     case kQzModeChanged: return Qz__ModeChanged(self);
     case kQzModeActiveImageChanged: Qz__ShowWantedPanel(); return 1;
+    case kQzModeBecomeCurrent:
+      Qz__BecomeCurrent(self, self->image);
+      Qz__ShowWantedPanel();
+      return 1;
     case kQzModeSourceRegionChanged: return Qz__SourceRegionChanged(self, args);
     case kQzModeSourceAttached: return 0;
     case kQzModeSourcePassDone: return Qz__SourcePassDone(self, reinterpret_cast<Qz_Image*>(args[0]));
