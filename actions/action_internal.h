@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "actions/qz_actions.h"
 #include "objects/qz_class_kit.h"
@@ -88,6 +89,14 @@ void fillImage(Qz_Image* image, uint32_t colour);
 
 // The commit of a layer's chosen mode, when the compositor is linked in.
 void commitLayerMode(Qz_Image* layer);
+
+// The layer's current mode: the one waiting to be fixed, else the one in force.
+inline Qz_Object* currentMode(Qz_Image* layer) { return layer->chosenMode ? layer->chosenMode : layer->mode; }
+
+// Makes `mode`, named `name`, the layer's mode in force with nothing waiting
+// (under the document's exclusive lock); the modes that left either slot are
+// added to `left`, for the caller to keep or retire. False when the lock is refused.
+bool putModeInForce(Qz_Image* layer, Qz_Object* mode, const char* name, std::vector<Qz_Object*>& left);
 
 // What an action class gives its RootAction part when it is made: the
 // toolbar picture and the action flags:

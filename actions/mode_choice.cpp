@@ -1,5 +1,7 @@
 // The one place mode objects are made: a layer's chosen mode, which waits in
-// its slot until the layer is fixed and then replaces the mode in force.
+// its slot until the layer is fixed and then replaces the mode in force; and
+// where a mode that leaves its layer goes: into the keeping of the step
+// whose choice replaced it, or away.
 #include <cstdio>
 #include <cstring>
 
@@ -9,11 +11,13 @@
 
 namespace {
 
+using namespace qz::actions;
+
 // Moves the waiting choice into force. The mode in force is what compositing
 // passes call, so it changes only under the document's exclusive lock; when
 // that is refused the waiting choice, never used yet, is dropped instead.
 void Qz__PromoteChosenMode(Qz_Image* layer) {
-  Qz_Image* document = qz::actions::owningDocument(layer);
+  Qz_Image* document = owningDocument(layer);
   if (document && Qz_LockImageA(document, kQzLockExclusive, nullptr)) {
     Qz_Object* old = layer->mode;
     layer->mode = layer->chosenMode;
@@ -21,21 +25,44 @@ void Qz__PromoteChosenMode(Qz_Image* layer) {
     layer->chosenMode = nullptr;
     Qz_NoteImageChange(layer);
     Qz_UnlockImageA(document, kQzLockExclusive, nullptr);
-    Qz_DisposeObject(old);
+    Qz__RetireLayerMode(layer, old);
   } else {
     Qz_DisposeObject(layer->chosenMode);
     layer->chosenMode = nullptr;
   }
 }
 
-void Qz__TakeOutPanel(Qz_Object* mode) {
-  auto* panel = reinterpret_cast<Qz_Object*>(Qz_DoMethod(mode, kQzModeGetPanel));
-  if (!panel) return;
-  if (Qz_RootObject* root = Qz_RootInstance(panel))
-    if (root->box.parent) Qz_DoMethod(root->box.parent, kLinkedListRemove, panel);
+// Every choice of the layer on the list is told the mode leaves: the one
+// that replaced it may keep it (one step at most), the one that made it
+// forgets it. True when it was kept.
+bool Qz__TellSteps(Qz_Object* list, Qz_Image* layer, Qz_Object* mode, bool kept) {
+  for (Qz_Object* e = listFirst(list); e; e = listOlder(list, e))
+    if (classIdOf(e) == kModeActionClassId && layerOf(e) == layer)
+      kept = Qz_DoMethod(e, kModeActionLetGo, mode, kept ? 0u : 1u) != 0 || kept;
+  return kept;
 }
 
 }  // namespace
+
+namespace qz::actions {
+
+bool putModeInForce(Qz_Image* layer, Qz_Object* mode, const char* name, std::vector<Qz_Object*>& left) {
+  Qz_Image* document = owningDocument(layer);
+  if (!document || !Qz_LockImageA(document, kQzLockExclusive, nullptr)) return false;
+  for (Qz_Object* slot : {layer->chosenMode, layer->mode})
+    if (slot && slot != mode) left.push_back(slot);
+  layer->mode = mode;
+  layer->chosenMode = nullptr;
+  qz::copyName(layer->modeName, sizeof layer->modeName, name);
+  qz::copyName(layer->chosenModeName, sizeof layer->chosenModeName, name);
+  layer->modeReachX.store(0, std::memory_order_relaxed);
+  layer->modeReachY.store(0, std::memory_order_relaxed);
+  Qz_NoteImageChange(layer);
+  Qz_UnlockImageA(document, kQzLockExclusive, nullptr);
+  return true;
+}
+
+}  // namespace qz::actions
 
 QZ_EXTERN_C_BEGIN
 
@@ -49,7 +76,7 @@ QZ_EXPORT int32_t Qz__ApplyLayerMode(Qz_Image* layer, const char* name) {
   if (layer->chosenMode) Qz__PromoteChosenMode(layer);
   layer->chosenMode = mode;
   qz::copyName(layer->chosenModeName, sizeof layer->chosenModeName, name);
-  Qz__TakeOutPanel(layer->mode);
+  // Handed the layer, the new mode shows its panel in place of the one shown.
   Qz_DoMethod(mode, kQzModeSetImage, layer);
   Qz_ImageBase* base = Qz_GetImageBase();
   if (base && base->modePanelGroup) Qz_DoMethod(base->modePanelGroup, kRootDraw);
@@ -61,6 +88,18 @@ QZ_EXPORT int32_t Qz__ApplyLayerMode(Qz_Image* layer, const char* name) {
     Qz_DoNotify(&base->applicationImage->object, kQzImageSetLayerMode, layer->chosenModeName);
   Qz_LayerNeedsFixing(layer);
   return 1;
+}
+
+QZ_EXPORT void Qz__RetireLayerMode(Qz_Image* layer, Qz_Object* mode) {
+  if (!mode) return;
+  Qz_Image* document = layer ? owningDocument(layer) : nullptr;
+  bool kept = false;
+  if (document) {
+    std::lock_guard<std::recursive_mutex> guard(undoListMutex());
+    for (Qz_Object* list : {Qz_GetUndoList(document), Qz_GetRedoList(document)})
+      if (list) kept = Qz__TellSteps(list, layer, mode, kept);
+  }
+  if (!kept) Qz_DisposeObject(mode);
 }
 
 QZ_EXTERN_C_END

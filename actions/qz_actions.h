@@ -155,6 +155,8 @@ inline constexpr uint32_t kFillImageActionSetValue = 0x139a000a;
 inline constexpr uint32_t kFillImageActionGetValue = 0x139a0014;
 inline constexpr uint32_t kModeActionSetName = 0x10005a;
 inline constexpr uint32_t kModeActionGetName = 0x10005b;
+// {mode, may keep}: the mode leaves its layer; 1 when the step takes it into its keeping.
+inline constexpr uint32_t kModeActionLetGo = 0x1398000a;
 inline constexpr uint32_t kMediaSettingsSetName = 0x100068;
 inline constexpr uint32_t kMediaSettingsGetName = 0x100069;
 inline constexpr uint32_t kPositionActionSetKind = 0x13a1001e;
@@ -251,6 +253,10 @@ QZ_EXPORT const char* Qz__ActionText(uint32_t number);
 // Chooses the mode named `name` ("Paint", "GaussianBlur"...) for the layer: 1
 // when chosen or already chosen, 0 when no "<name>Mode" object could be made.
 QZ_EXPORT int32_t Qz__ApplyLayerMode(Qz_Image* layer, const char* name);
+// A mode leaves its layer (replaced in force, or the layer's storage goes):
+// the step whose choice replaced it keeps it, so that undoing that step
+// brings this very mode back with its settings; else it is disposed.
+QZ_EXPORT void Qz__RetireLayerMode(Qz_Image* layer, Qz_Object* mode);
 
 // ---- classes ----------------------------------------------------------------------------
 QZ_EXPORT QzWord Qz_InitRootActionClass(Qz_GlobalData* globalData);

@@ -535,7 +535,7 @@ bool Qz__CheckpointCanFollow(Qz_Object* entry) {
 
 bool Qz__AppliedBeforeCheckpoint(Qz_Object* entry) {
   const uint32_t classId = classIdOf(entry);
-  return classId == kMediaSettingsActionClassId || classId == kColourActionClassId || classId == kModeActionClassId;
+  return classId == kMediaSettingsActionClassId || classId == kColourActionClassId;
 }
 
 LayerCheckpoint* Qz__CheckpointOf(Qz_Object* action) {
@@ -766,7 +766,9 @@ QZ_EXPORT void Qz_RedoLayerActions(Qz_Image* layer, int32_t x0, int32_t y0, int3
     Qz__KeepReplayStart(list, restorePoint, layer);
     for (Qz_Object* entry = from.start; entry; entry = listNewer(list, entry)) {
       const uint32_t classId = classIdOf(entry);
-      if (classId == kImageActionClassId) continue;
+      // A replay rebuilds pixels: the layer keeps the modes it has, with
+      // their settings, rather than choosing them anew by name.
+      if (classId == kImageActionClassId || classId == kModeActionClassId) continue;
       // Brush settings carry no pixels: re-applying them for every layer keeps
       // each replayed stroke at the settings of its time and ends at the latest.
       if (layerOf(entry) == layer || classId == kMediaSettingsActionClassId)

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "actions/qz_actions.h"
 #include "image/compositor_internal.h"
 #include "image/compositor_kernels.h"
 #include "image/compositor_pass.h"
@@ -592,7 +593,7 @@ QZ_EXPORT void Qz_DoLayerDoesntNeedsFixing(Qz_Image* layer) {
     std::memcpy(layer->committedColour, layer->chosenColour, sizeof layer->committedColour);
     if (changed) Qz_NoteImageChange(layer);
     Qz_UnlockImageA(document, kQzLockExclusive, nullptr);
-    Qz_DisposeObject(old);
+    Qz__RetireLayerMode(layer, old);
   } else {
     std::memcpy(layer->committedColour, layer->chosenColour, sizeof layer->committedColour);
     if (changed) Qz_NoteImageChange(layer);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "actions/qz_actions.h"
 #include "image/image_internal.h"
 #include "image/image_text.h"
 #include "modes/shared_below.h"
@@ -295,10 +296,11 @@ QZ_EXPORT void Qz_DeallocImage(Qz_Image* image) {
     Qz_DisposeObject(imageObject(image->inner));
     image->inner = nullptr;
   }
-  // The option panels of the modes are removed by the modes' own disposal.
-  Qz_DisposeObject(image->chosenMode);
+  // The option panels of the modes are removed by the modes' own disposal;
+  // a mode a step keeps for its undo stays in that step's keeping.
+  Qz__RetireLayerMode(image, image->chosenMode);
   image->chosenMode = nullptr;
-  Qz_DisposeObject(image->mode);
+  Qz__RetireLayerMode(image, image->mode);
   image->mode = nullptr;
   if (image->type == kQzDocument && image->port) {
     DeleteMsgPort(image->port);

@@ -131,7 +131,10 @@ QzWord chooseMode(Qz_Image* layer, const char* name) {
   // An unknown mode would only leave an empty step on the undo list.
   if (!modeClassExists(name)) return 0;
   if (!Qz_FindClassFromName("ModeAction")) return QzWord(uint32_t(Qz__ApplyLayerMode(layer, name)));
-  if (Qz_Object* newest = newestAction(document, kModeActionClassId, layer)) {
+  // The newest step, a choice for this layer, is made again; not while steps
+  // undone wait to be redone over it, which a new choice ends.
+  Qz_Object* newest = newestAction(document, kModeActionClassId, layer);
+  if (newest && !Qz_DoMethod(document->redoList, kLinkedListFirst)) {
     Qz_DoMethod(newest, kModeActionSetName, name);
     return Qz_DoMethod(newest, kActionApply);
   }

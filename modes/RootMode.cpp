@@ -4,6 +4,8 @@
 // the re-notification of region changes of an attached source. It renders
 // nothing: the render method falls through to the group instance.
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 #include "gadgets/qz_group.h"
 #include "image/image_internal.h"
@@ -22,7 +24,8 @@ struct Qz_RootModeObject {
   Qz_Image* image = nullptr;  // the layer
   Qz_Object* panel = nullptr;
   QzWord notifyHandle = 0;
-  int32_t panelShown = 0;
+  Qz_Object* notified = nullptr;  // where the notice was added
+  int32_t panelShown = 0;  // under the panel lock
   std::atomic<uint32_t> flags{0};
   // The ten 16-bit settings, read and written by the kit's attribute rows
   // (atomically: renders read them on the image thread).
@@ -36,12 +39,13 @@ Qz_RootModeObject* Qz__Self(Qz_Object* object) {
 
 Qz_Object* Qz__ModePanelGroup() { return Qz_GetImageBase()->modePanelGroup; }
 
-// The paint layer that is active now: the active document's.
-Qz_Image* Qz__ActivePaintLayer() {
+// The mode target of the active document (where the mode selector puts a
+// chosen mode): its active layer.
+Qz_Image* Qz__ActiveModeLayer() {
   Qz_ImageBase* base = Qz_GetImageBase();
   ObtainSemaphore(&base->semaphore);
   Qz_Image* active = base->activeImage;
-  Qz_Image* layer = active ? active->paintLayer : nullptr;
+  Qz_Image* layer = active ? active->activeLayer : nullptr;
   ReleaseSemaphore(&base->semaphore);
   return layer;
 }
@@ -74,61 +78,97 @@ const qz::kit::Attribute kSettings[] = {
     Qz__Setting<&Qz_RootModeObject::threshold>(kQzModeSetThreshold, kQzModeGetThreshold),
 };
 
-void Qz__HidePanel(Qz_RootModeObject* self);
+// Which panel the mode-options group shows is decided in one place, from
+// what is true now, under one lock: notices of the active image arrive on
+// many threads and in any order, and a layer has two modes (the one in
+// force and the one chosen) that both know it. Shown is the panel of the
+// newest mode handed the active document's mode target, alone.
+std::recursive_mutex& Qz__PanelMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+std::unordered_map<Qz_Image*, Qz_RootModeObject*>& Qz__CurrentModes() {
+  static std::unordered_map<Qz_Image*, Qz_RootModeObject*> modes;
+  return modes;
+}
+Qz_RootModeObject* gShownMode = nullptr;
 
 bool Qz__InGroup(Qz_Object* group, Qz_Object* member) {
   return group && Qz_DoMethod(group, kLinkedListIndexOf, member) < Qz_DoMethod(group, kLinkedListCount);
 }
 
-QzWord Qz__ActiveImageChanged(Qz_RootModeObject* self, Qz_Image* active) {
+// Under the panel lock.
+void Qz__HidePanel(Qz_RootModeObject* self) {
+  if (self->panelShown && self->panel) {
+    Qz_Object* parent = Qz_RootInstance(self->panel)->box.parent;
+    Qz_DoMethod(parent ? parent : Qz__ModePanelGroup(), kLinkedListRemove, self->panel);
+  }
+  self->panelShown = 0;
+  if (gShownMode == self) gShownMode = nullptr;
+}
+
+void Qz__ShowWantedPanel() {
+  std::lock_guard<std::recursive_mutex> guard(Qz__PanelMutex());
   Qz_Object* group = Qz__ModePanelGroup();
+  Qz_RootModeObject* wanted = nullptr;
+  if (Qz_Image* layer = Qz__ActiveModeLayer()) {
+    const auto found = Qz__CurrentModes().find(layer);
+    if (found != Qz__CurrentModes().end() && found->second->panel) wanted = found->second;
+  }
   // A restored panel layout brings a new mode-options group: the panel
   // leaves the old one and is shown again in the new.
-  if (self->panelShown && group && !Qz__InGroup(group, self->panel)) Qz__HidePanel(self);
-  if (active != self->image && self->panelShown) {
-    if (group) Qz_DoMethod(group, kLinkedListRemove, self->panel);
-    self->panelShown = 0;
+  if (gShownMode && (gShownMode != wanted || !Qz__InGroup(group, gShownMode->panel))) Qz__HidePanel(gShownMode);
+  if (wanted && !gShownMode && group) {
+    Qz_DoMethod(group, kLinkedListAddHead, wanted->panel);
+    wanted->panelShown = 1;
+    gShownMode = wanted;
   }
-  if (self->panel && !self->panelShown && active == self->image && self->image && group) {
-    Qz_DoMethod(group, kLinkedListAddHead, self->panel);
-    Qz_DoMethod(group, kRootDraw);
-    self->panelShown = 1;
-    return 1;
-  }
-  Qz_DoMethod(group, kRootDraw);
-  return 1;
+  if (group) Qz_DoMethod(group, kRootDraw);
+}
+
+// The mode becomes its layer's newest: the one whose panel the layer shows.
+void Qz__BecomeCurrent(Qz_RootModeObject* self, Qz_Image* layer) {
+  std::lock_guard<std::recursive_mutex> guard(Qz__PanelMutex());
+  auto& current = Qz__CurrentModes();
+  if (self->image && current.count(self->image) && current[self->image] == self) current.erase(self->image);
+  self->image = layer;
+  if (layer) current[layer] = self;
+}
+
+void Qz__Forget(Qz_RootModeObject* self) {
+  std::lock_guard<std::recursive_mutex> guard(Qz__PanelMutex());
+  auto& current = Qz__CurrentModes();
+  if (self->image && current.count(self->image) && current[self->image] == self) current.erase(self->image);
+  Qz__HidePanel(self);
 }
 
 QzWord Qz__SetModeImage(Qz_RootModeObject* self, Qz_Image* layer) {
-  self->image = layer;
-  // Shown only when the layer is the one being painted now: a file of many
-  // layers would otherwise stack every layer's panel.
-  Qz__ActiveImageChanged(self, Qz__ActivePaintLayer());
+  Qz__BecomeCurrent(self, layer);
+  Qz__ShowWantedPanel();
   Qz_Image* document = layer ? qz::topDocument(layer) : nullptr;
   if (self->panel && document && Qz_CurrentViewOf(document))
     Qz_DoMethod(Qz__ModePanelGroup(), kQzPluginRelayout);
   return 0;
 }
 
-void Qz__HidePanel(Qz_RootModeObject* self) {
-  if (!self->panelShown || !self->panel) return;
-  Qz_Object* parent = Qz_RootInstance(self->panel)->box.parent;
-  Qz_DoMethod(parent ? parent : Qz__ModePanelGroup(), kLinkedListRemove, self->panel);
-  self->panelShown = 0;
-}
-
 QzWord Qz__SetModePanel(Qz_RootModeObject* self, Qz_Object* panel) {
-  Qz__HidePanel(self);
-  Qz_DisposeObject(self->panel);
-  self->panel = panel;
+  {
+    std::lock_guard<std::recursive_mutex> guard(Qz__PanelMutex());
+    Qz__HidePanel(self);
+    Qz_DisposeObject(self->panel);
+    self->panel = panel;
+  }
   if (!panel) return 0;
   for (int i = 0; i < 3; ++i) Qz_DoMethod(panel, kQzPluginPrepare);
   Qz_DoMethod(panel, kGroupSetFrame, 0);
-  Qz_Object* application = Qz_GetImageBase()->application;
-  if (application && !self->notifyHandle)
-    self->notifyHandle = Qz_AddNotify(application, kQzModeActiveImageChanged, kNotifyAnyValue,
-                                      &self->header, 2, kQzModeActiveImageChanged,
-                                      kNotifySameWord);
+  // The application image carries the notice of the active image.
+  Qz_Image* application = Qz_GetImageBase()->applicationImage;
+  if (application && !self->notifyHandle) {
+    self->notified = &application->object;
+    self->notifyHandle = Qz_AddNotify(self->notified, kQzModeActiveImageChanged, kNotifyAnyValue,
+                                      &self->header, 2, kQzModeActiveImageChanged, kNotifySameWord);
+  }
+  if (self->image) Qz__ShowWantedPanel();
   return 0;
 }
 
@@ -172,8 +212,11 @@ QzWord Qz__RootModeDispatch(Qz_Object* object, uint32_t id, const QzWord* args) 
     case kQzModeSetPanel: return Qz__SetModePanel(self, reinterpret_cast<Qz_Object*>(args[0]));
     case kQzModeGetPanel: return qz::toWord(self->panel);
     case kQzModeChanged: return Qz__ModeChanged(self);
-    case kQzModeActiveImageChanged:
-      return Qz__ActiveImageChanged(self, reinterpret_cast<Qz_Image*>(args[0]));
+    case kQzModeActiveImageChanged: Qz__ShowWantedPanel(); return 1;
+    case kQzModeBecomeCurrent:
+      Qz__BecomeCurrent(self, self->image);
+      Qz__ShowWantedPanel();
+      return 1;
     case kQzModeSourceRegionChanged: return Qz__SourceRegionChanged(self, args);
     case kQzModeSourceAttached: return 0;
     case kQzModeSourcePassDone: return Qz__SourcePassDone(self, reinterpret_cast<Qz_Image*>(args[0]));
@@ -189,9 +232,9 @@ Qz_Object* Qz__MakeRootModeSuper(Qz_Object*) {
 
 void Qz__DisposeRootMode(Qz_Object* object) {
   Qz_RootModeObject* self = Qz__Self(object);
-  if (self->notifyHandle) Qz_RemoveNotify(Qz_GetImageBase()->application, self->notifyHandle);
+  if (self->notifyHandle) Qz_RemoveNotify(self->notified, self->notifyHandle);
   self->notifyHandle = 0;
-  Qz__HidePanel(self);
+  Qz__Forget(self);
   Qz_DisposeObject(self->panel);
   self->panel = nullptr;
 }

@@ -32,6 +32,9 @@ inline constexpr uint32_t kQzModeSetYPosition = 0x12010E, kQzModeGetYPosition = 
 inline constexpr uint32_t kQzModeSetXRadius = 0x120122, kQzModeGetXRadius = 0x12012C;
 inline constexpr uint32_t kQzModeSetYRadius = 0x120136, kQzModeGetYRadius = 0x120140;
 inline constexpr uint32_t kQzModeSetThreshold = 0x12014A, kQzModeGetThreshold = 0x120154;
+// The mode is its layer's newest again (an undo or a redo put it back): its
+// panel is the one the layer shows. Its layer and settings stay as they are.
+inline constexpr uint32_t kQzModeBecomeCurrent = 0x12015E;
 
 // Mode flag bits.
 inline constexpr uint32_t kQzModeCombinesSource = 1;

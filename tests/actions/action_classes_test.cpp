@@ -222,16 +222,24 @@ TEST_F(ActionClassesTest, ModeChoiceAndItsUndo) {
   EXPECT_STREQ(layer->modeName, "Probe");
   EXPECT_STREQ(layer->chosenModeName, "OtherProbe");
 
-  // A recorded choice, undone with no older choice: the mode before it returns.
+  // A recorded choice, undone with no older choice: the very mode current
+  // before it (the one waiting) returns, in force; redone, the choice's own.
+  Qz_Object* waiting = layer->chosenMode;
   Qz_Object* m = Qz_CreateObject("ModeAction");
   Qz_DoMethod(m, kActionSetLayer, layer);
   Qz_DoMethod(m, kModeActionSetName, "Probe");
   ASSERT_EQ(Qz_AddLayerAction(layer, m, 0), 1u);
   Qz_DoMethod(m, kActionApply);
   EXPECT_STREQ(layer->chosenModeName, "Probe");
+  Qz_Object* made = layer->chosenMode;
   ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
-  EXPECT_STREQ(layer->chosenModeName, "Probe") << "the name in force before the choice";
+  EXPECT_EQ(layer->mode, waiting);
+  EXPECT_EQ(layer->chosenMode, nullptr);
+  EXPECT_STREQ(layer->modeName, "OtherProbe") << "the mode current before the choice";
   EXPECT_STREQ(reinterpret_cast<const char*>(Qz_DoMethod(m, kActionGetName)), "Probe");
+  ASSERT_EQ(Qz_RedoImageAction(doc), 1u);
+  EXPECT_EQ(layer->mode, made);
+  EXPECT_STREQ(layer->modeName, "Probe");
 }
 
 TEST_F(ActionClassesTest, MediaSettingsPutBackWhatWasInForce) {

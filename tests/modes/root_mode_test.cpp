@@ -149,11 +149,22 @@ TEST_F(RootModeTest, SourceRegionChangesLandInTheLayer) {
   Qz_RemoveNotify(&layer->object, handle);
 }
 
+// Makes the layer the active document's mode target (none: no document is
+// active) and tells the mode so, as the application image's notice does.
+void MakeActive(Qz_Object* mode, Qz_Image* document, Qz_Image* layer) {
+  Qz_ImageBase* base = Qz_GetImageBase();
+  base->activeImage = layer ? document : nullptr;
+  if (layer) document->activeLayer = layer;
+  EXPECT_EQ(Qz_DoMethod(mode, kQzModeActiveImageChanged, layer), 1u);
+}
+
 // The panel sits in the mode-options group while the mode's layer is the
-// active paint layer, and leaves it when another layer becomes active or
-// the mode is disposed.
+// active document's mode target, and leaves it when another layer becomes
+// active or the mode is disposed.
 TEST_F(RootModeTest, PanelFollowsTheActiveLayer) {
   Qz_ImageBase* base = Qz_GetImageBase();
+  Qz_Image* other = doc.AddPaintLayer("Multiply", {1, 2, 3}, 0, 0, 4, 4, [](int32_t, int32_t) { return uint8_t(0); });
+  ASSERT_NE(other, nullptr);
   Qz_Object* group = Qz_CreateObject("LinkedList");
   ASSERT_NE(group, nullptr);
   base->modePanelGroup = group;
@@ -163,6 +174,7 @@ TEST_F(RootModeTest, PanelFollowsTheActiveLayer) {
   Qz_DoMethod(mode, kQzModeSetPanel, panel);
   EXPECT_EQ(Qz_DoMethod(mode, kQzModeGetPanel), qz::toWord(panel));
   // Handed a layer that is not the active one: not shown.
+  MakeActive(mode, doc.image, other);
   Qz_DoMethod(mode, kQzModeSetImage, layer);
   EXPECT_EQ(Qz_DoMethod(group, kLinkedListCount), 0u);
   struct Step {
@@ -172,16 +184,19 @@ TEST_F(RootModeTest, PanelFollowsTheActiveLayer) {
   };
   const Step steps[] = {{"its layer becomes active", layer, 1},
                         {"again: still once", layer, 1},
-                        {"another layer", doc.image, 0},
-                        {"its layer again", layer, 1}};
+                        {"another layer", other, 0},
+                        {"its layer again", layer, 1},
+                        {"no active document", nullptr, 0},
+                        {"its layer once more", layer, 1}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    EXPECT_EQ(Qz_DoMethod(mode, kQzModeActiveImageChanged, step.active), 1u);
+    MakeActive(mode, doc.image, step.active);
     EXPECT_EQ(Qz_DoMethod(group, kLinkedListCount), step.members);
   }
   Qz_DisposeObject(mode);
   EXPECT_EQ(Qz_DoMethod(group, kLinkedListCount), 0u);
   base->modePanelGroup = nullptr;
+  base->activeImage = nullptr;
   Qz_DisposeObject(group);
 }
 
@@ -199,17 +214,18 @@ TEST_F(RootModeTest, ShownPanelMovesToANewOptionsGroup) {
   ASSERT_TRUE(mode && panel);
   Qz_DoMethod(mode, kQzModeSetPanel, panel);
   Qz_DoMethod(mode, kQzModeSetImage, layer);
-  Qz_DoMethod(mode, kQzModeActiveImageChanged, layer);
+  MakeActive(mode, doc.image, layer);
   ASSERT_EQ(Qz_DoMethod(oldGroup, kLinkedListCount), 1u);
   base->modePanelGroup = newGroup;
-  Qz_DoMethod(mode, kQzModeActiveImageChanged, layer);
+  MakeActive(mode, doc.image, layer);
   EXPECT_EQ(Qz_DoMethod(oldGroup, kLinkedListCount), 0u);
   EXPECT_EQ(Qz_DoMethod(newGroup, kLinkedListFirst), qz::toWord(panel));
-  Qz_DoMethod(mode, kQzModeActiveImageChanged, layer);
+  MakeActive(mode, doc.image, layer);
   EXPECT_EQ(Qz_DoMethod(newGroup, kLinkedListCount), 1u) << "shown once";
   Qz_DisposeObject(mode);
   EXPECT_EQ(Qz_DoMethod(newGroup, kLinkedListCount), 0u);
   base->modePanelGroup = nullptr;
+  base->activeImage = nullptr;
   Qz_DisposeObject(oldGroup);
   Qz_DisposeObject(newGroup);
 }

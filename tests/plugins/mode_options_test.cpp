@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 #include "gadgets/qz_colour_edit.h"
@@ -13,6 +15,7 @@
 #include "objects/qz_root.h"
 #include "panel_fixture.h"
 #include "support/object_tree.h"
+#include "image/image_text.h"
 
 QZ_EXTERN_C_BEGIN
 QzWord Qz_InitModeOptionsPluginClass(Qz_GlobalData*);
@@ -78,6 +81,135 @@ TEST_F(ModeOptionsTest, ChoosingAModeShowsItsOwnPanelOnly) {
     EXPECT_EQ(panel != nullptr, c.hasPanel);
     EXPECT_EQ(shownPanels(), c.hasPanel ? std::vector<Qz_Object*>{panel} : std::vector<Qz_Object*>{});
   }
+}
+
+Qz_Object* PanelOf(Qz_Object* mode) { return reinterpret_cast<Qz_Object*>(Qz_DoMethod(mode, kQzModeGetPanel)); }
+Qz_Object* CurrentMode(Qz_Image* layer) { return layer->chosenMode ? layer->chosenMode : layer->mode; }
+Qz_Object* ShownOf(Qz_Image* layer) { return PanelOf(CurrentMode(layer)); }
+void Choose(Qz_Image* layer, const char* name) { Qz_DoMethod(&layer->object, kQzImageSetLayerMode, name); }
+void MakeActiveDocument(Qz_Image* document) {
+  Qz_DoMethod(&Qz_GetImageBase()->applicationImage->object, kQzAppMakeActiveImage, document);
+}
+
+// A picture of its own, listed and given its paint layer as a loaded one
+// is; the layer takes the mode the selector chose last.
+Qz_Image* OpenPicture(const char* currentMode) {
+  Qz_ImageBase* base = Qz_GetImageBase();
+  qz::copyName(base->defaultMode, sizeof base->defaultMode, currentMode);
+  auto* document = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
+  if (!document || !Qz_AllocImage(document, 4, 1, 24, kQzAllocNoThread, nullptr)) return nullptr;
+  Qz_DoMethod(&document->object, kQzImageMakeDocument, document);
+  Qz_DoMethod(&document->object, kQzImageMakeLayer, kQzPaintLayer, 4u, 1u, 8u);
+  return document;
+}
+
+// Two pictures whose layers both paint with Convolve: the page shows the
+// active picture's matrix alone, follows each choice on that layer (a mode
+// without options leaves it empty) and the other picture's when it becomes
+// active.
+TEST_F(ModeOptionsTest, ThePageShowsTheActivePicturesModeAlone) {
+  Qz_DoMethod(&doc_->object, kQzImageMakeDocument, doc_);
+  MakeActiveDocument(doc_);
+  choose("Convolve");
+  ASSERT_EQ(shownPanels(), std::vector<Qz_Object*>{ShownOf(layer_)});
+  Qz_Image* second = OpenPicture("Convolve");
+  ASSERT_NE(second, nullptr);
+  MakeActiveDocument(second);
+  Qz_Image* secondLayer = second->activeLayer;
+  ASSERT_NE(secondLayer, nullptr);
+  ASSERT_STREQ(secondLayer->chosenMode ? secondLayer->chosenModeName : secondLayer->modeName, "Convolve");
+  struct Step {
+    const char* name;
+    Qz_Image* layer;       // chosen on, or null
+    const char* mode;
+    Qz_Image* activeDocument;
+    Qz_Image* shownLayer;  // whose current mode's panel is shown alone; null: none
+  };
+  const Step steps[] = {{"the second picture opened", nullptr, nullptr, second, secondLayer},
+                        {"Rub Through there", secondLayer, "RubThru", second, nullptr},
+                        {"Pixelize there", secondLayer, "Pixelize", second, secondLayer},
+                        {"Negative there", secondLayer, "Negative", second, nullptr},
+                        {"the first picture again", nullptr, nullptr, doc_, layer_},
+                        {"the second again", nullptr, nullptr, second, nullptr},
+                        {"Solarize there", secondLayer, "Solarize", second, secondLayer}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.layer) Choose(step.layer, step.mode);
+    MakeActiveDocument(step.activeDocument);
+    EXPECT_EQ(shownPanels(), step.shownLayer ? std::vector<Qz_Object*>{ShownOf(step.shownLayer)}
+                                             : std::vector<Qz_Object*>{});
+  }
+  MakeActiveDocument(nullptr);
+  EXPECT_EQ(shownPanels(), std::vector<Qz_Object*>{});
+  Qz_DisposeObject(&second->object);
+}
+
+// A layer added over one painting with Solarize takes the page with its own
+// mode: Negative, which has no options, leaves it empty; the first layer
+// made active again shows Solarize's threshold as it was set.
+TEST_F(ModeOptionsTest, ANewLayersModeReplacesTheOldLayersPanel) {
+  Qz_Object* solarize = choose("Solarize");
+  ASSERT_NE(PanelOf(solarize), nullptr);
+  Qz_DoLayerDoesntNeedsFixing(layer_);
+  auto* added = reinterpret_cast<Qz_Image*>(Qz_DoMethod(&doc_->object, kQzImageMakeLayer, kQzPaintLayer, 4u, 1u, 8u));
+  ASSERT_NE(added, nullptr);
+  ASSERT_EQ(doc_->activeLayer, added);
+  Choose(added, "Negative");
+  EXPECT_EQ(shownPanels(), std::vector<Qz_Object*>{});
+  Qz_DoMethod(&doc_->object, kQzImageMakeActive, layer_);
+  EXPECT_EQ(shownPanels(), std::vector<Qz_Object*>{PanelOf(solarize)});
+}
+
+// Two choices before the layer is fixed: the first is moved into force and
+// the second waits; only the second's panel is shown, however often the
+// active layer is announced, and after the fix.
+TEST_F(ModeOptionsTest, OnlyTheNewestChoiceOfALayerShowsItsPanel) {
+  choose("Convolve");
+  Qz_Object* pixelize = choose("Pixelize");
+  ASSERT_NE(pixelize, nullptr);
+  ASSERT_NE(layer_->mode, nullptr);
+  ASSERT_NE(PanelOf(layer_->mode), nullptr) << "Convolve, in force, keeps its panel";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "the layer announced" : "after the fix");
+    // The application's notice reaches every mode, the one in force too.
+    for (Qz_Object* mode : {layer_->mode, layer_->chosenMode})
+      if (mode) Qz_DoMethod(mode, kQzModeActiveImageChanged, layer_);
+    EXPECT_EQ(shownPanels(), std::vector<Qz_Object*>{PanelOf(pixelize)});
+    Qz_DoLayerDoesntNeedsFixing(layer_);
+  }
+}
+
+// Modes chosen on two pictures' layers on two threads while a third switches
+// the active picture: once all is done the page holds the active picture's
+// newest mode's panel and nothing else, without a further notice.
+TEST_F(ModeOptionsTest, ThePageFollowsChoicesMadeOnManyThreadsAtOnce) {
+  Qz_DoMethod(&doc_->object, kQzImageMakeDocument, doc_);
+  Qz_Image* second = OpenPicture("Paint");
+  ASSERT_NE(second, nullptr);
+  Qz_Image* layers[2] = {layer_, second->activeLayer};
+  ASSERT_NE(layers[1], nullptr);
+  const char* const modes[] = {"Convolve", "Negative", "Pixelize", "Solarize", "RubThru", "Adjust", "Paint"};
+  constexpr int kRounds = 40;
+  for (int trial = 0; trial < 3; ++trial) {
+    SCOPED_TRACE(trial);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kRounds; ++i) Choose(layers[t], modes[size_t(i * (t + 2) + trial) % std::size(modes)]);
+      });
+    threads.emplace_back([&] {
+      Qz_Image* documents[] = {doc_, second, nullptr};
+      for (int i = 0; i < kRounds; ++i) MakeActiveDocument(documents[size_t(i + trial) % 3]);
+      MakeActiveDocument(trial == 1 ? doc_ : second);
+    });
+    for (std::thread& thread : threads) thread.join();
+    Qz_Image* active = trial == 1 ? layers[0] : layers[1];
+    Qz_Object* wanted = ShownOf(active);
+    EXPECT_EQ(shownPanels(), wanted ? std::vector<Qz_Object*>{wanted} : std::vector<Qz_Object*>{})
+        << (active->chosenMode ? active->chosenModeName : active->modeName);
+  }
+  MakeActiveDocument(nullptr);
+  Qz_DisposeObject(&second->object);
 }
 
 // BiColour's panel: its second colour editor sets the colour the mode
