@@ -160,6 +160,8 @@ TEST(GoldenBytes, ImageLayer) {
   EXPECT_EQ(Hex(Fnv1a(doc.Planes())), Hex(0x1c3c888c534aae87));
 }
 
+constexpr uint32_t kNoiseSerial = 0x7E570001;
+
 // Every mode class with its defaults, over a Multiply layer that covers part
 // of the picture, so a mode that reads around its block reads a composite.
 TEST(GoldenBytes, EveryModeOverALayer) {
@@ -169,7 +171,7 @@ TEST(GoldenBytes, EveryModeOverALayer) {
   };
   const ModeHash kHashes[] = {
       {"AddColour", 0x86a08ac13e8c85b2},
-      {"AddNoise", 0xb183d6cc3d52fcf5},
+      {"AddNoise", 0xc50f6c1fede1b0f9},
       {"Adjust", 0xfd5357e5168ca7be},
       {"AutoContrast", 0x4fbbdd3917e6bd03},
       {"AutoEnhance", 0x4fbbdd3917e6bd03},
@@ -183,7 +185,7 @@ TEST(GoldenBytes, EveryModeOverALayer) {
       {"BumpMap", 0xfb40716b87ca8280},
       {"BurnThru", 0x41e46a64f1d3b299},
       {"ChannelFlip", 0xb761da99f09e302d},
-      {"ChannelRandomize", 0xe34f5bdf6e1819ad},
+      {"ChannelRandomize", 0x4e2e1452e9e8f3a7},
       {"ChannelThreshold", 0x5d6e1de034b12b99},
       {"Clone", 0xfd5357e5168ca7be},
       {"Colourise", 0x177928e19bcb0116},
@@ -232,7 +234,7 @@ TEST(GoldenBytes, EveryModeOverALayer) {
       {"Posterize", 0x07afb54840083aa8},
       {"QuadVision", 0xdb369f668f32b124},
       {"RadialBlur", 0x06aafde76a516942},
-      {"Randomize", 0xf22ea7957f679c62},
+      {"Randomize", 0xba575102545a6147},
       {"RemoveColourCast", 0xfd5357e5168ca7be},
       {"RemoveNoise", 0x90fe8a740d072ee9},
       {"RemoveRedEye", 0xc7547b6f6b4d3d20},
@@ -285,6 +287,9 @@ TEST(GoldenBytes, EveryModeOverALayer) {
               nullptr);
     Qz_Image* layer = doc.AddPaintLayer(mode, {200, 60, 130}, -2, -1, 101, 19, MixedAlpha);
     if (!layer) continue;
+    // The noise modes draw from the layer's serial: one of its own, however
+    // many images the tests made before.
+    layer->serial = kNoiseSerial;
     doc.Composite();
     const uint64_t hash = Fnv1a(doc.Planes());
     bool listed = false;
