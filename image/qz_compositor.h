@@ -10,6 +10,12 @@
 // The mode method that renders one block of a layer.
 inline constexpr uint32_t kQzModeRender = 0x12000A;
 
+// Asked of a mode by the compositor: 1 when its render of a 24-bit block
+// writes every pixel of the block's output rows, whatever it answers. The
+// compositor then leaves those rows as they are rather than filling them
+// first; a mode that does not answer 1 gets them filled.
+inline constexpr uint32_t kQzModeWritesWholeBlock = 0x1300B4;
+
 // What the compositor hands a mode (the render method's argument word is a
 // pointer to this record).
 //  - block: image = the document, layer = the layer, x0..x1 and y0..y1 the
@@ -19,7 +25,8 @@ inline constexpr uint32_t kQzModeRender = 0x12000A;
 //    sets its rectangle and calls Qz_GetImageDataBelowLayer on it.
 //  - r, g, b, grey: output tables relative to the block: entry 0 is row y0,
 //    column 0 is x0. The compositor fills them with the block's source
-//    pixels first, so a mode that writes nothing changes nothing.
+//    pixels first (unless the mode writes the whole block, above), so a
+//    mode that writes nothing changes nothing.
 struct Qz_ModeRenderMessage {
   Qz_ImageLock* block;
   Qz_ImageLock* spare;

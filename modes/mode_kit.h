@@ -1,6 +1,11 @@
 // The mode family over the class kit: the RootMode ids, the handlers of
 // simple modes (a formula and nothing else), and the render frame that walks
 // a block with absolute source and relative destination rows.
+//
+// A mode whose render of a 24-bit block writes every pixel of the block,
+// whatever happens, answers kQzModeWritesWholeBlock with 1 (its dispatcher
+// does, or it uses wholeBlockHandler): the compositor then skips filling the
+// output rows with the pixels below before each render.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +86,7 @@ QzWord renderPerChannel(const Qz_ModeRenderMessage* message, ChannelFn f,
 // Kernel names the vector form of the formula in the blend kernel table.
 template <int32_t (*Formula)(int32_t c, int32_t k), ChannelKernel BlendKernels::*Kernel = nullptr>
 QzWord perChannelHandler(Qz_Object* object, uint32_t id, const QzWord* args) {
+  if (id == kQzModeWritesWholeBlock) return 1;  // every channel of every pixel is the formula's
   if (id != kQzModeRender) return qz::kit::inherited(object, id, args);
   // Decided when the handler is made: a mode without a vector form has no kernel to look up.
   if constexpr (Kernel == nullptr)
@@ -94,6 +100,13 @@ template <QzWord (*Render)(const Qz_ModeRenderMessage* message)>
 QzWord renderHandler(Qz_Object* object, uint32_t id, const QzWord* args) {
   if (id == kQzModeRender) return Render(renderMessage(args));
   return qz::kit::inherited(object, id, args);
+}
+
+// The same for a render that writes every pixel of a 24-bit block.
+template <QzWord (*Render)(const Qz_ModeRenderMessage* message)>
+QzWord wholeBlockHandler(Qz_Object* object, uint32_t id, const QzWord* args) {
+  if (id == kQzModeWritesWholeBlock) return 1;
+  return renderHandler<Render>(object, id, args);
 }
 
 // Copies the block's source pixels to the output (what a mode shows when it
