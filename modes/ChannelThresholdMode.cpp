@@ -5,6 +5,7 @@
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
+#include "modes/point_kernels.h"
 
 namespace {
 
@@ -53,13 +54,14 @@ QzWord Qz__RenderChannelThreshold(Qz_Object* object, const Qz_ModeRenderMessage*
     low[c] = uint8_t(qz::modes::loadSetting(self->low[c]));
     high[c] = uint8_t(qz::modes::loadSetting(self->high[c]));
   }
+  const auto kernel = qz::modes::pointKernels().twoLevels;
   return qz::modes::renderRows(message, 0, [&](const uint8_t* const src[3], uint8_t* const dst[3], int32_t count) {
-    for (int c = 0; c < 3; ++c)
-      for (int32_t i = 0; i < count; ++i) dst[c][i] = src[c][i] >= level[c] ? high[c] : low[c];
+    for (int c = 0; c < 3; ++c) kernel(src[c], dst[c], count, level[c], low[c], high[c]);
   });
 }
 
 QzWord Qz__ChannelThresholdModeDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
+  if (id == kQzModeWritesWholeBlock) return 1;
   if (id == kQzModeRender) return Qz__RenderChannelThreshold(object, qz::modes::renderMessage(args));
   return qz::kit::inherited(object, id, args);
 }

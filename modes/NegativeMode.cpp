@@ -2,20 +2,22 @@
 // answers the render method (grey images: not handled) and hands every other
 // id to its RootMode instance.
 #include "modes/mode_kit.h"
+#include "modes/point_kernels.h"
 
 namespace {
 
+// Every value from 0 up is inverted.
 QzWord Qz__RenderNegative(const Qz_ModeRenderMessage* message) {
-  return qz::modes::renderRows(message, 0, [](const uint8_t* const src[3], uint8_t* const dst[3],
-                                              int32_t count) {
-    for (int c = 0; c < 3; ++c)
-      for (int32_t i = 0; i < count; ++i) dst[c][i] = uint8_t(255 - src[c][i]);
+  const auto invert = qz::modes::pointKernels().invertFrom;
+  return qz::modes::renderRows(message, 0, [invert](const uint8_t* const src[3], uint8_t* const dst[3],
+                                                    int32_t count) {
+    for (int c = 0; c < 3; ++c) invert(src[c], dst[c], count, 0);
   });
 }
 
 const qz::kit::ClassDecl kNegativeMode = {
     .name = "NegativeMode", .superName = "RootMode", .classId = kQzBlendModeClassId,
-    .handler = qz::modes::renderHandler<Qz__RenderNegative>};
+    .handler = qz::modes::wholeBlockHandler<Qz__RenderNegative>};
 
 }  // namespace
 

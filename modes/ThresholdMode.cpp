@@ -5,6 +5,7 @@
 #include "modes/mode_settings.h"
 #include "modes/qz_point_modes.h"
 #include "modes/mode_kit.h"
+#include "modes/point_kernels.h"
 
 namespace {
 
@@ -32,19 +33,16 @@ constexpr qz::modes::PanelSpec kPanel{"Threshold", kPanelRows};
 
 QzWord Qz__RenderThreshold(Qz_Object* object, const Qz_ModeRenderMessage* message) {
   const auto* self = qz::kit::self<Qz_ThresholdModeObject>(object);
-  const int32_t limit = 3 * qz::modes::loadSetting(self->level);
+  const int32_t level = qz::modes::loadSetting(self->level);
   const auto low = uint8_t(qz::modes::loadSetting(self->low));
   const auto high = uint8_t(qz::modes::loadSetting(self->high));
+  const auto kernel = qz::modes::pointKernels().sumTwoLevels;
   return qz::modes::renderRows(message, 0, [&](const uint8_t* const src[3], uint8_t* const dst[3],
-                                               int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-      const uint8_t v = src[0][i] + src[1][i] + src[2][i] < limit ? low : high;
-      dst[0][i] = dst[1][i] = dst[2][i] = v;
-    }
-  });
+                                               int32_t count) { kernel(src, dst, count, level, low, high); });
 }
 
 QzWord Qz__ThresholdModeDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
+  if (id == kQzModeWritesWholeBlock) return 1;
   if (id == kQzModeRender) return Qz__RenderThreshold(object, qz::modes::renderMessage(args));
   return qz::kit::inherited(object, id, args);
 }
