@@ -42,6 +42,11 @@ void Qz__Widen(std::atomic<int32_t>& reach, int64_t seen) {
   }
 }
 
+// The pixels of a run a mode's row kernel and the blend do at a time: their
+// rows below, the kernel's output and the transparency (10 bytes a pixel)
+// stay in the first-level cache.
+constexpr int32_t kKernelPiece = 1024;
+
 // Handing a strip to a worker and hearing back costs tens of microseconds,
 // more than compositing a few thousand pixels: a strip gets at least this
 // many pixels, and a pass too small for two such strips (a dab's rectangle)
@@ -56,6 +61,7 @@ int32_t Qz__StripPixelsAtStart() {
   return kDefaultStripPixels;
 }
 std::atomic<int32_t> gStripPixels{Qz__StripPixelsAtStart()};
+std::atomic<bool> gUseRowKernels{true};
 
 inline uint32_t Qz__Load32(const uint8_t* p) {
   uint32_t word;
@@ -143,7 +149,8 @@ class Pass {
   void imageLayerRow(Qz_Image* layer, int32_t ly, int32_t s, int32_t c, int32_t count, int32_t y);
   void renderMode(Qz_Image* layer, int32_t y, int32_t s, int32_t count, bool fromBackground);
   const uint8_t* toneTable(const Qz_Image* layer);
-  bool writesWholeBlock(Qz_Object* mode);
+  struct ModeAnswers;
+  const ModeAnswers& modeAnswers(Qz_Image* layer);
 
   void copyBackground(int32_t y, int32_t from, int32_t to) {
     if (to <= from) return;
@@ -164,16 +171,29 @@ class Pass {
   // Tone tables made by this pass or strip, so nothing made while
   // compositing is shared between strips.
   std::vector<std::pair<const Qz_Image*, std::vector<uint8_t>>> toneTables_;
-  // What each mode answered to the whole-block question.
-  std::vector<std::pair<const Qz_Object*, bool>> wholeBlockModes_;
+  // What each layer's mode answered to the compositor's questions, asked
+  // once per pass or strip, so its settings hold for the whole strip.
+  struct ModeAnswers {
+    const Qz_Image* layer;
+    const Qz_Object* mode;
+    bool wholeBlock;
+    bool hasKernel;
+    Qz_ModeRowKernel kernel;
+  };
+  std::vector<ModeAnswers> modeAnswers_;
 };
 
-bool Pass::writesWholeBlock(Qz_Object* mode) {
-  for (const auto& [known, whole] : wholeBlockModes_)
-    if (known == mode) return whole;
-  const bool whole = mode && Qz_DoMethod(mode, kQzModeWritesWholeBlock) == 1;
-  wholeBlockModes_.emplace_back(mode, whole);
-  return whole;
+const Pass::ModeAnswers& Pass::modeAnswers(Qz_Image* layer) {
+  for (const ModeAnswers& known : modeAnswers_)
+    if (known.layer == layer && known.mode == layer->mode) return known;
+  ModeAnswers answers{layer, layer->mode, false, false, {}};
+  if (layer->mode) {
+    answers.wholeBlock = Qz_DoMethod(layer->mode, kQzModeWritesWholeBlock) == 1;
+    answers.hasKernel = gUseRowKernels.load(std::memory_order_relaxed) &&
+                        Qz_DoMethod(layer->mode, kQzModeGetRowKernel, &answers.kernel, layer) == 1 &&
+                        answers.kernel.run;
+  }
+  return modeAnswers_.emplace_back(answers);
 }
 
 const uint8_t* Pass::toneTable(const Qz_Image* layer) {
@@ -226,10 +246,17 @@ void Pass::layerRow(Qz_Image* layer, int32_t y) {
   const bool fromBackground = backgroundPending_;
   backgroundPending_ = false;
   int32_t written = xs_;
+  // A mode with a row kernel goes a piece at a time, so the piece's pixels
+  // below, the mode's output and the blend stay in the cache together.
+  const int32_t piece = modeAnswers(layer).hasKernel ? kKernelPiece : INT32_MAX;
   auto runAt = [&](int32_t from, int32_t length) {
     if (fromBackground) copyBackground(y, written, s + from);
-    if (!paintLayerRow(layer, y, ly, s + from, c + from, length, sc + from, fromBackground) && fromBackground)
-      copyBackground(y, s + from, s + from + length);
+    for (int32_t done = 0, n = 0; done < length; done += n) {
+      n = std::min(piece, length - done);
+      const int32_t at = from + done;
+      if (!paintLayerRow(layer, y, ly, s + at, c + at, n, sc + at, fromBackground) && fromBackground)
+        copyBackground(y, s + at, s + at + n);
+    }
     written = s + from + length;
   };
   if (layer->depth == 8 && layer->grey) {
@@ -251,7 +278,13 @@ void Pass::renderMode(Qz_Image* layer, int32_t y, int32_t s, int32_t count, bool
   // The mode reads what lies below from the block's tables: the background's
   // own rows while the destination does not hold it yet.
   uint8_t** const* below = fromBackground ? background_ : dst_;
-  if (!writesWholeBlock(layer->mode))
+  const ModeAnswers& answers = modeAnswers(layer);
+  if (answers.hasKernel) {
+    const uint8_t* const in[3] = {below[0][y] + s, below[1][y] + s, below[2][y] + s};
+    answers.kernel.run(answers.kernel.settings, in, scratch_, count);
+    return;
+  }
+  if (!answers.wholeBlock)
     for (int ch = 0; ch < 3; ++ch) std::memcpy(scratch_[ch], below[ch][y] + s, size_t(count));
   Qz_ImageLock block{};
   block.image = doc_;
@@ -628,6 +661,10 @@ QZ_EXPORT int32_t Qz_CheckImageMsgPort(Qz_Image* image, uint32_t /*flags*/) {
 
 QZ_EXPORT int32_t Qz__SetCompositorStripPixels(int32_t pixels) {
   return qz::gStripPixels.exchange(pixels > 0 ? pixels : qz::kDefaultStripPixels);
+}
+
+QZ_EXPORT int32_t Qz__UseModeRowKernels(int32_t on) {
+  return qz::gUseRowKernels.exchange(on != 0) ? 1 : 0;
 }
 
 QZ_EXPORT uint32_t Qz_CompositingPassSerial(void) {

@@ -6,8 +6,8 @@
 //
 // Per channel the formula is below + floor(((k - below) * 257 a + 257) / 65536)
 // = floor((257 S + below) / 65536) with S = below (255 - a) + k a + 1, which
-// is at most 65026 and so fits a 16-bit lane; with S = 256 h + l that is
-// h + ((h + l + ((l + below) >> 8)) >> 8), all in 16-bit lanes.
+// is at most 65026; that is (S + ((S + below) >> 8)) >> 8, whose sums stay
+// below 65536, so the vector forms work in unsigned 16-bit lanes.
 #include "image/compositor_kernels.h"
 
 #include <emmintrin.h>
@@ -41,75 +41,70 @@ void Qz__BlendRowsScalar(uint8_t* const dst[3], const uint8_t* const below[3], c
 // na = 255 - a the weights.
 QZ_SSE2 inline __m128i Qz__BlendEight(__m128i b, __m128i k, __m128i a, __m128i na) {
   const __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(b, na), _mm_mullo_epi16(k, a)), _mm_set1_epi16(1));
-  const __m128i h = _mm_srli_epi16(s, 8), l = _mm_and_si128(s, _mm_set1_epi16(0xFF));
-  const __m128i carry = _mm_srli_epi16(_mm_add_epi16(l, b), 8);
-  return _mm_add_epi16(h, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(h, l), carry), 8));
+  return _mm_srli_epi16(_mm_add_epi16(s, _mm_srli_epi16(_mm_add_epi16(s, b), 8)), 8);
 }
 
 QZ_SSE2 inline __m128i Qz__Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// One channel's sixteen pixels from the colour's lanes for each half.
-QZ_SSE2 inline void Qz__Store(uint8_t* dst, const uint8_t* below, __m128i kLo, __m128i kHi, __m128i aLo, __m128i aHi,
-                              __m128i naLo, __m128i naHi) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i d = Qz__Load(below);
-  const __m128i lo = Qz__BlendEight(_mm_unpacklo_epi8(d, zero), kLo, aLo, naLo);
-  const __m128i hi = Qz__BlendEight(_mm_unpackhi_epi8(d, zero), kHi, aHi, naHi);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
-}
+// What a layer blends towards: one colour, or a colour per pixel. lanes()
+// gives channel c's sixteen pixels from i in 16-bit lanes, as the pixels
+// below are unpacked; fill() copies them as they are.
+struct Qz__OneColour {
+  const uint8_t* colour;
+  QZ_SSE2 void lanes(int c, int32_t, __m128i& lo, __m128i& hi) const { lo = hi = _mm_set1_epi16(colour[c]); }
+  void fill(uint8_t* dst, int c, int32_t) const { std::memset(dst, colour[c], 16); }
+};
+struct Qz__ColourRows {
+  const uint8_t* const* out;
+  QZ_SSE2 void lanes(int c, int32_t i, __m128i& lo, __m128i& hi) const {
+    const __m128i o = Qz__Load(out[c] + i), zero = _mm_setzero_si128();
+    lo = _mm_unpacklo_epi8(o, zero), hi = _mm_unpackhi_epi8(o, zero);
+  }
+  void fill(uint8_t* dst, int c, int32_t i) const { std::memcpy(dst, out[c] + i, 16); }
+};
 
-// A group of sixteen: all untouched (a = 0) answers 0, all covered (a = 255)
-// 1, else 2 with the weights' lanes.
-QZ_SSE2 inline int Qz__Group(const uint8_t* a, __m128i& aLo, __m128i& aHi, __m128i& naLo, __m128i& naHi) {
-  const __m128i alpha = Qz__Load(a), zero = _mm_setzero_si128();
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(alpha, zero)) == 0xFFFF) return 0;
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(alpha, _mm_set1_epi8(char(0xFF)))) == 0xFFFF) return 1;
-  const __m128i most = _mm_set1_epi16(255);
-  aLo = _mm_unpacklo_epi8(alpha, zero), aHi = _mm_unpackhi_epi8(alpha, zero);
-  naLo = _mm_sub_epi16(most, aLo), naHi = _mm_sub_epi16(most, aHi);
-  return 2;
+// The blend sixteen pixels a step, a group all 0 or all 255 by one test;
+// answers the first pixel left for the scalar tail.
+template <class Source>
+QZ_SSE2 int32_t Qz__Walk(uint8_t* const dst[3], const uint8_t* const below[3], const Source& source, const uint8_t* a,
+                         int32_t count) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(char(0xFF)), most = _mm_set1_epi16(255);
+  int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i alpha = Qz__Load(a + i);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(alpha, zero)) == 0xFFFF) {
+      for (int c = 0; c < 3; ++c)
+        if (below[c] != dst[c]) std::memcpy(dst[c] + i, below[c] + i, 16);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(alpha, full)) == 0xFFFF) {
+      for (int c = 0; c < 3; ++c) source.fill(dst[c] + i, c, i);
+      continue;
+    }
+    const __m128i aLo = _mm_unpacklo_epi8(alpha, zero), aHi = _mm_unpackhi_epi8(alpha, zero);
+    const __m128i naLo = _mm_sub_epi16(most, aLo), naHi = _mm_sub_epi16(most, aHi);
+    for (int c = 0; c < 3; ++c) {
+      __m128i kLo, kHi;
+      source.lanes(c, i, kLo, kHi);
+      const __m128i d = Qz__Load(below[c] + i);
+      const __m128i lo = Qz__BlendEight(_mm_unpacklo_epi8(d, zero), kLo, aLo, naLo);
+      const __m128i hi = Qz__BlendEight(_mm_unpackhi_epi8(d, zero), kHi, aHi, naHi);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[c] + i), _mm_packus_epi16(lo, hi));
+    }
+  }
+  return i;
 }
 
 QZ_SSE2 void Qz__BlendColourSse2(uint8_t* const dst[3], const uint8_t* const below[3], const uint8_t colour[3],
                                  const uint8_t* a, int32_t count) {
-  int32_t i = 0;
-  for (; i + 16 <= count; i += 16) {
-    __m128i aLo = _mm_setzero_si128(), aHi = aLo, naLo = aLo, naHi = aLo;
-    const int group = Qz__Group(a + i, aLo, aHi, naLo, naHi);
-    for (int c = 0; c < 3; ++c) {
-      if (group == 1) {
-        std::memset(dst[c] + i, colour[c], 16);
-      } else if (group == 2) {
-        const __m128i k = _mm_set1_epi16(colour[c]);
-        Qz__Store(dst[c] + i, below[c] + i, k, k, aLo, aHi, naLo, naHi);
-      } else if (below[c] != dst[c]) {
-        std::memcpy(dst[c] + i, below[c] + i, 16);
-      }
-    }
-  }
-  if (i < count) blendColourTail(dst, below, colour, a, i, count);
+  const int32_t done = Qz__Walk(dst, below, Qz__OneColour{colour}, a, count);
+  if (done < count) blendColourTail(dst, below, colour, a, done, count);
 }
 
 QZ_SSE2 void Qz__BlendRowsSse2(uint8_t* const dst[3], const uint8_t* const below[3], const uint8_t* const out[3],
                                const uint8_t* a, int32_t count) {
-  const __m128i zero = _mm_setzero_si128();
-  int32_t i = 0;
-  for (; i + 16 <= count; i += 16) {
-    __m128i aLo = _mm_setzero_si128(), aHi = aLo, naLo = aLo, naHi = aLo;
-    const int group = Qz__Group(a + i, aLo, aHi, naLo, naHi);
-    for (int c = 0; c < 3; ++c) {
-      if (group == 1) {
-        std::memcpy(dst[c] + i, out[c] + i, 16);
-      } else if (group == 2) {
-        const __m128i o = Qz__Load(out[c] + i);
-        Qz__Store(dst[c] + i, below[c] + i, _mm_unpacklo_epi8(o, zero), _mm_unpackhi_epi8(o, zero), aLo, aHi, naLo,
-                  naHi);
-      } else if (below[c] != dst[c]) {
-        std::memcpy(dst[c] + i, below[c] + i, 16);
-      }
-    }
-  }
-  if (i < count) blendRowsTail(dst, below, out, a, i, count);
+  const int32_t done = Qz__Walk(dst, below, Qz__ColourRows{out}, a, count);
+  if (done < count) blendRowsTail(dst, below, out, a, done, count);
 }
 
 #undef QZ_SSE2
