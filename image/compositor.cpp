@@ -261,10 +261,12 @@ void Pass::layerRow(Qz_Image* layer, int32_t y) {
   };
   if (layer->depth == 8 && layer->grey) {
     // Where the transparency is 0 the layer leaves the row as it is, so only
-    // the runs between such spans are rendered and blended.
+    // the runs between such spans are rendered and blended. A kernel's runs
+    // are looked for a piece at a time: the blend of one piece has asked for
+    // the next one's transparency by then.
     const uint8_t* a = layer->grey[ly] + c;
     for (int32_t i = firstNonZero(a, 0, count); i < count;) {
-      const int32_t end = runEnd(a, i, count);
+      const int32_t end = runEnd(a, i, int32_t(std::min<int64_t>(count, int64_t(i) + piece)));
       runAt(i, end - i);
       i = firstNonZero(a, end, count);
     }

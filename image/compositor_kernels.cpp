@@ -71,6 +71,7 @@ QZ_SSE2 int32_t Qz__Walk(uint8_t* const dst[3], const uint8_t* const below[3], c
   const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(char(0xFF)), most = _mm_set1_epi16(255);
   int32_t i = 0;
   for (; i + 16 <= count; i += 16) {
+    if ((i & 63) == 0) prefetchAhead(dst, below, a, i);
     const __m128i alpha = Qz__Load(a + i);
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(alpha, zero)) == 0xFFFF) {
       for (int c = 0; c < 3; ++c)

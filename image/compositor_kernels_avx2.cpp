@@ -47,6 +47,7 @@ QZ_AVX2 int32_t Qz__Walk(uint8_t* const dst[3], const uint8_t* const below[3], c
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi8(char(0xFF)), most = _mm256_set1_epi16(255);
   int32_t i = 0;
   for (; i + 32 <= count; i += 32) {
+    if ((i & 63) == 0) prefetchAhead(dst, below, a, i);
     const __m256i alpha = Qz__Load(a + i);
     if (_mm256_testz_si256(alpha, alpha)) {
       for (int c = 0; c < 3; ++c)
