@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 #include "bench_scene.h"
@@ -25,6 +26,14 @@ const bool kPasses = [] {
     qzbench::RegisterModePasses(mode, kColour);
   return true;
 }();
+
+// Each mode beside its peer (ratios printed after the runs).
+const bool kPeers = qzbench::ComparePasses({
+    {"GaussianBlur", "BM_VipsGaussBlur"},
+    {"BoxBlur radius 1", "BM_VipsBox/radius:1", "BM_BoxBlurRadius/radius:1"},
+    {"BoxBlur radius 50", "BM_VipsBox/radius:50", "BM_BoxBlurRadius/radius:50"},
+    {"MotionBlur", "BM_ImageMagickMotionBlur"},
+});
 
 // The box blur over the whole scene at the radius given (both ways): its
 // cost per pixel should not grow with the radius.

@@ -4,6 +4,7 @@
 // and Gaussian noise added, and ImageMagick's uniform noise, flop and flip.
 #include <benchmark/benchmark.h>
 
+#include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 #include "bench_scene.h"
@@ -19,6 +20,14 @@ const bool kPasses = [] {
     qzbench::RegisterModePasses(mode, kColour);
   return true;
 }();
+
+// Each mode beside its peer (ratios printed after the runs).
+const bool kPeers = qzbench::ComparePasses({
+    {"FlipX", "BM_VipsFlipHorizontal"},
+    {"FlipY", "BM_VipsFlipVertical"},
+    {"ChannelThreshold", "BM_VipsThreshold"},
+    {"AddNoise", "BM_VipsGaussNoiseAdded"},
+});
 
 void BM_VipsFlipHorizontal(benchmark::State& state) {
   qzbench::TimeVips(state, int(state.range(0)),

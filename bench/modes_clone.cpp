@@ -7,6 +7,7 @@
 // clone does, and a 3x3 relief convolution added to it as the bump map does.
 #include <benchmark/benchmark.h>
 
+#include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 
@@ -19,6 +20,13 @@ const bool kCloneModes = [] {
     qzbench::RegisterModePasses(mode, kColour);
   return true;
 }();
+
+// Each mode beside its peer (ratios printed after the runs).
+const bool kPeers = qzbench::ComparePasses({
+    {"Clone", "BM_VipsShiftWithEdgesRepeated"},
+    {"Roll", "BM_VipsWrap"},
+    {"BumpMap", "BM_VipsRelief3x3"},
+});
 
 void Threads(benchmark::internal::Benchmark* b) {
   for (int n : qzbench::kWorkerCounts) b->Arg(n);

@@ -7,6 +7,7 @@
 // and write).
 #include <benchmark/benchmark.h>
 
+#include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 #include "bench_scene.h"
@@ -19,6 +20,12 @@ const bool kPasses[] = {
     qzbench::RegisterModePasses("Convolve", kColour), qzbench::RegisterModePasses("Sharpen", kColour),
     qzbench::RegisterModePasses("EdgeDetect", kColour), qzbench::RegisterModePasses("Emboss", kColour),
     qzbench::RegisterModePasses("BasRelief", kColour), qzbench::RegisterModePasses("ContourMap", kColour)};
+
+// Each mode beside its peer (ratios printed after the runs).
+const bool kPeers = qzbench::ComparePasses({
+    {"Convolve", "BM_VipsConvDefaultMatrix"},
+    {"Emboss", "BM_ImageMagickEmboss"},
+});
 
 vips::VImage IntegerConv(const vips::VImage& scene, const vips::VImage& mask) {
   return scene.conv(mask, vips::VImage::option()->set("precision", VIPS_PRECISION_INTEGER)).cast(VIPS_FORMAT_UCHAR);

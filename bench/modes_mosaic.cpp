@@ -6,6 +6,7 @@
 // ImageMagick's unwrap to polar coordinates, scale down and up, and wrap back.
 #include <benchmark/benchmark.h>
 
+#include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 #include "bench_scene.h"
@@ -21,6 +22,11 @@ const bool kPasses = [] {
   for (const char* mode : {"Pixelize", "PolarMosaic", "BizarrePixelize"}) qzbench::RegisterModePasses(mode, kColour);
   return true;
 }();
+
+// Each mode beside its peer (ratios printed after the runs).
+const bool kPeers = qzbench::ComparePasses({
+    {"Pixelize", "BM_VipsSubsampleZoom"},
+});
 
 // A setter between passes: every pass makes its cell map and gathers the means again.
 void BM_PolarMosaicGatheredEachPass(benchmark::State& state) {

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 #include "bench_scene.h"
@@ -44,6 +45,18 @@ const bool kModePasses = [] {
   for (const char* mode : kModes) qzbench::RegisterModePasses(mode, kColour);
   return true;
 }();
+
+// Each mode beside its peer, and the trivial ones beside the plain copy of
+// the bytes every pass moves (ratios printed after the runs).
+const bool kPeers = qzbench::ComparePasses({
+    {"Negative", "BM_VipsInvert"},
+    {"Threshold", "BM_VipsThreshold"},
+    {"InvertBrightness", "BM_VipsHsvRoundTrip"},
+    {"SwapSV", "BM_VipsHsvRoundTrip"},
+    {"Histogram", "BM_VipsLinearLevels"},
+});
+const bool kFloor = qzbench::RegisterCopyFloor() &&
+                    qzbench::CompareWithCopy({"Negative", "Solarize", "Threshold"});
 
 void BM_VipsInvert(benchmark::State& state) {
   qzbench::TimeVips(state, int(state.range(0)), [](const vips::VImage& scene) { return scene.invert(); });

@@ -6,6 +6,7 @@
 // its older name. Neither ImageMagick nor libvips has a zoom blur.
 #include <benchmark/benchmark.h>
 
+#include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 #include "bench_scene.h"
@@ -23,6 +24,12 @@ const bool kPasses = [] {
   for (const char* mode : {"RadialBlur", "RollBlur"}) qzbench::RegisterModePasses(mode, kColour);
   return true;
 }();
+
+// Each mode beside its peer (ratios printed after the runs).
+const bool kPeers = qzbench::ComparePasses({
+    {"RollBlur", "BM_ImageMagickRotationalBlur"},
+    {"RadialBlur", "BM_ImageMagickRadialBlur"},
+});
 
 void BM_ImageMagickRotationalBlur(benchmark::State& state) {
   qzbench::TimeTool(state, qzbench::kImageMagick, {"-rotational-blur", "10"});

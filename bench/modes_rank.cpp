@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 #include "bench_scene.h"
@@ -22,6 +23,13 @@ const bool kPasses = [] {
     qzbench::RegisterModePasses(mode, kColour);
   return true;
 }();
+
+// Each mode beside its peer (ratios printed after the runs).
+const bool kPeers = qzbench::ComparePasses({
+    {"Median", "BM_VipsRank/width:3/index:4"},
+    {"Max", "BM_VipsRank/width:5/index:24"},
+    {"Min", "BM_VipsRank/width:5/index:0"},
+});
 
 // libvips: the sample of rank `index` in a width by width window.
 void BM_VipsRank(benchmark::State& state) {

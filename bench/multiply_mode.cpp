@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 #include "bench_scene.h"
@@ -18,6 +19,11 @@ namespace {
 constexpr uint8_t kColour[3] = {200, 90, 60};
 
 const bool kModePasses = qzbench::RegisterModePasses("Multiply", kColour);
+
+// The pass beside the peer that blends as it does (ratios printed after the runs).
+const bool kPeers = qzbench::ComparePasses({
+    {"Multiply", "BM_VipsMultiplyThroughTransparency"},
+});
 
 std::vector<double> Fractions() { return {kColour[0] / 255.0, kColour[1] / 255.0, kColour[2] / 255.0}; }
 

@@ -43,6 +43,11 @@ void Qz__Widen(std::atomic<int32_t>& reach, int64_t seen) {
   }
 }
 
+// The pixels of a run a mode's row kernel and the blend do at a time: their
+// rows below, the kernel's output and the transparency (10 bytes a pixel)
+// stay in the first-level cache.
+constexpr int32_t kKernelPiece = 1024;
+
 // Handing a strip to a worker and hearing back costs tens of microseconds,
 // more than compositing a few thousand pixels: a strip gets at least this
 // many pixels, and a pass too small for two such strips (a dab's rectangle)
@@ -57,6 +62,7 @@ int32_t Qz__StripPixelsAtStart() {
   return kDefaultStripPixels;
 }
 std::atomic<int32_t> gStripPixels{Qz__StripPixelsAtStart()};
+std::atomic<bool> gUseRowKernels{true};
 
 inline uint32_t Qz__Load32(const uint8_t* p) {
   uint32_t word;
@@ -72,66 +78,32 @@ inline uint8_t Qz__Merge(int32_t dst, int32_t out, int32_t weight) {
 
 // The destination columns of one layer's run in one row.
 struct Run {
-  uint8_t* dst[3];     // destination rows at column s
-  const uint8_t* out[3];  // what the layer makes of them (mode output or paint colour)
+  uint8_t* dst[3];          // destination rows at column s
+  const uint8_t* below[3];  // what lies below them: dst itself, or the background not yet copied there
+  const uint8_t* out[3];    // what the layer makes of them (mode output or paint colour)
   int32_t count;
 };
 
-// dst += ((out - dst) * sX * a + 257) >> 16 per channel.
+// dst = below + ((out - below) * sX * a + 257) >> 16 per channel.
 void Qz__BlendWeighted(const Run& run, const uint8_t* a, const int32_t strength[3],
                        bool skipZeroGroups) {
   const int32_t count = run.count;
   int32_t i = 0;
   auto pixel = [&](int32_t j) {
     for (int c = 0; c < 3; ++c)
-      run.dst[c][j] = Qz__Merge(run.dst[c][j], run.out[c][j], strength[c] * a[j]);
+      run.dst[c][j] = Qz__Merge(run.below[c][j], run.out[c][j], strength[c] * a[j]);
   };
   if (skipZeroGroups) {
     for (; i + 4 <= count; i += 4) {
-      if (Qz__Load32(a + i) == 0) continue;
+      if (Qz__Load32(a + i) == 0) {
+        for (int c = 0; c < 3; ++c)
+          if (run.below[c] != run.dst[c]) std::memcpy(run.dst[c] + i, run.below[c] + i, 4);
+        continue;
+      }
       for (int32_t j = i; j < i + 4; ++j) pixel(j);
     }
   }
   for (; i < count; ++i) pixel(i);
-}
-
-// The first index from `from` whose byte is not 0, or count.
-int32_t Qz__NonZeroFrom(const uint8_t* a, int32_t from, int32_t count) {
-  int32_t i = from;
-  for (; i + 8 <= count; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, a + i, sizeof word);
-    if (word) break;
-  }
-  while (i < count && a[i] == 0) ++i;
-  return i;
-}
-
-// The end of the run starting at `from`: the start of the next span of at
-// least kZeroGap zero bytes, or count. Shorter gaps stay inside a run, so a
-// row is not cut into many small mode calls.
-int32_t Qz__RunEnd(const uint8_t* a, int32_t from, int32_t count) {
-  constexpr int32_t kZeroGap = 64;
-  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-  int32_t zeros = 0;
-  int32_t i = from;
-  auto byte = [&](int32_t at) {
-    zeros = a[at] ? 0 : zeros + 1;
-    return zeros == kZeroGap;
-  };
-  for (; i + 8 <= count; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, a + i, sizeof word);
-    if (((word - kOnes) & ~word & kHighs) == 0) {  // no zero byte among the eight
-      zeros = 0;
-      continue;
-    }
-    for (int32_t j = i; j < i + 8; ++j)
-      if (byte(j)) return j + 1 - kZeroGap;
-  }
-  for (; i < count; ++i)
-    if (byte(i)) return i + 1 - kZeroGap;
-  return count;
 }
 
 bool Qz__IsPaintModeName(const Qz_Image* layer) {
@@ -145,6 +117,7 @@ class Pass {
       : doc_(document), stop_(stop), xs_(xs), x1_(x1) {
     dst_[0] = r, dst_[1] = g, dst_[2] = b;
     grey_ = grey;
+    background_[0] = doc_->undoR, background_[1] = doc_->undoG, background_[2] = doc_->undoB;
     if (outermost && doc_->scratchR && doc_->scratchG && doc_->scratchB) {
       scratch_[0] = doc_->scratchR, scratch_[1] = doc_->scratchG, scratch_[2] = doc_->scratchB;
       scratchGrey_ = doc_->scratchGrey;
@@ -158,37 +131,71 @@ class Pass {
     }
   }
 
+  // The row starts as the background. The first layer that takes part
+  // blends from the background itself and copies it only where it paints
+  // nothing, so the row's bytes are moved once.
   void row(int32_t y) {
-    for (int c = 0; c < 3; ++c) {
-      Qz_Plane background = c == 0 ? doc_->undoR : c == 1 ? doc_->undoG : doc_->undoB;
-      std::memcpy(dst_[c][y] + xs_, background[y] + xs_, size_t(x1_ - xs_ + 1));
-    }
+    backgroundPending_ = true;
     for (Qz_Image* layer = first_layer(doc_); layer; layer = next_layer(layer)) {
       if (layer == stop_) break;
       layerRow(layer, y);
     }
+    if (backgroundPending_) copyBackground(y, xs_, x1_ + 1);
   }
 
  private:
   void layerRow(Qz_Image* layer, int32_t y);
-  void paintLayerRow(Qz_Image* layer, int32_t y, int32_t ly, int32_t s, int32_t c, int32_t count,
-                     int32_t sc);
+  bool paintLayerRow(Qz_Image* layer, int32_t y, int32_t ly, int32_t s, int32_t c, int32_t count,
+                     int32_t sc, bool fromBackground);
   void imageLayerRow(Qz_Image* layer, int32_t ly, int32_t s, int32_t c, int32_t count, int32_t y);
-  void renderMode(Qz_Image* layer, int32_t y, int32_t s, int32_t count);
+  void renderMode(Qz_Image* layer, int32_t y, int32_t s, int32_t count, bool fromBackground);
   const uint8_t* toneTable(const Qz_Image* layer);
+  struct ModeAnswers;
+  const ModeAnswers& modeAnswers(Qz_Image* layer);
+
+  void copyBackground(int32_t y, int32_t from, int32_t to) {
+    if (to <= from) return;
+    for (int c = 0; c < 3; ++c) std::memcpy(dst_[c][y] + from, background_[c][y] + from, size_t(to - from));
+  }
 
   Qz_Image* doc_;
   Qz_Image* stop_;
   int32_t xs_, x1_;
   uint8_t** dst_[3];
+  Qz_Plane background_[3];
   uint8_t** grey_;
   uint8_t* scratch_[3];
   uint8_t* scratchGrey_;
   std::vector<uint8_t> own_;
+  // True while the row's columns xs..x1 do not hold the background yet.
+  bool backgroundPending_ = true;
   // Tone tables made by this pass or strip, so nothing made while
   // compositing is shared between strips.
   std::vector<std::pair<const Qz_Image*, std::vector<uint8_t>>> toneTables_;
+  // What each layer's mode answered to the compositor's questions, asked
+  // once per pass or strip, so its settings hold for the whole strip.
+  struct ModeAnswers {
+    const Qz_Image* layer;
+    const Qz_Object* mode;
+    bool wholeBlock;
+    bool hasKernel;
+    Qz_ModeRowKernel kernel;
+  };
+  std::vector<ModeAnswers> modeAnswers_;
 };
+
+const Pass::ModeAnswers& Pass::modeAnswers(Qz_Image* layer) {
+  for (const ModeAnswers& known : modeAnswers_)
+    if (known.layer == layer && known.mode == layer->mode) return known;
+  ModeAnswers answers{layer, layer->mode, false, false, {}};
+  if (layer->mode) {
+    answers.wholeBlock = Qz_DoMethod(layer->mode, kQzModeWritesWholeBlock) == 1;
+    answers.hasKernel = gUseRowKernels.load(std::memory_order_relaxed) &&
+                        Qz_DoMethod(layer->mode, kQzModeGetRowKernel, &answers.kernel, layer) == 1 &&
+                        answers.kernel.run;
+  }
+  return modeAnswers_.emplace_back(answers);
+}
 
 const uint8_t* Pass::toneTable(const Qz_Image* layer) {
   if (!layerHasToneStage(layer)) return nullptr;
@@ -228,30 +235,67 @@ void Pass::layerRow(Qz_Image* layer, int32_t y) {
   if (paint) count = std::min(count, greatest + 1);
   if (count < 1) return;
   const int32_t sc = std::max(0, c - srcX);
-  if (paint && layer->depth == 8 && layer->grey) {
-    // Where the transparency is 0 the layer leaves the row as it is, so only
-    // the runs between such spans are rendered and blended.
-    const uint8_t* a = layer->grey[ly] + c;
-    for (int32_t i = Qz__NonZeroFrom(a, 0, count); i < count;) {
-      const int32_t end = Qz__RunEnd(a, i, count);
-      paintLayerRow(layer, y, ly, s + i, c + i, end - i, sc + i);
-      i = Qz__NonZeroFrom(a, end, count);
-    }
-  } else if (paint)
-    paintLayerRow(layer, y, ly, s, c, count, sc);
-  else if (layer->type == kQzImageLayer)
+  if (!paint) {
+    if (layer->type != kQzImageLayer) return;
+    if (backgroundPending_) copyBackground(y, xs_, x1_ + 1);
+    backgroundPending_ = false;
     imageLayerRow(layer, ly, s, c, count, y);
+    return;
+  }
+  // The first layer of the row writes every column: its runs blended from
+  // the background, the background itself where it paints nothing.
+  const bool fromBackground = backgroundPending_;
+  backgroundPending_ = false;
+  int32_t written = xs_;
+  // A mode with a row kernel goes a piece at a time, so the piece's pixels
+  // below, the mode's output and the blend stay in the cache together.
+  const int32_t piece = modeAnswers(layer).hasKernel ? kKernelPiece : INT32_MAX;
+  auto runAt = [&](int32_t from, int32_t length) {
+    if (fromBackground) copyBackground(y, written, s + from);
+    for (int32_t done = 0, n = 0; done < length; done += n) {
+      n = std::min(piece, length - done);
+      const int32_t at = from + done;
+      if (!paintLayerRow(layer, y, ly, s + at, c + at, n, sc + at, fromBackground) && fromBackground)
+        copyBackground(y, s + at, s + at + n);
+    }
+    written = s + from + length;
+  };
+  if (layer->depth == 8 && layer->grey) {
+    // Where the transparency is 0 the layer leaves the row as it is, so only
+    // the runs between such spans are rendered and blended. A kernel's runs
+    // are looked for a piece at a time: the blend of one piece has asked for
+    // the next one's transparency by then.
+    const uint8_t* a = layer->grey[ly] + c;
+    for (int32_t i = firstNonZero(a, 0, count); i < count;) {
+      const int32_t end = runEnd(a, i, int32_t(std::min<int64_t>(count, int64_t(i) + piece)));
+      runAt(i, end - i);
+      i = firstNonZero(a, end, count);
+    }
+  } else {
+    runAt(0, count);
+  }
+  if (fromBackground) copyBackground(y, written, x1_ + 1);
 }
 
-void Pass::renderMode(Qz_Image* layer, int32_t y, int32_t s, int32_t count) {
-  for (int ch = 0; ch < 3; ++ch) std::memcpy(scratch_[ch], dst_[ch][y] + s, size_t(count));
+void Pass::renderMode(Qz_Image* layer, int32_t y, int32_t s, int32_t count, bool fromBackground) {
+  // The mode reads what lies below from the block's tables: the background's
+  // own rows while the destination does not hold it yet.
+  uint8_t** const* below = fromBackground ? background_ : dst_;
+  const ModeAnswers& answers = modeAnswers(layer);
+  if (answers.hasKernel) {
+    const uint8_t* const in[3] = {below[0][y] + s, below[1][y] + s, below[2][y] + s};
+    answers.kernel.run(answers.kernel.settings, in, scratch_, count);
+    return;
+  }
+  if (!answers.wholeBlock)
+    for (int ch = 0; ch < 3; ++ch) std::memcpy(scratch_[ch], below[ch][y] + s, size_t(count));
   Qz_ImageLock block{};
   block.image = doc_;
   block.layer = layer;
   block.x0 = s;
   block.x1 = s + count - 1;
   block.y0 = block.y1 = y;
-  block.r = dst_[0], block.g = dst_[1], block.b = dst_[2];
+  block.r = below[0], block.g = below[1], block.b = below[2];
   block.grey = grey_;
   Qz_ImageLock spare{};
   spare.image = doc_;
@@ -269,10 +313,15 @@ void Pass::renderMode(Qz_Image* layer, int32_t y, int32_t s, int32_t count) {
   Qz_FreeImageLock(&spare);  // harmless when the mode freed it already
 }
 
-void Pass::paintLayerRow(Qz_Image* layer, int32_t y, int32_t ly, int32_t s, int32_t c,
-                         int32_t count, int32_t sc) {
+// Blends one run of a paint layer into the row; false when it writes nothing
+// (the layer's kind or its mask's calls for nothing).
+bool Pass::paintLayerRow(Qz_Image* layer, int32_t y, int32_t ly, int32_t s, int32_t c,
+                         int32_t count, int32_t sc, bool fromBackground) {
   Run run;
-  for (int ch = 0; ch < 3; ++ch) run.dst[ch] = dst_[ch][y] + s;
+  for (int ch = 0; ch < 3; ++ch) {
+    run.dst[ch] = dst_[ch][y] + s;
+    run.below[ch] = fromBackground ? background_[ch][y] + s : run.dst[ch];
+  }
   run.count = count;
   const int32_t opacity = Qz__Clamp256(layer->opacity);
   int32_t w[9];
@@ -285,12 +334,12 @@ void Pass::paintLayerRow(Qz_Image* layer, int32_t y, int32_t ly, int32_t s, int3
   if (eightBit && plain && !source && w[3] == 256 && w[4] == 256 && w[5] == 256 &&
       Qz__IsPaintModeName(layer)) {
     // The paint colour needs no mode call.
-    compositorKernels().blendColour(run.dst, layer->committedColour, layer->grey[ly] + c, count);
-    return;
+    compositorKernels().blendColour(run.dst, run.below, layer->committedColour, layer->grey[ly] + c, count);
+    return true;
   }
-  renderMode(layer, y, s, count);
-  adjustLayerColours(layer, scratch_[0], scratch_[1], scratch_[2], run.dst[0], run.dst[1],
-                     run.dst[2], count, c, ly, toneTable(layer));
+  renderMode(layer, y, s, count, fromBackground);
+  adjustLayerColours(layer, scratch_[0], scratch_[1], scratch_[2], run.below[0], run.below[1],
+                     run.below[2], count, c, ly, toneTable(layer));
   for (int ch = 0; ch < 3; ++ch) run.out[ch] = scratch_[ch];
   int32_t strength[3];
   for (int ch = 0; ch < 3; ++ch) strength[ch] = w[ch] * opacity / 255;
@@ -299,19 +348,19 @@ void Pass::paintLayerRow(Qz_Image* layer, int32_t y, int32_t ly, int32_t s, int3
     const uint8_t* a = layer->grey[ly] + c;
     if (!source && !doc_->parent) {
       if (plain)
-        compositorKernels().blendRows(run.dst, run.out, a, count);
+        compositorKernels().blendRows(run.dst, run.below, run.out, a, count);
       else
         Qz__BlendWeighted(run, a, strength, true);
     } else if (!source) {
       const Qz_Image* inner = doc_->inner;
-      if (inner && inner->width == doc_->width && inner->height == doc_->height)
-        Qz__BlendWeighted(run, a, strength, false);
+      if (!inner || inner->width != doc_->width || inner->height != doc_->height) return false;
+      Qz__BlendWeighted(run, a, strength, false);
     } else if (source->depth == 8 && source->grey) {
       const uint8_t* m = source->grey[ly - layer->placement.firstY] + sc;
       for (int32_t i = 0; i < count; ++i) {
         const int32_t alpha = (m[i] * a[i]) >> 8;
         for (int ch = 0; ch < 3; ++ch)
-          run.dst[ch][i] = Qz__Merge(run.dst[ch][i], run.out[ch][i], strength[ch] * alpha);
+          run.dst[ch][i] = Qz__Merge(run.below[ch][i], run.out[ch][i], strength[ch] * alpha);
       }
     } else if (source->depth == 24 && source->r && source->g && source->b) {
       const int32_t row = ly - layer->placement.firstY;
@@ -319,19 +368,21 @@ void Pass::paintLayerRow(Qz_Image* layer, int32_t y, int32_t ly, int32_t s, int3
       for (int32_t i = 0; i < count; ++i)
         for (int ch = 0; ch < 3; ++ch) {
           const int32_t alpha = int32_t((uint32_t((strength[ch] * a[i]) >> 8) * m[ch][i]) & 0xFFFF);
-          run.dst[ch][i] = Qz__Merge(run.dst[ch][i], run.out[ch][i], alpha);
+          run.dst[ch][i] = Qz__Merge(run.below[ch][i], run.out[ch][i], alpha);
         }
+    } else {
+      return false;
     }
-    return;
+    return true;
   }
-  if (layer->depth == 24 && layer->r && layer->g && layer->b) {
-    // Each channel of the layer is that channel's transparency, on the
-    // same scale as an 8-bit layer's (a * strength).
-    const uint8_t* p[3] = {layer->r[ly] + c, layer->g[ly] + c, layer->b[ly] + c};
-    for (int32_t i = 0; i < count; ++i)
-      for (int ch = 0; ch < 3; ++ch)
-        run.dst[ch][i] = Qz__Merge(run.dst[ch][i], run.out[ch][i], p[ch][i] * strength[ch]);
-  }
+  if (layer->depth != 24 || !layer->r || !layer->g || !layer->b) return false;
+  // Each channel of the layer is that channel's transparency, on the
+  // same scale as an 8-bit layer's (a * strength).
+  const uint8_t* p[3] = {layer->r[ly] + c, layer->g[ly] + c, layer->b[ly] + c};
+  for (int32_t i = 0; i < count; ++i)
+    for (int ch = 0; ch < 3; ++ch)
+      run.dst[ch][i] = Qz__Merge(run.below[ch][i], run.out[ch][i], p[ch][i] * strength[ch]);
+  return true;
 }
 
 void Pass::imageLayerRow(Qz_Image* layer, int32_t ly, int32_t s, int32_t c, int32_t count,
@@ -613,6 +664,10 @@ QZ_EXPORT int32_t Qz_CheckImageMsgPort(Qz_Image* image, uint32_t /*flags*/) {
 
 QZ_EXPORT int32_t Qz__SetCompositorStripPixels(int32_t pixels) {
   return qz::gStripPixels.exchange(pixels > 0 ? pixels : qz::kDefaultStripPixels);
+}
+
+QZ_EXPORT int32_t Qz__UseModeRowKernels(int32_t on) {
+  return qz::gUseRowKernels.exchange(on != 0) ? 1 : 0;
 }
 
 QZ_EXPORT uint32_t Qz_CompositingPassSerial(void) {

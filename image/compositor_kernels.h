@@ -1,7 +1,9 @@
-// The compositor's hottest kernel: a plain layer of one paint colour over
-// its row, weighted by the layer's transparency. A scalar reference that
-// follows the formula and an SSE2 form that gives the same bytes; one is
-// picked at load time.
+// The compositor's hottest kernels: a plain layer of one paint colour, or of
+// a colour per pixel (a mode's output), over what lies below it, weighted by
+// the layer's transparency; and the search of a transparency row for the
+// runs a layer paints. A scalar reference that follows the formula, and SSE2
+// and AVX2 forms that give the same bytes; one set is picked at load time
+// from the processor's features.
 #pragma once
 
 #include <cstdint>
@@ -11,18 +13,30 @@
 namespace qz {
 
 struct CompositorKernels {
-  // Per channel: dst += ((colour - dst) * (a * 257) + 257) >> 16 (arithmetic shift).
-  void (*blendColour)(uint8_t* const dst[3], const uint8_t colour[3], const uint8_t* a,
-                      int32_t count);
+  // Per channel: dst = below + ((colour - below) * (a * 257) + 257) >> 16
+  // (arithmetic shift). below may be dst itself (the blend in place); every
+  // pixel of dst is written unless below is dst.
+  void (*blendColour)(uint8_t* const dst[3], const uint8_t* const below[3], const uint8_t colour[3],
+                      const uint8_t* a, int32_t count);
   // The same with a colour per pixel: out[c][i] in place of colour[c].
-  void (*blendRows)(uint8_t* const dst[3], const uint8_t* const out[3], const uint8_t* a,
-                    int32_t count);
+  void (*blendRows)(uint8_t* const dst[3], const uint8_t* const below[3], const uint8_t* const out[3],
+                    const uint8_t* a, int32_t count);
   const char* name;
 };
 
 QZ_EXPORT const CompositorKernels& scalarCompositorKernels();
-// None when the processor lacks SSE2.
+// None when the processor lacks SSE2 or AVX2.
 QZ_EXPORT const CompositorKernels* sse2CompositorKernels();
+QZ_EXPORT const CompositorKernels* avx2CompositorKernels();
+// The fastest the processor has.
 QZ_EXPORT const CompositorKernels& compositorKernels();
+
+// The first index from `from` on whose byte is not 0, or count.
+QZ_EXPORT int32_t firstNonZero(const uint8_t* a, int32_t from, int32_t count);
+// The end of the run of a transparency row that starts at `from`: the start
+// of the next span of at least kRunGap zero bytes, or count. Shorter gaps
+// stay inside a run, so a row is not cut into many small mode calls.
+inline constexpr int32_t kRunGap = 64;
+QZ_EXPORT int32_t runEnd(const uint8_t* a, int32_t from, int32_t count);
 
 }  // namespace qz

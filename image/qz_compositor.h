@@ -10,6 +10,27 @@
 // The mode method that renders one block of a layer.
 inline constexpr uint32_t kQzModeRender = 0x12000A;
 
+// Asked of a mode by the compositor: 1 when its render of a 24-bit block
+// writes every pixel of the block's output rows, whatever it answers. The
+// compositor then leaves those rows as they are rather than filling them
+// first; a mode that does not answer 1 gets them filled.
+inline constexpr uint32_t kQzModeWritesWholeBlock = 0x1300B4;
+
+// What a mode that changes each pixel by itself (an output pixel depends on
+// the pixel below it, the mode's settings and its layer's paint colour, and
+// on nothing else) may hand the compositor in place of its render: a kernel
+// over rows and a copy of what the kernel reads. The kernel writes every
+// pixel: out[c][i] for i < count, from below[c][i], exactly what the render
+// writes for that pixel.
+struct Qz_ModeRowKernel {
+  void (*run)(const void* settings, const uint8_t* const below[3], uint8_t* const out[3], int32_t count);
+  alignas(16) unsigned char settings[48];
+};
+// Asked of a mode with a Qz_ModeRowKernel* and the layer: a mode that has one
+// fills it and answers 1. The compositor asks once for each strip of a pass
+// and then runs the kernel over pieces of its runs, in the cache.
+inline constexpr uint32_t kQzModeGetRowKernel = 0x1300BE;
+
 // What the compositor hands a mode (the render method's argument word is a
 // pointer to this record).
 //  - block: image = the document, layer = the layer, x0..x1 and y0..y1 the
@@ -19,7 +40,8 @@ inline constexpr uint32_t kQzModeRender = 0x12000A;
 //    sets its rectangle and calls Qz_GetImageDataBelowLayer on it.
 //  - r, g, b, grey: output tables relative to the block: entry 0 is row y0,
 //    column 0 is x0. The compositor fills them with the block's source
-//    pixels first, so a mode that writes nothing changes nothing.
+//    pixels first (unless the mode writes the whole block, above), so a
+//    mode that writes nothing changes nothing.
 struct Qz_ModeRenderMessage {
   Qz_ImageLock* block;
   Qz_ImageLock* spare;

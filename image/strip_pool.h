@@ -44,4 +44,7 @@ QZ_EXPORT int32_t Qz__SetCompositorWorkers(int32_t count);
 // pass too small for two strips runs on the calling thread. 1 cuts every
 // pass into strips as small as the worker count allows. Answers the value before.
 QZ_EXPORT int32_t Qz__SetCompositorStripPixels(int32_t pixels);
+// Test seam: 0 makes the compositor render every mode through its render
+// method, 1 (the default) use the row kernels modes offer. Answers the value before.
+QZ_EXPORT int32_t Qz__UseModeRowKernels(int32_t on);
 QZ_EXTERN_C_END

@@ -1,10 +1,13 @@
 // ChannelThresholdMode: each of red, green and blue becomes its own high
-// value from its threshold up and its own low value below it.
+// value from its threshold up and its own low value below it. It answers the
+// render method (grey images: not handled), the compositor's row-kernel and
+// whole-block questions, and its nine setters and getters.
 #include <cstddef>
 
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
+#include "modes/point_kernels.h"
 
 namespace {
 
@@ -44,24 +47,36 @@ constexpr qz::modes::PanelRow kPanelRows[] = {QZ_CHANNEL_ROW(84, 0), QZ_CHANNEL_
 #undef QZ_CHANNEL_ROW
 constexpr qz::modes::PanelSpec kPanel{"ChannelThreshold", kPanelRows};
 
-QzWord Qz__RenderChannelThreshold(Qz_Object* object, const Qz_ModeRenderMessage* message) {
-  const auto* self = qz::kit::self<Qz_ChannelThresholdModeObject>(object);
+struct Qz__Levels {
   int32_t level[3];
   uint8_t low[3], high[3];
+};
+
+void Qz__ChannelThresholdRows(const Qz__Levels& s, const uint8_t* const below[3], uint8_t* const out[3],
+                              int32_t count) {
+  const auto kernel = qz::modes::pointKernels().twoLevels;
+  for (int c = 0; c < 3; ++c) kernel(below[c], out[c], count, s.level[c], s.low[c], s.high[c]);
+}
+using Qz__Rows = qz::modes::PointRows<Qz__Levels, Qz__ChannelThresholdRows>;
+
+Qz__Levels Qz__Read(Qz_Object* object) {
+  const auto* self = qz::kit::self<Qz_ChannelThresholdModeObject>(object);
+  Qz__Levels s{};
   for (int c = 0; c < 3; ++c) {
-    level[c] = qz::modes::loadSetting(self->level[c]);
-    low[c] = uint8_t(qz::modes::loadSetting(self->low[c]));
-    high[c] = uint8_t(qz::modes::loadSetting(self->high[c]));
+    s.level[c] = qz::modes::loadSetting(self->level[c]);
+    s.low[c] = uint8_t(qz::modes::loadSetting(self->low[c]));
+    s.high[c] = uint8_t(qz::modes::loadSetting(self->high[c]));
   }
-  return qz::modes::renderRows(message, 0, [&](const uint8_t* const src[3], uint8_t* const dst[3], int32_t count) {
-    for (int c = 0; c < 3; ++c)
-      for (int32_t i = 0; i < count; ++i) dst[c][i] = src[c][i] >= level[c] ? high[c] : low[c];
-  });
+  return s;
 }
 
 QzWord Qz__ChannelThresholdModeDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
-  if (id == kQzModeRender) return Qz__RenderChannelThreshold(object, qz::modes::renderMessage(args));
-  return qz::kit::inherited(object, id, args);
+  switch (id) {
+    case kQzModeRender: return Qz__Rows::render(qz::modes::renderMessage(args), Qz__Read(object), 0);
+    case kQzModeGetRowKernel: return Qz__Rows::rowKernel(args, Qz__Read(object));
+    case kQzModeWritesWholeBlock: return 1;
+    default: return qz::kit::inherited(object, id, args);
+  }
 }
 
 const qz::kit::ClassDecl kChannelThresholdMode = {

@@ -1,10 +1,12 @@
 // ThresholdMode: a pixel whose channel sum lies below three times the level
 // becomes the low value, any other the high value. It answers the render
-// method (grey images: not handled) and its three setters and getters.
+// method (grey images: not handled), the compositor's row-kernel and
+// whole-block questions, and its three setters and getters.
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
 #include "modes/qz_point_modes.h"
 #include "modes/mode_kit.h"
+#include "modes/point_kernels.h"
 
 namespace {
 
@@ -30,23 +32,29 @@ constexpr qz::modes::PanelRow kPanelRows[] = {
     qz::modes::slider(157, kQzThresholdSetHigh, 0, 255, 255)};
 constexpr qz::modes::PanelSpec kPanel{"Threshold", kPanelRows};
 
-QzWord Qz__RenderThreshold(Qz_Object* object, const Qz_ModeRenderMessage* message) {
+struct Qz__Levels {
+  int32_t level;
+  uint8_t low, high;
+};
+
+void Qz__ThresholdRows(const Qz__Levels& s, const uint8_t* const below[3], uint8_t* const out[3], int32_t count) {
+  qz::modes::pointKernels().sumTwoLevels(below, out, count, s.level, s.low, s.high);
+}
+using Qz__Rows = qz::modes::PointRows<Qz__Levels, Qz__ThresholdRows>;
+
+Qz__Levels Qz__Read(Qz_Object* object) {
   const auto* self = qz::kit::self<Qz_ThresholdModeObject>(object);
-  const int32_t limit = 3 * qz::modes::loadSetting(self->level);
-  const auto low = uint8_t(qz::modes::loadSetting(self->low));
-  const auto high = uint8_t(qz::modes::loadSetting(self->high));
-  return qz::modes::renderRows(message, 0, [&](const uint8_t* const src[3], uint8_t* const dst[3],
-                                               int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-      const uint8_t v = src[0][i] + src[1][i] + src[2][i] < limit ? low : high;
-      dst[0][i] = dst[1][i] = dst[2][i] = v;
-    }
-  });
+  return {qz::modes::loadSetting(self->level), uint8_t(qz::modes::loadSetting(self->low)),
+          uint8_t(qz::modes::loadSetting(self->high))};
 }
 
 QzWord Qz__ThresholdModeDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
-  if (id == kQzModeRender) return Qz__RenderThreshold(object, qz::modes::renderMessage(args));
-  return qz::kit::inherited(object, id, args);
+  switch (id) {
+    case kQzModeRender: return Qz__Rows::render(qz::modes::renderMessage(args), Qz__Read(object), 0);
+    case kQzModeGetRowKernel: return Qz__Rows::rowKernel(args, Qz__Read(object));
+    case kQzModeWritesWholeBlock: return 1;
+    default: return qz::kit::inherited(object, id, args);
+  }
 }
 
 const qz::kit::ClassDecl kThresholdMode = {

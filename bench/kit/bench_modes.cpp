@@ -1,11 +1,17 @@
-// The mode passes over the scene: the layer, the worker count, the timing.
+// The mode passes over the scene: the layer, the worker count, the timing;
+// and the plain copy a point mode's pass is set beside.
 #include "bench_modes.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "bench_compare.h"
 #include "bench_scene.h"
 #include "image/qz_compositor.h"
 #include "image/strip_pool.h"
@@ -67,7 +73,50 @@ void DabPass(benchmark::State& state, const std::string& modeName, const uint8_t
   state.counters["dabs"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The rows of a strip, as the compositor cuts a full pass of the scene.
+constexpr int32_t kCopyRowsPerStrip = 32;
+
+void CopyFloor(benchmark::State& state) {
+  static const uint8_t kBlack[3] = {0, 0, 0};
+  Qz_Image* doc = SceneDocument();
+  Qz_Image* layer = LayerFor("Root", kBlack);  // a transparency plane of the scene's
+  if (!doc || !layer) {
+    state.SkipWithError("could not build the scene");
+    return;
+  }
+  Qz__SetCompositorWorkers(int32_t(state.range(0)));
+  const size_t width = kSceneWidth;
+  const std::function<void(int32_t)> strip = [&](int32_t index) {
+    thread_local std::vector<uint8_t> alphaRow;
+    alphaRow.resize(width);
+    const int32_t top = index * kCopyRowsPerStrip;
+    for (int32_t y = top; y < std::min(kSceneHeight, top + kCopyRowsPerStrip); ++y) {
+      std::memcpy(doc->r[y], doc->undoR[y], width);
+      std::memcpy(doc->g[y], doc->undoG[y], width);
+      std::memcpy(doc->b[y], doc->undoB[y], width);
+      std::memcpy(alphaRow.data(), layer->grey[y], width);
+    }
+  };
+  const int32_t strips = (kSceneHeight + kCopyRowsPerStrip - 1) / kCopyRowsPerStrip;
+  qz::StripPool& pool = qz::StripPool::shared();
+  pool.run(strips, strip, nullptr);  // the first touch is not timed
+  for (auto _ : state) {
+    pool.run(strips, strip, nullptr);
+    benchmark::DoNotOptimize(doc->r[kSceneHeight / 2][kSceneWidth / 2]);
+  }
+  Qz__SetCompositorWorkers(0);
+  state.counters["Mpixel"] = benchmark::Counter(double(kSceneWidth) * kSceneHeight * double(state.iterations()) / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
 }  // namespace
+
+bool RegisterCopyFloor() {
+  auto* copy = benchmark::RegisterBenchmark(kCopyFloorName, CopyFloor);
+  for (int workers : kWorkerCounts) copy->Arg(workers);
+  copy->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+  return true;
+}
 
 Qz_Image* ModeLayer(const char* modeName, const uint8_t colour[3]) { return LayerFor(modeName, colour); }
 

@@ -25,4 +25,10 @@ Qz_Image* ModeLayer(const char* modeName, const uint8_t colour[3]);
 // The worker counts the mode benchmarks run with.
 inline constexpr int kWorkerCounts[] = {1, 8};
 
+// Registers "Floor/copy/workers:N": what a point mode's pass cannot go
+// below, a plain copy of the bytes it moves (the background's three planes
+// into the composite's, and a layer's transparency read row by row), cut into
+// strips on the compositor's workers as a pass is. Answers true.
+bool RegisterCopyFloor();
+
 }  // namespace qzbench

@@ -1,6 +1,7 @@
-// The paint-colour blend: the scalar kernel follows the formula for every
-// (below, colour, transparency), and the SSE2 form gives the same bytes on
-// every one of those and on random rows with every tail length.
+// The layer blends: the scalar kernels follow the formula for every
+// (below, colour, transparency), in place and from separate rows below, and
+// the SSE2 and AVX2 forms give the same bytes on every one of those and on
+// random rows with every tail length. The run search against its definition.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,82 +12,131 @@
 
 namespace {
 
-std::vector<uint8_t> Blend(const qz::CompositorKernels& k, std::vector<uint8_t> below,
-                           const uint8_t colour[3], const std::vector<uint8_t>& a) {
-  std::vector<uint8_t> planes[3] = {below, below, below};
-  uint8_t* const dst[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
-  k.blendColour(dst, colour, a.data(), int32_t(a.size()));
-  std::vector<uint8_t> all;
-  for (auto& p : planes) all.insert(all.end(), p.begin(), p.end());
-  return all;
+using Planes = std::vector<std::vector<uint8_t>>;
+
+// The vector forms the processor has, each with its name.
+std::vector<const qz::CompositorKernels*> VectorForms() {
+  std::vector<const qz::CompositorKernels*> forms;
+  for (const qz::CompositorKernels* k : {qz::sse2CompositorKernels(), qz::avx2CompositorKernels()})
+    if (k) forms.push_back(k);
+  return forms;
+}
+
+int Expected(int below, int colour, int a) {
+  return below + int(std::floor(((colour - below) * a * 257 + 257) / 65536.0));
+}
+
+// The rows after a blend: in place (dst starts as below), or into rows of
+// `junk` from separate rows below.
+Planes BlendColour(const qz::CompositorKernels& k, const Planes& below, const uint8_t colour[3],
+                   const std::vector<uint8_t>& a, bool inPlace) {
+  Planes dst = inPlace ? below : Planes(3, std::vector<uint8_t>(a.size(), 0x5A));
+  uint8_t* const d[3] = {dst[0].data(), dst[1].data(), dst[2].data()};
+  const uint8_t* const b[3] = {inPlace ? d[0] : below[0].data(), inPlace ? d[1] : below[1].data(),
+                               inPlace ? d[2] : below[2].data()};
+  k.blendColour(d, b, colour, a.data(), int32_t(a.size()));
+  return dst;
+}
+
+Planes BlendRows(const qz::CompositorKernels& k, const Planes& below, const Planes& out,
+                 const std::vector<uint8_t>& a, bool inPlace) {
+  Planes dst = inPlace ? below : Planes(3, std::vector<uint8_t>(a.size(), 0x5A));
+  uint8_t* const d[3] = {dst[0].data(), dst[1].data(), dst[2].data()};
+  const uint8_t* const b[3] = {inPlace ? d[0] : below[0].data(), inPlace ? d[1] : below[1].data(),
+                               inPlace ? d[2] : below[2].data()};
+  const uint8_t* const o[3] = {out[0].data(), out[1].data(), out[2].data()};
+  k.blendRows(d, b, o, a.data(), int32_t(a.size()));
+  return dst;
 }
 
 TEST(CompositorKernels, EveryValueTransparencyAndColour) {
   const qz::CompositorKernels& scalar = qz::scalarCompositorKernels();
-  const qz::CompositorKernels* sse2 = qz::sse2CompositorKernels();
-  std::vector<uint8_t> below(65536), a(65536);
-  for (size_t i = 0; i < below.size(); ++i) below[i] = uint8_t(i), a[i] = uint8_t(i >> 8);
+  std::vector<uint8_t> row(65536), a(65536);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(i), a[i] = uint8_t(i >> 8);
+  const Planes below = {row, row, row};
   for (int k = 0; k < 256; ++k) {
     const uint8_t colour[3] = {uint8_t(k), uint8_t(255 - k), uint8_t(k * 7)};
-    const std::vector<uint8_t> out = Blend(scalar, below, colour, a);
-    for (size_t i = 0; i < below.size(); ++i) {
-      const int d = below[i];
-      const int expected = d + int(std::floor(((colour[0] - d) * a[i] * 257 + 257) / 65536.0));
-      ASSERT_EQ(out[i], expected) << "below " << d << " colour " << k << " a " << int(a[i]);
-    }
-    if (sse2) {
-      ASSERT_EQ(Blend(*sse2, below, colour, a), out) << "colour " << k;
+    const Planes out = BlendColour(scalar, below, colour, a, true);
+    for (size_t i = 0; i < row.size(); ++i)
+      ASSERT_EQ(out[0][i], Expected(row[i], colour[0], a[i])) << "below " << int(row[i]) << " colour " << k
+                                                             << " a " << int(a[i]);
+    // From separate rows below for some colours: the same pixels either way.
+    for (bool inPlace : {true, false}) {
+      if (!inPlace && k % 5 != 0) continue;
+      ASSERT_EQ(BlendColour(scalar, below, colour, a, inPlace), out) << "colour " << k;
+      for (const qz::CompositorKernels* form : VectorForms())
+        ASSERT_EQ(BlendColour(*form, below, colour, a, inPlace), out) << form->name << " colour " << k;
     }
   }
 }
 
+// Random rows of every awkward width and tail, the transparency in runs of 0
+// and 255 as painting makes them: every form the same bytes as the scalar
+// one, which follows the formula.
 TEST(CompositorKernels, RandomRowsOfEveryTail) {
-  const qz::CompositorKernels* sse2 = qz::sse2CompositorKernels();
-  if (!sse2) GTEST_SKIP() << "no SSE2";
   std::mt19937 random(5);
-  for (int width : {0, 1, 7, 15, 16, 17, 31, 1031}) {
-    for (int tail = 0; tail < 16; ++tail) {
+  for (int width : {0, 1, 7, 15, 16, 17, 31, 32, 33, 64, 1031}) {
+    for (int tail = 0; tail < 32; ++tail) {
       SCOPED_TRACE(testing::Message() << width << " + " << tail);
       const size_t n = size_t(width + tail);
-      std::vector<uint8_t> below(n), a(n);
+      Planes below(3, std::vector<uint8_t>(n)), out(3, std::vector<uint8_t>(n));
+      std::vector<uint8_t> a(n);
       for (size_t i = 0; i < n; ++i) {
-        below[i] = uint8_t(random());
-        const uint32_t r = random() % 4;  // runs of 0 and 255 as painting makes them
-        a[i] = r == 0 ? 0 : r == 1 ? 255 : uint8_t(random());
+        for (int c = 0; c < 3; ++c) below[size_t(c)][i] = uint8_t(random()), out[size_t(c)][i] = uint8_t(random());
+        const uint32_t group = (random() % 8) < 3 ? (i / 32) % 3 : 3;  // whole groups of 0 or 255 too
+        a[i] = group == 0 ? 0 : group == 1 ? 255 : uint8_t(random());
       }
       const uint8_t colour[3] = {uint8_t(random()), uint8_t(random()), uint8_t(random())};
-      EXPECT_EQ(Blend(*sse2, below, colour, a), Blend(qz::scalarCompositorKernels(), below, colour, a));
+      const qz::CompositorKernels& scalar = qz::scalarCompositorKernels();
+      const Planes byColour = BlendColour(scalar, below, colour, a, true);
+      const Planes byRows = BlendRows(scalar, below, out, a, true);
+      for (size_t i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c) {
+          ASSERT_EQ(byColour[size_t(c)][i], Expected(below[size_t(c)][i], colour[c], a[i]));
+          ASSERT_EQ(byRows[size_t(c)][i], Expected(below[size_t(c)][i], out[size_t(c)][i], a[i]));
+        }
+      for (bool inPlace : {true, false}) {
+        EXPECT_EQ(BlendColour(scalar, below, colour, a, inPlace), byColour);
+        EXPECT_EQ(BlendRows(scalar, below, out, a, inPlace), byRows);
+        for (const qz::CompositorKernels* form : VectorForms()) {
+          EXPECT_EQ(BlendColour(*form, below, colour, a, inPlace), byColour) << form->name << " " << inPlace;
+          EXPECT_EQ(BlendRows(*form, below, out, a, inPlace), byRows) << form->name << " " << inPlace;
+        }
+      }
     }
   }
 }
 
-// Per-pixel colours: the same formula, the same bytes in both forms.
-TEST(CompositorKernels, RowsOfColours) {
-  const qz::CompositorKernels* sse2 = qz::sse2CompositorKernels();
-  std::mt19937 random(9);
-  for (int n : {0, 3, 16, 33, 1031}) {
-    SCOPED_TRACE(n);
-    std::vector<uint8_t> below[3], out[3];
-    std::vector<uint8_t> a(static_cast<size_t>(n));
-    for (int c = 0; c < 3; ++c)
-      for (int i = 0; i < n; ++i) below[c].push_back(uint8_t(random())), out[c].push_back(uint8_t(random()));
-    for (auto& v : a) v = random() % 3 == 0 ? 255 : uint8_t(random());
-    auto run = [&](const qz::CompositorKernels& k) {
-      std::vector<uint8_t> planes[3] = {below[0], below[1], below[2]};
-      uint8_t* const dst[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
-      const uint8_t* const colours[3] = {out[0].data(), out[1].data(), out[2].data()};
-      k.blendRows(dst, colours, a.data(), n);
-      return std::vector<std::vector<uint8_t>>{planes[0], planes[1], planes[2]};
-    };
-    const auto scalar = run(qz::scalarCompositorKernels());
-    for (int c = 0; c < 3; ++c)
-      for (int i = 0; i < n; ++i) {
-        const int d = below[c][size_t(i)];
-        ASSERT_EQ(scalar[size_t(c)][size_t(i)],
-                  d + int(std::floor(((out[c][size_t(i)] - d) * a[size_t(i)] * 257 + 257) / 65536.0)));
-      }
-    if (sse2) {
-      EXPECT_EQ(run(*sse2), scalar);
+// The run search: the first non-zero byte, and the start of the first span of
+// kRunGap zeros, as their definitions say, on rows of scattered zero spans.
+TEST(CompositorKernels, RunSearch) {
+  auto firstNonZero = [](const std::vector<uint8_t>& a, int32_t from) {
+    int32_t i = from;
+    while (i < int32_t(a.size()) && a[size_t(i)] == 0) ++i;
+    return i;
+  };
+  auto runEnd = [](const std::vector<uint8_t>& a, int32_t from) {
+    for (int32_t i = from; i + qz::kRunGap <= int32_t(a.size()); ++i) {
+      bool gap = true;
+      for (int32_t j = i; j < i + qz::kRunGap && gap; ++j) gap = a[size_t(j)] == 0;
+      if (gap) return i;
+    }
+    return int32_t(a.size());
+  };
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 300; ++trial) {
+    const size_t n = random() % 700;
+    std::vector<uint8_t> a(n);
+    for (size_t i = 0; i < n;) {
+      const size_t span = std::min(n - i, size_t(random() % 90));
+      const bool zeros = random() % 2;
+      for (size_t j = 0; j < span; ++j) a[i + j] = zeros ? 0 : uint8_t(1 + random() % 255);
+      i += std::max<size_t>(span, 1);
+    }
+    for (int32_t from = 0; from <= int32_t(n); from += 1 + int32_t(random() % 13)) {
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " from " << from);
+      ASSERT_EQ(qz::firstNonZero(a.data(), from, int32_t(n)), firstNonZero(a, from));
+      ASSERT_EQ(qz::runEnd(a.data(), from, int32_t(n)), runEnd(a, from));
     }
   }
 }

@@ -340,6 +340,34 @@ inline std::vector<Rgb> StrictRender(Document& doc, Qz_Image* layer, int32_t x0,
   return truth;
 }
 
+// The mode's output for columns x0..x1 of row y, rendered straight through
+// the mode with `below` (three planes of the document) as the rows below it:
+// the red, then the green, then the blue bytes.
+inline std::vector<uint8_t> RenderDirectly(Document& doc, Qz_Image* layer, const Qz_Plane below[3], int32_t x0,
+                                           int32_t x1, int32_t y) {
+  const int32_t count = x1 - x0 + 1;
+  std::vector<uint8_t> out[4];
+  uint8_t* rows[4];
+  for (int c = 0; c < 4; ++c) {
+    out[c].assign(size_t(count), 0x5A);
+    rows[c] = out[c].data();
+  }
+  Qz_ImageLock block{};
+  block.image = doc.image;
+  block.layer = layer;
+  block.x0 = x0, block.x1 = x1, block.y0 = block.y1 = y;
+  block.r = below[0], block.g = below[1], block.b = below[2];
+  Qz_ImageLock spare{};
+  spare.image = doc.image;
+  spare.layer = layer;
+  Qz_ModeRenderMessage message{&block, &spare, &rows[0], &rows[1], &rows[2], &rows[3]};
+  Qz_RenderMode(layer->mode, &message);
+  Qz_FreeImageLock(&spare);
+  std::vector<uint8_t> all;
+  for (int c = 0; c < 3; ++c) all.insert(all.end(), out[c].begin(), out[c].end());
+  return all;
+}
+
 // A transparency pattern of bands 30 columns wide with clear gaps of 70
 // (more than the compositor's 64) between them, so each row of a wide layer
 // is rendered as several runs, the same columns from row to row.

@@ -16,28 +16,11 @@ Rgb Ramp(int32_t x, int32_t) { return {uint8_t(x), uint8_t(255 - x), uint8_t(x ^
 
 // The mode's output for columns x0..x1 of row 0, rendered straight through the mode.
 std::vector<Rgb> Render(Document& doc, Qz_Image* layer, int32_t x0, int32_t x1) {
-  const int32_t count = x1 - x0 + 1;
-  std::vector<uint8_t> out[3];
-  uint8_t* rows[4];
-  for (int c = 0; c < 3; ++c) {
-    out[c].assign(size_t(count), 0);
-    rows[c] = out[c].data();
-  }
-  std::vector<uint8_t> grey(static_cast<size_t>(count));
-  rows[3] = grey.data();
-  Qz_ImageLock block{};
-  block.image = doc.image;
-  block.layer = layer;
-  block.x0 = x0, block.x1 = x1, block.y0 = block.y1 = 0;
-  block.r = doc.image->r, block.g = doc.image->g, block.b = doc.image->b;
-  Qz_ImageLock spare{};
-  spare.image = doc.image;
-  spare.layer = layer;
-  Qz_ModeRenderMessage message{&block, &spare, &rows[0], &rows[1], &rows[2], &rows[3]};
-  Qz_RenderMode(layer->mode, &message);
-  Qz_FreeImageLock(&spare);
+  const Qz_Plane planes[3] = {doc.image->r, doc.image->g, doc.image->b};
+  const std::vector<uint8_t> bytes = qztest::RenderDirectly(doc, layer, planes, x0, x1, 0);
+  const size_t count = size_t(x1 - x0 + 1);
   std::vector<Rgb> pixels;
-  for (int32_t i = 0; i < count; ++i) pixels.push_back({out[0][size_t(i)], out[1][size_t(i)], out[2][size_t(i)]});
+  for (size_t i = 0; i < count; ++i) pixels.push_back({bytes[i], bytes[count + i], bytes[2 * count + i]});
   return pixels;
 }
 

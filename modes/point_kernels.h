@@ -1,0 +1,30 @@
+// Row kernels of the trivial point modes: a scalar reference that follows
+// each mode's formula, and SSE2 and AVX2 forms that give the same bytes for
+// every input and setting; pointKernels() is the fastest the processor has,
+// chosen once.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/qz_export.h"
+
+namespace qz::modes {
+
+struct PointKernels {
+  // dst = src >= threshold ? 255 - src : src, threshold 0..255 (0 inverts all).
+  void (*invertFrom)(const uint8_t* src, uint8_t* dst, int32_t count, int32_t threshold);
+  // dst = src >= level ? high : low, level 0..256 (256 gives low everywhere).
+  void (*twoLevels)(const uint8_t* src, uint8_t* dst, int32_t count, int32_t level, uint8_t low, uint8_t high);
+  // All three channels low where r + g + b < 3 * level, else high; level 0..256.
+  void (*sumTwoLevels)(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count, int32_t level,
+                       uint8_t low, uint8_t high);
+  const char* name;
+};
+
+QZ_EXPORT const PointKernels& scalarPointKernels();
+// None when the processor lacks the instructions.
+QZ_EXPORT const PointKernels* sse2PointKernels();
+QZ_EXPORT const PointKernels* avx2PointKernels();
+QZ_EXPORT const PointKernels& pointKernels();
+
+}  // namespace qz::modes
