@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "compositor/compositor_kit.h"
+#include "modes/neighbour_kernels.h"
 
 namespace qztest {
 
@@ -121,15 +122,23 @@ struct GoldenCase {
   std::function<void(Qz_Object*)> setUp = {};
 };
 
-// Every case's hash must be the one written beside it.
+// Every case's hash must be the one written beside it, with the row
+// kernels' scalar references, their SSE2 forms and their AVX2 forms (where
+// the processor has them).
 inline void ExpectGoldenHashes(const std::vector<GoldenCase>& cases) {
   const bool print = std::getenv("QZ_PRINT_GOLDEN") != nullptr;
-  for (const GoldenCase& g : cases) {
-    SCOPED_TRACE(CaseName(g.mode));
-    const uint64_t got = GoldenHash(g.mode, g.setUp);
-    if (print) std::printf("%s: 0x%016llxu\n", CaseName(g.mode).c_str(), static_cast<unsigned long long>(got));
-    EXPECT_EQ(got, g.hash) << "0x" << std::hex << got;
+  for (int32_t level : {0, 1, 2}) {
+    if (level == 1 && !qz::modes::sse2NeighbourKernels()) continue;
+    if (level == 2 && !qz::modes::avx2NeighbourKernels()) continue;
+    Qz__UseNeighbourKernels(level);
+    for (const GoldenCase& g : cases) {
+      SCOPED_TRACE(testing::Message() << CaseName(g.mode) << " (" << qz::modes::neighbourKernels().name << ")");
+      const uint64_t got = GoldenHash(g.mode, g.setUp);
+      if (print) std::printf("%s: 0x%016llxu\n", CaseName(g.mode).c_str(), static_cast<unsigned long long>(got));
+      EXPECT_EQ(got, g.hash) << "0x" << std::hex << got;
+    }
   }
+  Qz__UseNeighbourKernels(-1);
 }
 
 }  // namespace qztest

@@ -1,0 +1,124 @@
+// Row kernels of the neighbourhood modes (the Gaussian blur, the directional
+// blurs, the convolution, the rank filters): each reads rows of samples the
+// caller has lined up (row pointers whose element i is the sample for
+// output pixel i, edges already settled) and writes one output row. Every
+// kernel has a scalar reference that computes its formula literally; the
+// SSE2 and AVX2 forms give the same bytes and are chosen once from the
+// processor's features. Integer arithmetic only: divisions by a divisor
+// fixed for a render become a multiplication and a shift proven exact over
+// the numerators the kernel can meet.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "modes/mode_fetch.h"
+#include "platform/qz_export.h"
+
+namespace qz::modes {
+
+// floor(n / d) as (n * multiplier) >> (32 + shift) for every n up to the
+// largest numerator it was made for (exact: n * error < 2^(32 + shift)).
+// A divisor of 1 has shift -1 and multiplier 0: the numerator itself.
+struct Divide32 {
+  uint32_t multiplier = 0;
+  int32_t shift = -1;
+  uint32_t divisor = 1;
+  bool exact = true;  // false: no multiplier serves; the kernels divide
+  uint32_t operator()(uint32_t n) const {
+    if (shift < 0) return n / divisor;
+    return uint32_t((uint64_t(n) * multiplier) >> (32 + shift));
+  }
+};
+QZ_EXPORT Divide32 divide32(uint32_t divisor, uint32_t largestNumerator);
+
+// The same within 16 bits: (n * multiplier) >> (16 + shift) for n < 2^16.
+struct Divide16 {
+  uint16_t multiplier = 0;
+  int32_t shift = -1;
+  uint32_t divisor = 1;
+  bool exact = false;
+};
+QZ_EXPORT Divide16 divide16(uint32_t divisor, uint32_t largestNumerator);
+
+// The Gaussian blur's general pass for one radius (0..29): w[j] the weights,
+// the terms floor(sum * w[j] / w[r]) divided by the centre weight and the
+// window sum by the normaliser N. narrow: every sum fits 16 bits and the
+// centre weight is a power of two (radii 1 and 3), so the vector forms work
+// on 16-bit lanes throughout.
+struct GaussianPlan {
+  int32_t radius = 0;
+  uint32_t w[59] = {};
+  uint32_t centre = 1, normaliser = 1;
+  int32_t centreShift = -1;  // log2 of the centre weight when it is a power of two
+  Divide32 byCentre, byNormaliser;
+  Divide16 byNormaliser16;
+  bool narrow = false;
+};
+QZ_EXPORT GaussianPlan gaussianPlan(int32_t radius);
+
+// Taps of a directional blur or a convolution, lined up: src[t][i] is tap
+// t's sample for output pixel i.
+struct TapRows {
+  const uint8_t* const* src = nullptr;
+  const int32_t* weight = nullptr;  // per tap; null: every weight is 1
+  int32_t taps = 0;
+};
+
+// How a tap sum becomes the output: (sum * reciprocal) >> 15 (the cross
+// blur's 15-bit reciprocal), floor(sum / divisor), or for a signed sum the
+// quotient truncated toward zero; each limited to 0..255.
+enum class TapFinish : uint8_t { Reciprocal15, Divide, SignedDivide };
+struct TapMeanPlan {
+  TapFinish finish = TapFinish::Divide;
+  uint32_t reciprocal = 0;
+  int32_t divisor = 1;
+  Divide32 unsignedDivide;  // for Divide: floor(sum / divisor)
+  Divide32 magnitudeDivide;  // for SignedDivide: floor(|sum| / |divisor|)
+  bool narrow = false;  // every sum and partial sum fits 16 bits (signed for weights)
+};
+// The plan for `taps` samples whose weights' magnitudes add up to
+// weightMagnitude (the tap count for plain sums).
+QZ_EXPORT TapMeanPlan tapMeanPlan(TapFinish finish, int32_t taps, int64_t weightMagnitude, int32_t divisor,
+                                  uint32_t reciprocal);
+
+// Columns first .. first + count - 1 of a fetched row into dst, each column
+// beyond the image (0..width - 1) read as the nearest edge column: a row the
+// kernels can read without clamping.
+QZ_EXPORT void lineUpRow(const SourceRow& row, int32_t first, int32_t count, int32_t width, uint8_t* dst);
+
+struct NeighbourKernels {
+  // The Gaussian's general pass over one row: rows[j] (j = 0..2r) are the
+  // source rows y - r + j at the first column inside the image; `left`
+  // columns before it and `right` after the `inside` ones repeat the edge
+  // columns' sums; count = left + inside + right - 2r outputs.
+  void (*gaussianRow)(const uint8_t* const* rows, int32_t left, int32_t inside, int32_t right,
+                      const GaussianPlan& plan, uint8_t* out);
+  // The 1-2-1 binomial over three lined-up rows of count + 2 samples
+  // (sample i + 1 is the pixel's own column): sixteenths.
+  void (*binomialRow)(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t count,
+                      uint8_t* out);
+  // The median of each 3 by 3 window of three rows of count + 2 samples.
+  void (*median3Row)(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t count,
+                     uint8_t* out);
+  // out[i] = finish(sum over t of weight[t] * src[t][i]).
+  void (*tapRow)(const TapRows& taps, const TapMeanPlan& plan, int32_t count, uint8_t* out);
+  const char* name;
+};
+
+// The scalar references.
+QZ_EXPORT const NeighbourKernels& scalarNeighbourKernels();
+// The SSE2 and AVX2 forms, or null where the processor lacks the features.
+QZ_EXPORT const NeighbourKernels* sse2NeighbourKernels();
+QZ_EXPORT const NeighbourKernels* avx2NeighbourKernels();
+// The forms the modes render with: the widest the processor has, unless
+// the test seam chose others.
+QZ_EXPORT const NeighbourKernels& neighbourKernels();
+
+}  // namespace qz::modes
+
+QZ_EXTERN_C_BEGIN
+// Test seam: 0 the scalar references, 1 SSE2, 2 AVX2 (when there), -1 the
+// widest again. Answers the level in force before.
+QZ_EXPORT int32_t Qz__UseNeighbourKernels(int32_t level);
+QZ_EXTERN_C_END
