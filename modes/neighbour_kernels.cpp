@@ -171,13 +171,7 @@ void Qz__TapRowScalar(const TapRows& t, const TapMeanPlan& p, int32_t count, uin
   for (int32_t i = 0; i < count; ++i) {
     int64_t sum = 0;
     for (int32_t k = 0; k < t.taps; ++k) sum += int64_t(t.weight ? t.weight[k] : 1) * t.src[k][i];
-    int64_t v = 0;
-    switch (p.finish) {
-      case TapFinish::Reciprocal15: v = (sum * p.reciprocal) >> 15; break;
-      case TapFinish::Divide: v = sum / p.divisor; break;
-      case TapFinish::SignedDivide: v = sum / p.divisor; break;  // truncated toward zero
-    }
-    out[i] = uint8_t(std::clamp<int64_t>(v, 0, 255));
+    out[i] = finishTapSum(sum, p);
   }
 }
 

@@ -87,6 +87,17 @@ QZ_EXPORT TapMeanPlan tapMeanPlan(TapFinish finish, int32_t taps, int64_t weight
 // kernels can read without clamping.
 QZ_EXPORT void lineUpRow(const SourceRow& row, int32_t first, int32_t count, int32_t width, uint8_t* dst);
 
+// A tap sum's output byte, as the plan finishes it.
+inline uint8_t finishTapSum(int64_t sum, const TapMeanPlan& p) {
+  int64_t v = 0;
+  switch (p.finish) {
+    case TapFinish::Reciprocal15: v = (sum * p.reciprocal) >> 15; break;
+    case TapFinish::Divide:
+    case TapFinish::SignedDivide: v = sum / p.divisor; break;  // truncated toward zero
+  }
+  return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
 struct NeighbourKernels {
   // The Gaussian's general pass over one row: rows[j] (j = 0..2r) are the
   // source rows y - r + j at the first column inside the image; `left`
