@@ -6,7 +6,10 @@
 #include "modes/convolve_kernels.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
+
+#include "modes/neighbour_kernels.h"
 
 namespace qz::modes {
 
@@ -59,6 +62,13 @@ void convolvePlane(const SourceView& view, int channel, const ConvolveMatrix& m,
     for (int32_t j = 0; j < n; ++j)
       if (m.at(i, j) != 0) taps[tapCount++] = {i, j - cx, m.at(i, j)};
   auto finish = [divisor](int32_t sum) { return Qz__Clamp255(divisor == 1 ? sum : sum / divisor); };
+  // The middle columns through the row kernel: the same sums, divided the same way.
+  int32_t weights[kMaxMatrixSize * kMaxMatrixSize];
+  const uint8_t* lined[kMaxMatrixSize * kMaxMatrixSize];
+  int64_t magnitude = 0;
+  for (int32_t t = 0; t < tapCount; ++t) weights[t] = taps[t].weight, magnitude += std::abs(taps[t].weight);
+  const TapMeanPlan plan = tapMeanPlan(TapFinish::SignedDivide, tapCount, magnitude, divisor, 0);
+  const NeighbourKernels& kernels = neighbourKernels();
   const ColumnSpan mid = Qz__Middle(b, cx, n - 1 - cx);
   for (int32_t y = b.y0; y <= b.y1; ++y) {
     SourceRow rows[kMaxMatrixSize];
@@ -72,13 +82,8 @@ void convolvePlane(const SourceView& view, int channel, const ConvolveMatrix& m,
     };
     auto middle = [&](ColumnSpan span) {
       const int32_t count = span.count();
-      int32_t* sums = Qz__Sums(count).data();
-      for (int32_t t = 0; t < tapCount; ++t) {
-        const uint8_t* s = rows[taps[t].row].from(span.first + taps[t].dx, count);
-        const int32_t w = taps[t].weight;
-        for (int32_t k = 0; k < count; ++k) sums[k] += w * int32_t(s[k]);
-      }
-      for (int32_t k = 0; k < count; ++k) dst[span.first + k] = finish(sums[k]);
+      for (int32_t t = 0; t < tapCount; ++t) lined[t] = rows[taps[t].row].from(span.first + taps[t].dx, count);
+      kernels.tapRow({lined, weights, tapCount}, plan, count, dst + span.first);
     };
     Qz__SplitRow(b, mid, pixel, middle);
   }
