@@ -95,6 +95,22 @@ TapMeanPlan tapMeanPlan(TapFinish finish, int32_t taps, int64_t weightMagnitude,
   return p;
 }
 
+namespace {
+thread_local std::vector<std::unique_ptr<std::vector<uint8_t>>> tFreeScratch;
+}  // namespace
+
+ScratchBytes::ScratchBytes(size_t bytes) {
+  if (!tFreeScratch.empty()) {
+    buffer_ = std::move(tFreeScratch.back());
+    tFreeScratch.pop_back();
+  } else {
+    buffer_ = std::make_unique<std::vector<uint8_t>>();
+  }
+  if (buffer_->size() < bytes) buffer_->resize(bytes);
+}
+
+ScratchBytes::~ScratchBytes() { tFreeScratch.push_back(std::move(buffer_)); }
+
 void lineUpRow(const SourceRow& row, int32_t first, int32_t count, int32_t width, uint8_t* dst) {
   if (count <= 0) return;
   const int32_t last = first + count - 1;

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "modes/mode_fetch.h"
 #include "platform/qz_export.h"
@@ -81,6 +83,22 @@ struct TapMeanPlan {
 // weightMagnitude (the tap count for plain sums).
 QZ_EXPORT TapMeanPlan tapMeanPlan(TapFinish finish, int32_t taps, int64_t weightMagnitude, int32_t divisor,
                                   uint32_t reciprocal);
+
+// Scratch bytes kept per thread between renders, so a render of one row
+// allocates nothing: a hold takes one of the thread's buffers (a render
+// nested inside a fetch while a hold lives takes another) and gives it back
+// when it goes. Not for sharing between threads.
+class QZ_EXPORT ScratchBytes {
+ public:
+  explicit ScratchBytes(size_t bytes);
+  ~ScratchBytes();
+  ScratchBytes(const ScratchBytes&) = delete;
+  ScratchBytes& operator=(const ScratchBytes&) = delete;
+  uint8_t* data() const { return buffer_->data(); }
+
+ private:
+  std::unique_ptr<std::vector<uint8_t>> buffer_;
+};
 
 // Columns first .. first + count - 1 of a fetched row into dst, each column
 // beyond the image (0..width - 1) read as the nearest edge column: a row the
