@@ -23,12 +23,6 @@ ColumnSpan Qz__Middle(const PlaneBlock& b, int32_t left, int32_t right) {
   return {std::max(b.x0, left), std::min(b.x1, b.width - 1 - right)};
 }
 
-std::vector<int32_t>& Qz__Sums(int32_t count) {
-  thread_local std::vector<int32_t> sums;
-  sums.assign(size_t(std::max(count, 0)), 0);
-  return sums;
-}
-
 // Calls pixel(x) for the columns outside the middle and middle(span) once for it.
 template <class Pixel, class Middle>
 void Qz__SplitRow(const PlaneBlock& b, ColumnSpan mid, Pixel pixel, Middle middle) {
@@ -158,6 +152,9 @@ void reliefPlane(const SourceView& view, int channel, const ReliefSettings& s, c
   }
   const PlaneSampler sample{view, channel};
   const ColumnSpan mid = Qz__Middle(b, reachX, reachX);
+  thread_local std::vector<const uint8_t*> lined;
+  lined.resize(2 * steps.size());
+  const NeighbourKernels& kernels = neighbourKernels();
   for (int32_t y = b.y0; y <= b.y1; ++y) {
     const SourceRow here = view.row(channel, y);
     uint8_t* dst = out[y - b.y0] - b.x0;
@@ -167,14 +164,14 @@ void reliefPlane(const SourceView& view, int channel, const ReliefSettings& s, c
     };
     auto middle = [&](ColumnSpan span) {
       const int32_t count = span.count();
-      int32_t* sums = Qz__Sums(count).data();
-      for (const auto& [ox, oy] : steps) {
-        const uint8_t* light = view.row(channel, y - oy).from(span.first - ox, count);
-        const uint8_t* shade = view.row(channel, y + oy).from(span.first + ox, count);
-        for (int32_t k = 0; k < count; ++k) sums[k] += int32_t(light[k]) - int32_t(shade[k]);
+      const size_t n = steps.size();
+      for (size_t j = 0; j < n; ++j) {
+        const auto [ox, oy] = steps[j];
+        lined[j] = view.row(channel, y - oy).from(span.first - ox, count);
+        lined[n + j] = view.row(channel, y + oy).from(span.first + ox, count);
       }
-      for (int32_t k = 0; k < count; ++k)
-        dst[span.first + k] = reliefShade(base(span.first + k), sums[k], s.factor);
+      const uint8_t* own = s.addToPixel ? here.from(span.first, count) : nullptr;
+      kernels.reliefRow({own, s.bias, lined.data(), lined.data() + n, int32_t(n), s.factor}, count, dst + span.first);
     };
     Qz__SplitRow(b, mid, pixel, middle);
   }

@@ -2,6 +2,8 @@
 // of the forms the modes render with.
 #include "modes/neighbour_kernels.h"
 
+#include "modes/direction.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -191,8 +193,16 @@ void Qz__TapRowScalar(const TapRows& t, const TapMeanPlan& p, int32_t count, uin
   }
 }
 
+void Qz__ReliefRowScalar(const ReliefRows& r, int32_t count, uint8_t* out) {
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t sum = 0;
+    for (int32_t s = 0; s < r.steps; ++s) sum += int32_t(r.light[s][i]) - int32_t(r.shade[s][i]);
+    out[i] = reliefShade((r.base ? r.base[i] : 0) + r.bias, sum, r.factor);
+  }
+}
+
 const NeighbourKernels kScalar = {Qz__GaussianRowScalar, Qz__BinomialRowScalar, Qz__Median3RowScalar,
-                                  Qz__TapRowScalar, "scalar"};
+                                  Qz__TapRowScalar, Qz__ReliefRowScalar, "scalar"};
 
 const NeighbourKernels* Qz__Level(int32_t level) {
   if (level == 2) return avx2NeighbourKernels();

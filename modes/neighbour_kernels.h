@@ -116,6 +116,18 @@ inline uint8_t finishTapSum(int64_t sum, const TapMeanPlan& p) {
   return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// A relief over one row: base[i] (none when null) + bias, shaded by the sum
+// over s of light[s][i] - shade[s][i] times factor / 256, rounded down and
+// limited to 0..255, as reliefShade has it.
+struct ReliefRows {
+  const uint8_t* base = nullptr;
+  int32_t bias = 0;
+  const uint8_t* const* light = nullptr;
+  const uint8_t* const* shade = nullptr;
+  int32_t steps = 0;
+  int32_t factor = 256;
+};
+
 struct NeighbourKernels {
   // The Gaussian's general pass over one row: rows[j] (j = 0..2r) are the
   // source rows y - r + j at the first column inside the image; `left`
@@ -132,6 +144,7 @@ struct NeighbourKernels {
                      uint8_t* out);
   // out[i] = finish(sum over t of weight[t] * src[t][i]).
   void (*tapRow)(const TapRows& taps, const TapMeanPlan& plan, int32_t count, uint8_t* out);
+  void (*reliefRow)(const ReliefRows& relief, int32_t count, uint8_t* out);
   const char* name;
 };
 

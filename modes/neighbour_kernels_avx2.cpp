@@ -36,6 +36,7 @@ struct Avx2Lanes {
   QZ_AVX2 static V srli64(V a, int32_t n) { return _mm256_srl_epi64(a, _mm_cvtsi32_si128(n)); }
   QZ_AVX2 static V mulU32(V a, V b) { return _mm256_mul_epu32(a, b); }
   QZ_AVX2 static V srl32(V a, int32_t n) { return _mm256_srl_epi32(a, _mm_cvtsi32_si128(n)); }
+  QZ_AVX2 static V sra32(V a, int32_t n) { return _mm256_sra_epi32(a, _mm_cvtsi32_si128(n)); }
   QZ_AVX2 static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
   QZ_AVX2 static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
   QZ_AVX2 static V cmpgt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }

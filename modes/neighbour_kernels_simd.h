@@ -259,9 +259,51 @@ void tapRow(const TapRows& t, const TapMeanPlan& p, int32_t count, uint8_t* out)
   }
 }
 
+// The step sums in 16-bit lanes (at most 255 a step, 128 steps), their
+// products with the factor in 32 bits.
+template <class L>
+void reliefRow(const ReliefRows& r, int32_t count, uint8_t* out) {
+  using V = typename L::V;
+  constexpr int32_t k = L::k16;
+  const bool fits = r.steps <= 128 && r.factor >= -32768 && r.factor <= 32767 && r.bias >= -(1 << 24) &&
+                    r.bias <= (1 << 24);
+  if (!fits) return scalarNeighbourKernels().reliefRow(r, count, out);
+  const V bias = L::set32(r.bias);
+  int32_t i = 0;
+  for (; i + k <= count; i += k) {
+    V sum = L::zero();
+    for (int32_t s = 0; s < r.steps; ++s)
+      sum = L::add16(sum, L::sub16(L::load8to16(r.light[s] + i), L::load8to16(r.shade[s] + i)));
+    V lo = L::zero(), hi = L::zero();
+    L::mulAddSigned16to32(sum, int16_t(r.factor), lo, hi);
+    lo = L::add32(L::sra32(lo, 8), bias);
+    hi = L::add32(L::sra32(hi, 8), bias);
+    if (r.base) {
+      V baseLo, baseHi;
+      L::widen16(L::load8to16(r.base + i), baseLo, baseHi);
+      lo = L::add32(lo, baseLo);
+      hi = L::add32(hi, baseHi);
+    }
+    L::store32to8(out + i, lo, hi);
+  }
+  if (i < count) {
+    thread_local std::vector<const uint8_t*> rest;
+    rest.resize(size_t(2 * r.steps));
+    for (int32_t s = 0; s < r.steps; ++s) {
+      rest[size_t(s)] = r.light[s] + i;
+      rest[size_t(r.steps + s)] = r.shade[s] + i;
+    }
+    ReliefRows tail = r;
+    tail.base = r.base ? r.base + i : nullptr;
+    tail.light = rest.data();
+    tail.shade = rest.data() + r.steps;
+    scalarNeighbourKernels().reliefRow(tail, count - i, out + i);
+  }
+}
+
 template <class L>
 constexpr NeighbourKernels kernelTable(const char* name) {
-  return {gaussianRow<L>, binomialRow<L>, median3Row<L>, tapRow<L>, name};
+  return {gaussianRow<L>, binomialRow<L>, median3Row<L>, tapRow<L>, reliefRow<L>, name};
 }
 
 }  // namespace qz::modes::simd

@@ -34,6 +34,7 @@ struct Sse2Lanes {
   QZ_SSE2 static V srli64(V a, int32_t n) { return _mm_srl_epi64(a, _mm_cvtsi32_si128(n)); }
   QZ_SSE2 static V mulU32(V a, V b) { return _mm_mul_epu32(a, b); }
   QZ_SSE2 static V srl32(V a, int32_t n) { return _mm_srl_epi32(a, _mm_cvtsi32_si128(n)); }
+  QZ_SSE2 static V sra32(V a, int32_t n) { return _mm_sra_epi32(a, _mm_cvtsi32_si128(n)); }
   QZ_SSE2 static V add32(V a, V b) { return _mm_add_epi32(a, b); }
   QZ_SSE2 static V sub32(V a, V b) { return _mm_sub_epi32(a, b); }
   QZ_SSE2 static V cmpgt32(V a, V b) { return _mm_cmpgt_epi32(a, b); }

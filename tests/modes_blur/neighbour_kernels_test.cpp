@@ -4,8 +4,10 @@
 // divisions over every numerator they are made for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modes/neighbour_kernels.h"
@@ -144,6 +146,42 @@ TEST(NeighbourKernels, TapRowsMatchTheReference) {
           ASSERT_EQ(got, want);
         }
     }
+}
+
+TEST(NeighbourKernels, ReliefRowsMatchTheReference) {
+  struct Case {
+    int32_t steps, factor, bias;
+    bool base;
+  };
+  // Full strength both ways, the longest light, the paint colour added, no base at all (emboss's grey).
+  const Case cases[] = {{1, 256, 0, true},   {1, -512, 255, true}, {3, 512, 0, true},
+                        {128, 512, 0, true}, {128, -512, 127, false}, {2, 5, 127, false}};
+  std::mt19937 random(3);
+  const NeighbourKernels& scalar = qz::modes::scalarNeighbourKernels();
+  for (const NeighbourKernels* form : VectorForms())
+    for (const Case& c : cases)
+      for (int32_t count : Widths())
+        for (bool full : {false, true}) {
+          SCOPED_TRACE(testing::Message() << form->name << " steps " << c.steps << " factor " << c.factor
+                                          << " count " << count << (full ? " full" : ""));
+          std::vector<std::vector<uint8_t>> rows;
+          std::vector<const uint8_t*> pointers;
+          // Full: every light 255 and every shade 0, or the other way round, the sum at its largest.
+          const bool bright = random() % 2 == 0;
+          for (int32_t s = 0; s < 2 * c.steps; ++s) {
+            std::vector<uint8_t> row = Row(random, size_t(count), full);
+            if (full && (s < c.steps) != bright) std::fill(row.begin(), row.end(), 0);
+            rows.push_back(std::move(row));
+          }
+          for (const auto& row : rows) pointers.push_back(row.data());
+          const std::vector<uint8_t> base = Row(random, size_t(count), false);
+          const qz::modes::ReliefRows relief{c.base ? base.data() : nullptr, c.bias, pointers.data(),
+                                             pointers.data() + c.steps, c.steps, c.factor};
+          std::vector<uint8_t> want(static_cast<size_t>(count)), got(static_cast<size_t>(count));
+          scalar.reliefRow(relief, count, want.data());
+          form->reliefRow(relief, count, got.data());
+          ASSERT_EQ(got, want);
+        }
 }
 
 }  // namespace
