@@ -81,6 +81,16 @@ GaussianPlan gaussianPlan(int32_t radius) {
   return p;
 }
 
+GlowPlan glowPlan(int32_t n, uint32_t divisor) {
+  GlowPlan p;
+  p.n = std::max(n, 1);
+  p.divisor = std::max<uint32_t>(divisor, 1);
+  const uint64_t largest = uint64_t(p.n) * uint64_t(p.n) * 255 * 255 + 255 * 255;
+  p.divide = divide32(p.divisor, uint32_t(std::min<uint64_t>(largest, 0xFFFFFFFFu)));
+  if (largest > 0xFFFFFFFFu) p.divide.exact = false;
+  return p;
+}
+
 TapMeanPlan tapMeanPlan(TapFinish finish, int32_t taps, int64_t weightMagnitude, int32_t divisor,
                         uint32_t reciprocal) {
   TapMeanPlan p;
@@ -201,8 +211,33 @@ void Qz__ReliefRowScalar(const ReliefRows& r, int32_t count, uint8_t* out) {
   }
 }
 
+void Qz__GlowRowScalar(const uint8_t* const* rows, const uint8_t* own, const GlowPlan& p, int32_t count,
+                       uint8_t* out) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t c = own[i];
+    int32_t sum = c;
+    for (int32_t j = 0; j < p.n; ++j)
+      for (int32_t k = 0; k < p.n; ++k) sum += std::abs(int32_t(rows[j][i + k]) - c);
+    out[i] = uint8_t(std::min<int64_t>(int64_t(sum) * 255 / p.divisor, 255));
+  }
+}
+
+void Qz__StarRowScalar(const uint8_t* own, const uint8_t* const* rays, const int32_t* fades, int32_t steps,
+                       int32_t count, uint8_t* out) {
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t result = own[i];
+    for (int32_t s = 0; s < steps; ++s) {
+      int32_t brightest = 0;
+      for (int32_t t = 0; t < 8; ++t) brightest = std::max(brightest, int32_t(rays[8 * s + t][i]));
+      result = std::max(result, brightest - fades[s]);
+    }
+    out[i] = uint8_t(result);
+  }
+}
+
 const NeighbourKernels kScalar = {Qz__GaussianRowScalar, Qz__BinomialRowScalar, Qz__Median3RowScalar,
-                                  Qz__TapRowScalar, Qz__ReliefRowScalar, "scalar"};
+                                  Qz__TapRowScalar, Qz__ReliefRowScalar, Qz__GlowRowScalar, Qz__StarRowScalar,
+                                  "scalar"};
 
 const NeighbourKernels* Qz__Level(int32_t level) {
   if (level == 2) return avx2NeighbourKernels();

@@ -128,6 +128,16 @@ struct ReliefRows {
   int32_t factor = 256;
 };
 
+// Glow edges over a window of n by n samples: out[i] = the pixel's own
+// sample c plus the sum of |sample - c| over the window, times 255, divided
+// by the divisor (rounded down) and limited to 255.
+struct GlowPlan {
+  int32_t n = 1;
+  uint32_t divisor = 1;
+  Divide32 divide;  // over the numerators the window can give
+};
+QZ_EXPORT GlowPlan glowPlan(int32_t n, uint32_t divisor);
+
 struct NeighbourKernels {
   // The Gaussian's general pass over one row: rows[j] (j = 0..2r) are the
   // source rows y - r + j at the first column inside the image; `left`
@@ -145,6 +155,14 @@ struct NeighbourKernels {
   // out[i] = finish(sum over t of weight[t] * src[t][i]).
   void (*tapRow)(const TapRows& taps, const TapMeanPlan& plan, int32_t count, uint8_t* out);
   void (*reliefRow)(const ReliefRows& relief, int32_t count, uint8_t* out);
+  // rows[j] (j < n) the window's rows, rows[j][i + k] (k < n) pixel i's
+  // window; own[i] its own sample.
+  void (*glowRow)(const uint8_t* const* rows, const uint8_t* own, const GlowPlan& plan, int32_t count,
+                  uint8_t* out);
+  // The brightest of own[i] and, for each step s, the brightest of the
+  // eight rays[8 s + t][i] less fades[s] (fades 0 or more).
+  void (*starRow)(const uint8_t* own, const uint8_t* const* rays, const int32_t* fades, int32_t steps,
+                  int32_t count, uint8_t* out);
   const char* name;
 };
 

@@ -13,6 +13,17 @@
 
 namespace qz::modes::simd {
 
+// The row pointers moved on by `by` samples, for the scalar reference to
+// finish a row's last columns (kept per thread). Over L, as everything
+// here, so each instruction set's file keeps its own copy.
+template <class L>
+const uint8_t* const* shiftedRows(const uint8_t* const* rows, int32_t n, int32_t by) {
+  thread_local std::vector<const uint8_t*> rest;
+  rest.resize(size_t(n));
+  for (int32_t j = 0; j < n; ++j) rest[size_t(j)] = rows[j] + by;
+  return rest.data();
+}
+
 // floor(n / d) per 32-bit lane through the plan's multiplier.
 template <class L>
 typename L::V divideLanes(typename L::V n, const Divide32& d) {
@@ -251,12 +262,7 @@ void tapRow(const TapRows& t, const TapMeanPlan& p, int32_t count, uint8_t* out)
       }
     }
   }
-  if (i < count) {
-    thread_local std::vector<const uint8_t*> rest;
-    rest.resize(size_t(t.taps));
-    for (int32_t n = 0; n < t.taps; ++n) rest[size_t(n)] = t.src[n] + i;
-    scalarNeighbourKernels().tapRow({rest.data(), t.weight, t.taps}, p, count - i, out + i);
-  }
+  if (i < count) scalarNeighbourKernels().tapRow({shiftedRows<L>(t.src, t.taps, i), t.weight, t.taps}, p, count - i, out + i);
 }
 
 // The step sums in 16-bit lanes (at most 255 a step, 128 steps), their
@@ -287,23 +293,67 @@ void reliefRow(const ReliefRows& r, int32_t count, uint8_t* out) {
     L::store32to8(out + i, lo, hi);
   }
   if (i < count) {
-    thread_local std::vector<const uint8_t*> rest;
-    rest.resize(size_t(2 * r.steps));
-    for (int32_t s = 0; s < r.steps; ++s) {
-      rest[size_t(s)] = r.light[s] + i;
-      rest[size_t(r.steps + s)] = r.shade[s] + i;
-    }
+    // The light and the shade rows lie apart: one array of both for the shift.
+    thread_local std::vector<const uint8_t*> both;
+    both.assign(r.light, r.light + r.steps);
+    both.insert(both.end(), r.shade, r.shade + r.steps);
+    const uint8_t* const* rest = shiftedRows<L>(both.data(), 2 * r.steps, i);
     ReliefRows tail = r;
     tail.base = r.base ? r.base + i : nullptr;
-    tail.light = rest.data();
-    tail.shade = rest.data() + r.steps;
+    tail.light = rest;
+    tail.shade = rest + r.steps;
     scalarNeighbourKernels().reliefRow(tail, count - i, out + i);
   }
 }
 
+// The window's sum in 16-bit lanes (at most 255 (n^2 + 1) for n up to 15),
+// its product with 255 and quotient in 32.
+template <class L>
+void glowRow(const uint8_t* const* rows, const uint8_t* own, const GlowPlan& p, int32_t count, uint8_t* out) {
+  using V = typename L::V;
+  constexpr int32_t k = L::k16;
+  if (p.n > 15 || !p.divide.exact) return scalarNeighbourKernels().glowRow(rows, own, p, count, out);
+  const V scale = L::set32(255);
+  int32_t i = 0;
+  for (; i + k <= count; i += k) {
+    const V c = L::load8to16(own + i);
+    V sum = c;
+    for (int32_t j = 0; j < p.n; ++j)
+      for (int32_t x = 0; x < p.n; ++x) sum = L::add16(sum, L::absDiff16(L::load8to16(rows[j] + i + x), c));
+    V lo, hi;
+    L::widen16(sum, lo, hi);
+    L::store32to8(out + i, divideLanes<L>(L::mullo32(lo, scale), p.divide),
+                  divideLanes<L>(L::mullo32(hi, scale), p.divide));
+  }
+  if (i < count) scalarNeighbourKernels().glowRow(shiftedRows<L>(rows, p.n, i), own + i, p, count - i, out + i);
+}
+
+// Bytes throughout: a fade of 255 or more takes a ray to 0, which the
+// pixel's own sample never falls below.
+template <class L>
+void starRow(const uint8_t* own, const uint8_t* const* rays, const int32_t* fades, int32_t steps, int32_t count,
+             uint8_t* out) {
+  using V = typename L::V;
+  constexpr int32_t k = L::k8;
+  for (int32_t s = 0; s < steps; ++s)
+    if (fades[s] < 0) return scalarNeighbourKernels().starRow(own, rays, fades, steps, count, out);
+  int32_t i = 0;
+  for (; i + k <= count; i += k) {
+    V result = L::load(own + i);
+    for (int32_t s = 0; s < steps; ++s) {
+      const uint8_t* const* r = rays + 8 * s;
+      const V a = L::maxU8(L::maxU8(L::load(r[0] + i), L::load(r[1] + i)), L::maxU8(L::load(r[2] + i), L::load(r[3] + i)));
+      const V b = L::maxU8(L::maxU8(L::load(r[4] + i), L::load(r[5] + i)), L::maxU8(L::load(r[6] + i), L::load(r[7] + i)));
+      result = L::maxU8(result, L::subsU8(L::maxU8(a, b), L::set8(uint8_t(std::min(fades[s], 255)))));
+    }
+    L::store(out + i, result);
+  }
+  if (i < count) scalarNeighbourKernels().starRow(own + i, shiftedRows<L>(rays, 8 * steps, i), fades, steps, count - i, out + i);
+}
+
 template <class L>
 constexpr NeighbourKernels kernelTable(const char* name) {
-  return {gaussianRow<L>, binomialRow<L>, median3Row<L>, tapRow<L>, reliefRow<L>, name};
+  return {gaussianRow<L>, binomialRow<L>, median3Row<L>, tapRow<L>, reliefRow<L>, glowRow<L>, starRow<L>, name};
 }
 
 }  // namespace qz::modes::simd

@@ -184,4 +184,45 @@ TEST(NeighbourKernels, ReliefRowsMatchTheReference) {
         }
 }
 
+TEST(NeighbourKernels, GlowAndStarRowsMatchTheReference) {
+  std::mt19937 random(13);
+  const NeighbourKernels& scalar = qz::modes::scalarNeighbourKernels();
+  // Glow: the narrowest and widest windows at the dimmest and brightest settings.
+  struct Glow {
+    int32_t n, brightness;
+  };
+  const Glow glows[] = {{3, 40}, {3, 500}, {5, 255}, {15, 40}, {15, 500}};
+  // Star: one step unfaded, several fading, fades past 255.
+  const std::vector<std::vector<int32_t>> fadeSets = {{0}, {0, 85, 170}, {0, 200, 400, 600}};
+  for (const NeighbourKernels* form : VectorForms())
+    for (int32_t count : Widths())
+      for (bool full : {false, true}) {
+        SCOPED_TRACE(testing::Message() << form->name << " count " << count << (full ? " full" : ""));
+        std::vector<uint8_t> want(static_cast<size_t>(count)), got(static_cast<size_t>(count));
+        // Full: a dark pixel in a bright window, every difference at its largest.
+        std::vector<uint8_t> own = Row(random, size_t(count), false);
+        if (full) std::fill(own.begin(), own.end(), 0);
+        for (const Glow& g : glows) {
+          std::vector<std::vector<uint8_t>> rows;
+          std::vector<const uint8_t*> pointers;
+          for (int32_t j = 0; j < g.n; ++j) rows.push_back(Row(random, size_t(count + g.n - 1), full));
+          for (const auto& row : rows) pointers.push_back(row.data());
+          const qz::modes::GlowPlan plan = qz::modes::glowPlan(g.n, uint32_t(g.n * g.brightness));
+          scalar.glowRow(pointers.data(), own.data(), plan, count, want.data());
+          form->glowRow(pointers.data(), own.data(), plan, count, got.data());
+          ASSERT_EQ(got, want) << "glow " << g.n << " " << g.brightness;
+        }
+        for (const std::vector<int32_t>& fades : fadeSets) {
+          const int32_t steps = int32_t(fades.size());
+          std::vector<std::vector<uint8_t>> rays;
+          std::vector<const uint8_t*> pointers;
+          for (int32_t t = 0; t < 8 * steps; ++t) rays.push_back(Row(random, size_t(count), full && t % 3 == 0));
+          for (const auto& ray : rays) pointers.push_back(ray.data());
+          scalar.starRow(own.data(), pointers.data(), fades.data(), steps, count, want.data());
+          form->starRow(own.data(), pointers.data(), fades.data(), steps, count, got.data());
+          ASSERT_EQ(got, want) << "star of " << steps << " steps";
+        }
+      }
+}
+
 }  // namespace
