@@ -235,8 +235,21 @@ void Qz__StarRowScalar(const uint8_t* own, const uint8_t* const* rays, const int
   }
 }
 
-const NeighbourKernels kScalar = {Qz__GaussianRowScalar, Qz__BinomialRowScalar, Qz__Median3RowScalar,
-                                  Qz__TapRowScalar, Qz__ReliefRowScalar, Qz__GlowRowScalar, Qz__StarRowScalar,
+void Qz__SlideColumnsScalar(uint32_t* sums, const uint8_t* entering, const uint8_t* leaving, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) sums[i] += uint32_t(entering[i]) - uint32_t(leaving[i]);
+}
+
+void Qz__WindowRowScalar(const uint32_t* sums, int32_t taps, const Divide32& divide, int32_t count, uint8_t* out) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t sum = 0;
+    for (int32_t t = 0; t < taps; ++t) sum += sums[i + t];
+    out[i] = uint8_t(std::min<uint32_t>(sum / divide.divisor, 255));
+  }
+}
+
+const NeighbourKernels kScalar = {Qz__GaussianRowScalar,  Qz__BinomialRowScalar, Qz__Median3RowScalar,
+                                  Qz__TapRowScalar,       Qz__ReliefRowScalar,   Qz__GlowRowScalar,
+                                  Qz__StarRowScalar,      Qz__SlideColumnsScalar, Qz__WindowRowScalar,
                                   "scalar"};
 
 const NeighbourKernels* Qz__Level(int32_t level) {

@@ -163,6 +163,11 @@ struct NeighbourKernels {
   // eight rays[8 s + t][i] less fades[s] (fades 0 or more).
   void (*starRow)(const uint8_t* own, const uint8_t* const* rays, const int32_t* fades, int32_t steps,
                   int32_t count, uint8_t* out);
+  // A box's column sums moved down a row: sums[i] += entering[i] - leaving[i].
+  void (*slideColumns)(uint32_t* sums, const uint8_t* entering, const uint8_t* leaving, int32_t count);
+  // out[i] = floor((sums[i] + ... + sums[i + taps - 1]) / divisor), 255 at
+  // most; `divide` exact over the sums the caller can meet.
+  void (*windowRow)(const uint32_t* sums, int32_t taps, const Divide32& divide, int32_t count, uint8_t* out);
   const char* name;
 };
 

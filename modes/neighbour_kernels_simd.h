@@ -352,8 +352,41 @@ void starRow(const uint8_t* own, const uint8_t* const* rays, const int32_t* fade
 }
 
 template <class L>
+void slideColumns(uint32_t* sums, const uint8_t* entering, const uint8_t* leaving, int32_t count) {
+  using V = typename L::V;
+  constexpr int32_t k = L::k16, k32 = L::k32;
+  int32_t i = 0;
+  for (; i + k <= count; i += k) {
+    V inLo, inHi, outLo, outHi;
+    L::widen16(L::load8to16(entering + i), inLo, inHi);
+    L::widen16(L::load8to16(leaving + i), outLo, outHi);
+    L::store(sums + i, L::add32(L::load(sums + i), L::sub32(inLo, outLo)));
+    L::store(sums + i + k32, L::add32(L::load(sums + i + k32), L::sub32(inHi, outHi)));
+  }
+  if (i < count) scalarNeighbourKernels().slideColumns(sums + i, entering + i, leaving + i, count - i);
+}
+
+template <class L>
+void windowRow(const uint32_t* sums, int32_t taps, const Divide32& divide, int32_t count, uint8_t* out) {
+  using V = typename L::V;
+  constexpr int32_t k = L::k16, k32 = L::k32;
+  if (!divide.exact) return scalarNeighbourKernels().windowRow(sums, taps, divide, count, out);
+  int32_t i = 0;
+  for (; i + k <= count; i += k) {
+    V lo = L::zero(), hi = L::zero();
+    for (int32_t t = 0; t < taps; ++t) {
+      lo = L::add32(lo, L::load(sums + i + t));
+      hi = L::add32(hi, L::load(sums + i + k32 + t));
+    }
+    L::store32to8(out + i, divideLanes<L>(lo, divide), divideLanes<L>(hi, divide));
+  }
+  if (i < count) scalarNeighbourKernels().windowRow(sums + i, taps, divide, count - i, out + i);
+}
+
+template <class L>
 constexpr NeighbourKernels kernelTable(const char* name) {
-  return {gaussianRow<L>, binomialRow<L>, median3Row<L>, tapRow<L>, reliefRow<L>, glowRow<L>, starRow<L>, name};
+  return {gaussianRow<L>, binomialRow<L>,   median3Row<L>, tapRow<L>, reliefRow<L>,
+          glowRow<L>,     starRow<L>, slideColumns<L>, windowRow<L>, name};
 }
 
 }  // namespace qz::modes::simd

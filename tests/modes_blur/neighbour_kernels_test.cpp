@@ -225,4 +225,34 @@ TEST(NeighbourKernels, GlowAndStarRowsMatchTheReference) {
       }
 }
 
+TEST(NeighbourKernels, BoxRowsMatchTheReference) {
+  struct Case {
+    int32_t taps, rows;
+    uint32_t divisor;  // the window's size, or less (means past 255 saturate)
+  };
+  const Case cases[] = {{1, 1, 1}, {3, 3, 9}, {3, 1, 2}, {5, 7, 35}, {15, 511, 15 * 511}, {15, 3, 7}};
+  std::mt19937 random(17);
+  const NeighbourKernels& scalar = qz::modes::scalarNeighbourKernels();
+  for (const NeighbourKernels* form : VectorForms())
+    for (const Case& c : cases)
+      for (int32_t count : Widths())
+        for (bool full : {false, true}) {
+          SCOPED_TRACE(testing::Message() << form->name << " taps " << c.taps << " divisor " << c.divisor
+                                          << " count " << count << (full ? " full" : ""));
+          // Column sums of c.rows samples each, moved down a row by one entering and one leaving.
+          std::vector<uint32_t> sums(size_t(count + c.taps - 1));
+          for (uint32_t& v : sums) v = full ? 255u * uint32_t(c.rows) : uint32_t(random() % (255u * uint32_t(c.rows) + 1));
+          const std::vector<uint8_t> entering = Row(random, sums.size(), full), leaving = Row(random, sums.size(), false);
+          std::vector<uint32_t> slidWant = sums, slidGot = sums;
+          scalar.slideColumns(slidWant.data(), entering.data(), leaving.data(), int32_t(sums.size()));
+          form->slideColumns(slidGot.data(), entering.data(), leaving.data(), int32_t(sums.size()));
+          ASSERT_EQ(slidGot, slidWant) << "slide";
+          const qz::modes::Divide32 divide = qz::modes::divide32(c.divisor, 255u * uint32_t(c.taps * c.rows));
+          std::vector<uint8_t> want(static_cast<size_t>(count)), got(static_cast<size_t>(count));
+          scalar.windowRow(sums.data(), c.taps, divide, count, want.data());
+          form->windowRow(sums.data(), c.taps, divide, count, got.data());
+          ASSERT_EQ(got, want) << "window";
+        }
+}
+
 }  // namespace
