@@ -10,6 +10,7 @@
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
+#include "modes/neighbour_kernels.h"
 
 namespace {
 
@@ -32,56 +33,40 @@ constexpr qz::modes::PanelSpec kPanel{"Blur", kPanelRows};
 // then a horizontal one whose terms are each divided by the centre weight
 // (truncated one by one, so small radii brighten flat areas a little).
 void Qz__GaussianChannel(const qz::modes::SourceView& view, int channel, uint8_t* const* out,
-                         const Qz_ImageLock* block, const qz::modes::GaussianWeights& k, int32_t width,
-                         std::vector<uint32_t>& sums, std::vector<uint32_t>& terms, std::vector<uint32_t>& acc) {
-  const int32_t r = k.radius;
-  const int32_t x0 = block->x0, n = block->x1 - x0 + 1, base = x0 - r, span = n + 2 * r;
+                         const Qz_ImageLock* block, const qz::modes::GaussianPlan& plan, int32_t width) {
+  const int32_t r = plan.radius;
+  const int32_t base = block->x0 - r, span = block->x1 - block->x0 + 1 + 2 * r;
+  // Columns inside the image; the ones beyond repeat the edge column's sum.
   const int32_t cl = std::max(base, 0), cr = std::min(block->x1 + r, width - 1), count = cr - cl + 1;
-  sums.assign(size_t(span), 0);
-  terms.resize(size_t(r + 1) * size_t(span));
-  acc.resize(size_t(n));
-  uint32_t* inside = sums.data() + (cl - base);
-  const qz::modes::ExactDivisor byCentre(k.w[r]), byNormaliser(k.normaliser);
+  const qz::modes::NeighbourKernels& kernels = qz::modes::neighbourKernels();
+  const uint8_t* rows[2 * 29 + 1];
   for (int32_t y = block->y0; y <= block->y1; ++y) {
-    std::fill(inside, inside + count, 0u);
-    for (int32_t j = -r; j <= r; ++j) {
-      const uint8_t* in = view.row(channel, y + j).from(cl, count);
-      const uint32_t w = k.w[j + r];
-      for (int32_t i = 0; i < count; ++i) inside[i] += w * in[i];
-    }
-    std::fill(sums.data(), inside, inside[0]);
-    std::fill(inside + count, sums.data() + span, inside[count - 1]);
-    // Each column's term for each of the r + 1 distinct weights, once,
-    // rather than once for every pixel whose window holds the column.
-    for (int32_t j = 0; j <= r; ++j) {
-      uint32_t* t = terms.data() + size_t(j) * size_t(span);
-      for (int32_t c = 0; c < span; ++c) t[c] = byCentre(uint64_t(sums[size_t(c)]) * k.w[j]);
-    }
-    // A fits 32 bits: at most 255 S^2 / w[r], below 10^8 at radius 29.
-    std::fill(acc.begin(), acc.end(), 0u);
-    for (int32_t i = 0; i <= 2 * r; ++i) {
-      const uint32_t* t = terms.data() + size_t(std::min(i, 2 * r - i)) * size_t(span) + i;
-      for (int32_t x = 0; x < n; ++x) acc[size_t(x)] += t[x];
-    }
-    uint8_t* d = out[y - block->y0];
-    for (int32_t x = 0; x < n; ++x) d[x] = uint8_t(std::min<uint32_t>(byNormaliser(acc[size_t(x)]), 255));
+    for (int32_t j = -r; j <= r; ++j) rows[j + r] = view.row(channel, y + j).from(cl, count);
+    kernels.gaussianRow(rows, cl - base, count, span - (cl - base) - count, plan, out[y - block->y0]);
   }
 }
 
-// Radius 1 on a colour document: 1 2 1 / 2 4 2 / 1 2 1, sixteenths.
+// Radius 1 on a colour document: 1 2 1 / 2 4 2 / 1 2 1, sixteenths, over
+// rows with the edge columns repeated.
 void Qz__Binomial3(const qz::modes::SourceView& view, int channel, uint8_t* const* out, const Qz_ImageLock* block,
                    int32_t width) {
+  const int32_t n = block->x1 - block->x0 + 1;
+  thread_local std::vector<uint8_t> padded;
+  padded.resize(3 * size_t(n + 2));
+  uint8_t* lined[3] = {padded.data(), padded.data() + (n + 2), padded.data() + 2 * (n + 2)};
+  const qz::modes::NeighbourKernels& kernels = qz::modes::neighbourKernels();
   for (int32_t y = block->y0; y <= block->y1; ++y) {
-    const qz::modes::SourceRow above = view.row(channel, y - 1), row = view.row(channel, y),
-                               below = view.row(channel, y + 1);
-    uint8_t* d = out[y - block->y0];
-    for (int32_t x = block->x0; x <= block->x1; ++x) {
-      const int32_t l = std::max(x - 1, 0), m = x, rr = std::min(x + 1, width - 1);
-      const int32_t v = above[l] + 2 * above[m] + above[rr] + 2 * (row[l] + 2 * row[m] + row[rr]) + below[l] +
-                        2 * below[m] + below[rr];
-      d[x - block->x0] = uint8_t(std::min(v >> 4, 255));
-    }
+    for (int32_t j = 0; j < 3; ++j) qz::modes::lineUpRow(view.row(channel, y - 1 + j), block->x0 - 1, n + 2, width, lined[j]);
+    kernels.binomialRow(lined[0], lined[1], lined[2], n, out[y - block->y0]);
   }
+}
+
+// The plan of the radius last rendered on this thread (built in a few
+// microseconds, but a render is one row).
+const qz::modes::GaussianPlan& Qz__Plan(int32_t radius) {
+  thread_local qz::modes::GaussianPlan plan = qz::modes::gaussianPlan(0);
+  if (plan.radius != radius) plan = qz::modes::gaussianPlan(radius);
+  return plan;
 }
 
 QzWord Qz__RenderGaussian(Qz_Object* object, const Qz_ModeRenderMessage* message) {
@@ -92,19 +77,17 @@ QzWord Qz__RenderGaussian(Qz_Object* object, const Qz_ModeRenderMessage* message
   const int32_t r = qz::modes::readRootSettings(object, kRanges).radius;
   qz::modes::SpareFetch below(message, {block->x0 - r, block->y0 - r, block->x1 + r, block->y1 + r});
   if (!below.ok()) return 0;
-  // Made per call: at most 59 weights, little beside a row.
-  const qz::modes::GaussianWeights k = qz::modes::gaussianWeights(r);
-  std::vector<uint32_t> sums, terms, acc;
+  const qz::modes::GaussianPlan& plan = Qz__Plan(r);
   uint8_t** const outputs[4] = {message->r, message->g, message->b, message->grey};
   if (size.depth == 8) {
-    Qz__GaussianChannel(below.view(), 3, outputs[3], block, k, size.width, sums, terms, acc);
+    Qz__GaussianChannel(below.view(), 3, outputs[3], block, plan, size.width);
     return 1;
   }
   for (int c = 0; c < 3; ++c) {
     if (r == 1)
       Qz__Binomial3(below.view(), c, outputs[c], block, size.width);
     else
-      Qz__GaussianChannel(below.view(), c, outputs[c], block, k, size.width, sums, terms, acc);
+      Qz__GaussianChannel(below.view(), c, outputs[c], block, plan, size.width);
   }
   return 1;
 }

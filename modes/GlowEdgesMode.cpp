@@ -1,12 +1,12 @@
 // GlowEdgesMode: each sample glows with the summed difference between it
 // and its neighbours in a square window, so edges light up and flat areas
 // darken. Every pixel is computed, the window repeating the edge samples.
-#include <algorithm>
-#include <cstdlib>
+#include <vector>
 
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
+#include "modes/neighbour_kernels.h"
 #include "modes/rank_filters.h"
 
 namespace {
@@ -41,19 +41,13 @@ QzWord Qz__RenderGlowEdges(Qz_GlowEdgesModeObject* self, const Qz_ModeRenderMess
   const int32_t b = qz::modes::loadSetting(self->brightness);
   const int32_t n = 2 * w + 1;
   // S * 255 / (n * b), truncated: exact in integers, as the sum is.
-  const int64_t divisor = int64_t(n) * b;
+  const qz::modes::GlowPlan plan = qz::modes::glowPlan(n, uint32_t(n * b));
+  const qz::modes::NeighbourKernels& kernels = qz::modes::neighbourKernels();
+  std::vector<const uint8_t*> window(static_cast<size_t>(n));
   using qz::modes::rank::PaddedRows;
   return qz::modes::rank::renderWindowed(message, w, w, [&](const PaddedRows& rows, int32_t count, uint8_t* out) {
-    const uint8_t* own = rows.row(w) + w;
-    for (int32_t i = 0; i < count; ++i) {
-      const int32_t c = own[i];
-      int32_t sum = c;
-      for (int32_t j = 0; j < n; ++j) {
-        const uint8_t* row = rows.row(j) + i;
-        for (int32_t k = 0; k < n; ++k) sum += std::abs(int32_t(row[k]) - c);
-      }
-      out[i] = uint8_t(std::min<int64_t>(int64_t(sum) * 255 / divisor, 255));
-    }
+    for (int32_t j = 0; j < n; ++j) window[size_t(j)] = rows.row(j);
+    kernels.glowRow(window.data(), rows.row(w) + w, plan, count, out);
   });
 }
 

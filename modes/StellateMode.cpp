@@ -4,12 +4,14 @@
 // itself and what reaches it.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "modes/direction.h"
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
+#include "modes/neighbour_kernels.h"
 #include "modes/rank_filters.h"
 
 namespace {
@@ -70,38 +72,27 @@ Rays Qz__Rays(int32_t radius, int32_t angle, int32_t density) {
 QzWord Qz__RenderStellate(Qz_StellateModeObject* self, const Qz_ModeRenderMessage* message) {
   const Rays rays = Qz__Rays(qz::modes::loadSetting(self->radius), qz::modes::loadSetting(self->angle),
                              qz::modes::loadSetting(self->density));
-  qz::modes::rank::Plane planes[3];
-  const int planeCount = qz::modes::rank::blockPlanes(message, planes);
-  if (planeCount == 0) return 1;
-  const Qz_ImageLock* block = message->block;
   const int32_t e = rays.reach;
-  qz::modes::SpareFetch below(message, qz::modes::rank::widened(block, e, e));
-  if (!below.ok()) return 0;
-  const qz::modes::SourceView& view = below.view();
-  // Rows outside the image read as the edge row, as the fetch hands them out.
-  auto at = [&](int ch, int32_t x, int32_t y) {
-    return int32_t(view.at(ch, view.clampX(x), std::clamp(y, view.y0, view.y1)));
-  };
-  for (int p = 0; p < planeCount; ++p) {
-    const int ch = planes[p].channel;
-    for (int32_t y = block->y0; y <= block->y1; ++y) {
-      uint8_t* out = planes[p].dst[y - block->y0];
-      for (int32_t x = block->x0; x <= block->x1; ++x) {
-        int32_t result = at(ch, x, y);
-        for (int32_t k = 1; k <= rays.steps; ++k) {
-          const Rays::Offsets& o = rays.offsets[size_t(k - 1)];
-          const int32_t fade = (k - 1) * rays.fade;
-          const int32_t brightest = std::max(
-              {at(ch, x - o.ox1, y - o.oy1), at(ch, x + o.ox1, y + o.oy1), at(ch, x + o.oy1, y - o.ox1),
-               at(ch, x - o.oy1, y + o.ox1), at(ch, x - o.ox2, y - o.oy2), at(ch, x + o.ox2, y + o.oy2),
-               at(ch, x + o.oy2, y - o.ox2), at(ch, x - o.oy2, y + o.ox2)});
-          result = std::max(result, brightest - fade);
-        }
-        out[x - block->x0] = uint8_t(result);
-      }
-    }
+  // Per step its fade and its eight rays, each a padded row at its offset
+  // (rows and columns outside the image read as the edge ones). The
+  // block's own: the fetch below may render another stellate on this thread.
+  std::vector<int32_t> fades;
+  std::vector<std::pair<int32_t, int32_t>> taps;
+  for (int32_t k = 1; k <= rays.steps; ++k) {
+    const Rays::Offsets& o = rays.offsets[size_t(k - 1)];
+    fades.push_back((k - 1) * rays.fade);
+    for (const auto& tap : {std::pair{-o.ox1, -o.oy1}, std::pair{o.ox1, o.oy1}, std::pair{o.oy1, -o.ox1},
+                            std::pair{-o.oy1, o.ox1}, std::pair{-o.ox2, -o.oy2}, std::pair{o.ox2, o.oy2},
+                            std::pair{o.oy2, -o.ox2}, std::pair{-o.oy2, o.ox2}})
+      taps.push_back(tap);
   }
-  return 1;
+  const qz::modes::NeighbourKernels& kernels = qz::modes::neighbourKernels();
+  std::vector<const uint8_t*> lined(taps.size());
+  using qz::modes::rank::PaddedRows;
+  return qz::modes::rank::renderWindowed(message, e, e, [&](const PaddedRows& rows, int32_t count, uint8_t* out) {
+    for (size_t t = 0; t < taps.size(); ++t) lined[t] = rows.row(e + taps[t].second) + e + taps[t].first;
+    kernels.starRow(rows.row(e) + e, lined.data(), fades.data(), rays.steps, count, out);
+  });
 }
 
 QzWord Qz__StellateModeDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {

@@ -8,6 +8,7 @@
 #include "modes/mode_fetch.h"
 #include "modes/mode_kit.h"
 #include "modes/mode_settings.h"
+#include "modes/neighbour_kernels.h"
 
 namespace qz::modes {
 
@@ -28,38 +29,38 @@ QzWord renderTaps(const Qz_ModeRenderMessage* message, std::span<const Tap> taps
   if (!below.ok()) return 0;
   const SourceView& view = below.view();
   const int32_t x0 = block->x0, n = block->x1 - x0 + 1, width = size.width;
-  const uint32_t d = std::max<uint32_t>(divisor, 1), reciprocal = 32768 / d;
-  const ExactDivisor divide(d);
-  std::vector<uint32_t> acc(static_cast<size_t>(n));
+  const uint32_t d = std::max<uint32_t>(divisor, 1);
+  const int32_t count = int32_t(taps.size());
+  const TapMeanPlan plan = tapMeanPlan(mean == TapMean::Reciprocal15 ? TapFinish::Reciprocal15 : TapFinish::Divide,
+                                       count, count, int32_t(d), 32768 / d);
+  // The pixels whose taps all lie inside the image go to the row kernel;
+  // the few at the ends clamp their columns one by one.
+  int32_t dxMin = 0, dxMax = 0;
+  for (const Tap& t : taps) dxMin = std::min(dxMin, t.dx), dxMax = std::max(dxMax, t.dx);
+  const int32_t first = std::clamp(-dxMin - x0, 0, n), last = std::clamp(width - 1 - dxMax - x0, first - 1, n - 1);
+  thread_local std::vector<const uint8_t*> lined;
+  lined.resize(taps.size());
+  thread_local std::vector<SourceRow> rows;
+  rows.resize(taps.size());
+  const NeighbourKernels& kernels = neighbourKernels();
   uint8_t** const outputs[4] = {message->r, message->g, message->b, message->grey};
   const int channels = size.depth == 24 ? 3 : 1;
   for (int c = 0; c < channels; ++c) {
     const int channel = size.depth == 24 ? c : 3;
     for (int32_t y = block->y0; y <= block->y1; ++y) {
-      std::fill(acc.begin(), acc.end(), 0u);
-      // One tap at a time over the whole run; only the ends clamp.
-      for (const Tap& t : taps) {
-        const SourceRow row = view.row(channel, y + t.dy);
-        const int32_t lo = x0 + t.dx;
-        const int32_t first = std::clamp(-lo, 0, n), end = std::clamp(width - lo, first, n);
-        if (first > 0) {
-          const uint32_t left = row[0];
-          for (int32_t i = 0; i < first; ++i) acc[size_t(i)] += left;
-        }
-        if (end > first) {
-          const uint8_t* in = row.from(lo + first, end - first) - first;
-          for (int32_t i = first; i < end; ++i) acc[size_t(i)] += in[i];
-        }
-        if (end < n) {
-          const uint32_t right = row[width - 1];
-          for (int32_t i = end; i < n; ++i) acc[size_t(i)] += right;
-        }
-      }
+      for (size_t t = 0; t < taps.size(); ++t) rows[t] = view.row(channel, y + taps[t].dy);
       uint8_t* out = outputs[channel][y - block->y0];
-      if (mean == TapMean::Reciprocal15)
-        for (int32_t i = 0; i < n; ++i) out[i] = uint8_t(std::min<uint64_t>((uint64_t(acc[size_t(i)]) * reciprocal) >> 15, 255));
-      else
-        for (int32_t i = 0; i < n; ++i) out[i] = uint8_t(std::min<uint32_t>(divide(acc[size_t(i)]), 255));
+      auto edgePixel = [&](int32_t i) {
+        int64_t sum = 0;
+        for (size_t t = 0; t < taps.size(); ++t) sum += rows[t][std::clamp(x0 + i + taps[t].dx, 0, width - 1)];
+        out[i] = finishTapSum(sum, plan);
+      };
+      for (int32_t i = 0; i < first; ++i) edgePixel(i);
+      if (last >= first) {
+        for (size_t t = 0; t < taps.size(); ++t) lined[t] = rows[t].from(x0 + first + taps[t].dx, last - first + 1);
+        kernels.tapRow({lined.data(), nullptr, count}, plan, last - first + 1, out + first);
+      }
+      for (int32_t i = std::max(first, last + 1); i < n; ++i) edgePixel(i);
     }
   }
   return 1;

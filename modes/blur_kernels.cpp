@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <vector>
 
 #include "modes/mode_fetch.h"
+#include "modes/neighbour_kernels.h"
 #include "modes/strip_carry.h"
 
 namespace qz::modes {
@@ -21,6 +23,10 @@ struct WindowSums {
 };
 
 StripCarry<WindowSums> gCarry;
+
+// The widest window whose pixels add their column sums one by one; wider
+// ones slide.
+constexpr int32_t kMaxKernelTaps = 15;
 
 struct Qz__PlainSample {
   uint32_t operator()(uint8_t v) const { return v; }
@@ -53,11 +59,22 @@ void Qz__WindowChannel(const Qz__Rows& rows, int channel, uint8_t* const* out, c
   sums.resize(size_t(span));
   uint32_t* inside = sums.data() + (cl - base);
   const ExactDivisor divide(spec.divisor);
+  // Plain samples of a narrow window go through the row kernels: the
+  // columns slide in vector lanes and each pixel adds its few column sums.
+  constexpr bool kPlain = std::is_same_v<Sample, Qz__PlainSample>;
+  const int32_t taps = 2 * rx + 1;
+  const NeighbourKernels& kernels = neighbourKernels();
+  const uint64_t largestSum = uint64_t(255) * uint32_t(taps) * uint32_t(2 * ry + 1);
+  Divide32 byDivisor = divide32(spec.divisor, uint32_t(std::min<uint64_t>(largestSum, 0xFFFFFFFFu)));
+  if (largestSum > 0xFFFFFFFFu) byDivisor.exact = false;
+  const bool rowKernel = kPlain && taps <= kMaxKernelTaps && byDivisor.exact;
   for (int32_t y = block->y0; y <= block->y1; ++y) {
     if (continuing) {
       const uint8_t* in = rows.row(channel, y + ry, cl, count);
       const uint8_t* outgoing = rows.row(channel, y - ry - 1, cl, count);
-      for (int32_t i = 0; i < count; ++i) inside[i] += f(in[i]) - f(outgoing[i]);
+      if (kPlain) kernels.slideColumns(inside, in, outgoing, count);
+      else
+        for (int32_t i = 0; i < count; ++i) inside[i] += f(in[i]) - f(outgoing[i]);
     } else {
       std::fill(inside, inside + count, 0u);
       for (int32_t j = -ry; j <= ry; ++j) {
@@ -68,10 +85,14 @@ void Qz__WindowChannel(const Qz__Rows& rows, int channel, uint8_t* const* out, c
     }
     std::fill(sums.data(), inside, inside[0]);
     std::fill(inside + count, sums.data() + span, inside[count - 1]);
+    uint8_t* d = out[y - block->y0];
+    if (rowKernel) {
+      kernels.windowRow(sums.data(), taps, byDivisor, n, d);
+      continue;
+    }
     // The horizontal window slides by one column per pixel.
     uint32_t sum = 0;
     for (int32_t i = 0; i <= 2 * rx; ++i) sum += sums[size_t(i)];
-    uint8_t* d = out[y - block->y0];
     for (int32_t i = 0; i < n; ++i) {
       d[i] = uint8_t(std::min<uint32_t>(divide(sum), 255));
       if (i + 1 < n) sum += sums[size_t(i + 2 * rx + 1)] - sums[size_t(i)];

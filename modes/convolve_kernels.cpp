@@ -6,7 +6,10 @@
 #include "modes/convolve_kernels.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
+
+#include "modes/neighbour_kernels.h"
 
 namespace qz::modes {
 
@@ -18,12 +21,6 @@ inline uint8_t Qz__Clamp255(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); 
 // first..last, empty when first > last.
 ColumnSpan Qz__Middle(const PlaneBlock& b, int32_t left, int32_t right) {
   return {std::max(b.x0, left), std::min(b.x1, b.width - 1 - right)};
-}
-
-std::vector<int32_t>& Qz__Sums(int32_t count) {
-  thread_local std::vector<int32_t> sums;
-  sums.assign(size_t(std::max(count, 0)), 0);
-  return sums;
 }
 
 // Calls pixel(x) for the columns outside the middle and middle(span) once for it.
@@ -59,6 +56,13 @@ void convolvePlane(const SourceView& view, int channel, const ConvolveMatrix& m,
     for (int32_t j = 0; j < n; ++j)
       if (m.at(i, j) != 0) taps[tapCount++] = {i, j - cx, m.at(i, j)};
   auto finish = [divisor](int32_t sum) { return Qz__Clamp255(divisor == 1 ? sum : sum / divisor); };
+  // The middle columns through the row kernel: the same sums, divided the same way.
+  int32_t weights[kMaxMatrixSize * kMaxMatrixSize];
+  const uint8_t* lined[kMaxMatrixSize * kMaxMatrixSize];
+  int64_t magnitude = 0;
+  for (int32_t t = 0; t < tapCount; ++t) weights[t] = taps[t].weight, magnitude += std::abs(taps[t].weight);
+  const TapMeanPlan plan = tapMeanPlan(TapFinish::SignedDivide, tapCount, magnitude, divisor, 0);
+  const NeighbourKernels& kernels = neighbourKernels();
   const ColumnSpan mid = Qz__Middle(b, cx, n - 1 - cx);
   for (int32_t y = b.y0; y <= b.y1; ++y) {
     SourceRow rows[kMaxMatrixSize];
@@ -72,13 +76,8 @@ void convolvePlane(const SourceView& view, int channel, const ConvolveMatrix& m,
     };
     auto middle = [&](ColumnSpan span) {
       const int32_t count = span.count();
-      int32_t* sums = Qz__Sums(count).data();
-      for (int32_t t = 0; t < tapCount; ++t) {
-        const uint8_t* s = rows[taps[t].row].from(span.first + taps[t].dx, count);
-        const int32_t w = taps[t].weight;
-        for (int32_t k = 0; k < count; ++k) sums[k] += w * int32_t(s[k]);
-      }
-      for (int32_t k = 0; k < count; ++k) dst[span.first + k] = finish(sums[k]);
+      for (int32_t t = 0; t < tapCount; ++t) lined[t] = rows[taps[t].row].from(span.first + taps[t].dx, count);
+      kernels.tapRow({lined, weights, tapCount}, plan, count, dst + span.first);
     };
     Qz__SplitRow(b, mid, pixel, middle);
   }
@@ -153,6 +152,9 @@ void reliefPlane(const SourceView& view, int channel, const ReliefSettings& s, c
   }
   const PlaneSampler sample{view, channel};
   const ColumnSpan mid = Qz__Middle(b, reachX, reachX);
+  thread_local std::vector<const uint8_t*> lined;
+  lined.resize(2 * steps.size());
+  const NeighbourKernels& kernels = neighbourKernels();
   for (int32_t y = b.y0; y <= b.y1; ++y) {
     const SourceRow here = view.row(channel, y);
     uint8_t* dst = out[y - b.y0] - b.x0;
@@ -162,14 +164,14 @@ void reliefPlane(const SourceView& view, int channel, const ReliefSettings& s, c
     };
     auto middle = [&](ColumnSpan span) {
       const int32_t count = span.count();
-      int32_t* sums = Qz__Sums(count).data();
-      for (const auto& [ox, oy] : steps) {
-        const uint8_t* light = view.row(channel, y - oy).from(span.first - ox, count);
-        const uint8_t* shade = view.row(channel, y + oy).from(span.first + ox, count);
-        for (int32_t k = 0; k < count; ++k) sums[k] += int32_t(light[k]) - int32_t(shade[k]);
+      const size_t n = steps.size();
+      for (size_t j = 0; j < n; ++j) {
+        const auto [ox, oy] = steps[j];
+        lined[j] = view.row(channel, y - oy).from(span.first - ox, count);
+        lined[n + j] = view.row(channel, y + oy).from(span.first + ox, count);
       }
-      for (int32_t k = 0; k < count; ++k)
-        dst[span.first + k] = reliefShade(base(span.first + k), sums[k], s.factor);
+      const uint8_t* own = s.addToPixel ? here.from(span.first, count) : nullptr;
+      kernels.reliefRow({own, s.bias, lined.data(), lined.data() + n, int32_t(n), s.factor}, count, dst + span.first);
     };
     Qz__SplitRow(b, mid, pixel, middle);
   }

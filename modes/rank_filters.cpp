@@ -1,5 +1,5 @@
-// The rank filters' kernels. Everything a render makes lives in the call:
-// the strips of a pass render at once.
+// The rank filters' kernels. The strips of a pass render at once, so a
+// render's scratch is its own thread's (held per thread, never shared).
 #include "modes/rank_filters.h"
 
 #include "modes/mode_kit.h"
@@ -32,54 +32,15 @@ FetchRect widened(const Qz_ImageLock* block, int32_t rx, int32_t ry) {
 
 PaddedRows::PaddedRows(int32_t x0, int32_t x1, int32_t rx, int32_t ry)
     : x0_(x0), rx_(rx), ry_(ry), stride_(x1 - x0 + 1 + 2 * rx), rows_(2 * ry + 1),
-      data_(size_t(stride_) * size_t(rows_)) {}
+      scratch_(size_t(stride_) * size_t(rows_)), data_(scratch_.data()) {}
 
 void PaddedRows::load(const SourceView& view, int channel, int32_t y) {
-  const int32_t first = x0_ - rx_, last = first + stride_ - 1;
-  // The columns inside the image, then the repeated edges.
-  const int32_t inFirst = view.clampX(first), inLast = view.clampX(last);
-  for (int32_t j = 0; j < rows_; ++j) {
-    const SourceRow src = view.row(channel, y - ry_ + j);
-    uint8_t* dst = data_.data() + size_t(j) * size_t(stride_);
-    const uint8_t left = src[inFirst], right = src[inLast];
-    int32_t i = 0;
-    for (int32_t x = first; x < inFirst; ++x) dst[i++] = left;
-    const int32_t inner = inLast - inFirst + 1;
-    std::copy_n(src.from(inFirst, inner), inner, dst + i);
-    i += inner;
-    for (int32_t x = inLast + 1; x <= last; ++x) dst[i++] = right;
-  }
-}
-
-namespace {
-
-inline void Qz__Sort2(uint8_t& a, uint8_t& b) {
-  const uint8_t lo = std::min(a, b), hi = std::max(a, b);
-  a = lo;
-  b = hi;
-}
-
-}  // namespace
-
-uint8_t median9(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5, uint8_t p6,
-                uint8_t p7, uint8_t p8) {
-  // Paeth's nineteen-exchange network.
-  Qz__Sort2(p1, p2), Qz__Sort2(p4, p5), Qz__Sort2(p7, p8);
-  Qz__Sort2(p0, p1), Qz__Sort2(p3, p4), Qz__Sort2(p6, p7);
-  Qz__Sort2(p1, p2), Qz__Sort2(p4, p5), Qz__Sort2(p7, p8);
-  Qz__Sort2(p0, p3), Qz__Sort2(p5, p8), Qz__Sort2(p4, p7);
-  Qz__Sort2(p3, p6), Qz__Sort2(p1, p4), Qz__Sort2(p2, p5);
-  Qz__Sort2(p4, p7), Qz__Sort2(p4, p2), Qz__Sort2(p6, p4);
-  Qz__Sort2(p4, p2);
-  return p4;
+  for (int32_t j = 0; j < rows_; ++j)
+    lineUpRow(view.row(channel, y - ry_ + j), x0_ - rx_, stride_, view.width, data_ + size_t(j) * size_t(stride_));
 }
 
 void median3x3Row(const PaddedRows& rows, int32_t count, uint8_t* out) {
-  const uint8_t* a = rows.row(0);
-  const uint8_t* b = rows.row(1);
-  const uint8_t* c = rows.row(2);
-  for (int32_t i = 0; i < count; ++i)
-    out[i] = median9(a[i], a[i + 1], a[i + 2], b[i], b[i + 1], b[i + 2], c[i], c[i + 1], c[i + 2]);
+  neighbourKernels().median3Row(rows.row(0), rows.row(1), rows.row(2), count, out);
 }
 
 void windowMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_t* out) {
@@ -111,8 +72,9 @@ void windowMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_t* 
 void separableMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_t* out) {
   const int32_t n = 2 * r + 1;
   const int32_t width = count + 2 * r;
-  std::vector<uint8_t> columnMedians(static_cast<size_t>(width));
-  std::vector<uint8_t> window(static_cast<size_t>(n));
+  thread_local std::vector<uint8_t> columnMedians, window;
+  columnMedians.resize(static_cast<size_t>(width));
+  window.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < width; ++i) {
     for (int32_t j = 0; j < n; ++j) window[size_t(j)] = rows.row(j)[i];
     std::nth_element(window.begin(), window.begin() + r, window.end());
@@ -132,7 +94,9 @@ void extremeRow(const PaddedRows& rows, int32_t rx, int32_t count, uint8_t* out)
   const int32_t length = count + 2 * rx;
   // Per row, the extreme of every w columns in constant time per column:
   // running extremes from each w-block's start (ahead) and end (behind).
-  std::vector<uint8_t> ahead(static_cast<size_t>(length)), behind(static_cast<size_t>(length));
+  thread_local std::vector<uint8_t> ahead, behind;
+  ahead.resize(static_cast<size_t>(length));
+  behind.resize(static_cast<size_t>(length));
   for (int32_t j = 0; j < rows.rows(); ++j) {
     const uint8_t* row = rows.row(j);
     for (int32_t i = 0; i < length; ++i)

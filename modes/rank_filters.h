@@ -13,6 +13,7 @@
 #include "image/qz_compositor.h"
 #include "modes/mode_fetch.h"
 #include "modes/mode_panel.h"
+#include "modes/neighbour_kernels.h"
 #include "objects/qz_object.h"
 
 namespace qz::modes::rank {
@@ -39,18 +40,15 @@ class PaddedRows {
   PaddedRows(int32_t x0, int32_t x1, int32_t rx, int32_t ry);
   // Fills the rows of channel `channel` around source row y.
   void load(const SourceView& view, int channel, int32_t y);
-  const uint8_t* row(int32_t j) const { return data_.data() + size_t(j) * size_t(stride_); }
+  const uint8_t* row(int32_t j) const { return data_ + size_t(j) * size_t(stride_); }
   int32_t rows() const { return rows_; }
   int32_t stride() const { return stride_; }
 
  private:
   int32_t x0_, rx_, ry_, stride_, rows_;
-  std::vector<uint8_t> data_;
+  ScratchBytes scratch_;
+  uint8_t* data_;
 };
-
-// The median of nine samples (a fixed compare-exchange network).
-uint8_t median9(uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3, uint8_t a4, uint8_t a5,
-                uint8_t a6, uint8_t a7, uint8_t a8);
 
 // For each of `count` pixels of the padded rows (rx = ry = 1), the median of
 // its 3 by 3 window into out.

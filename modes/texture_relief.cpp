@@ -1,8 +1,12 @@
 #include "modes/texture_relief.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "modes/mode_fetch.h"
+#include "modes/neighbour_kernels.h"
 
 namespace qz::modes {
 
@@ -123,18 +127,53 @@ QzWord renderBumpMap(const Qz_ModeRenderMessage* message, const ReliefSettings& 
   SpareFetch fetch(picture, rect);
   if (!fetch.ok()) return 1;
   const uint8_t* paint = paintColour(block);
+  const SourceView& view = fetch.view();
+  // The steps from the farthest in, as reliefSum takes them, and how far
+  // they reach across: the columns whose every step lies in what was fetched
+  // read the rows straight through the row kernel; the few beside the
+  // picture's edges clamp sample by sample.
+  const int32_t length = std::max(s.length, 1);
+  thread_local std::vector<std::pair<int32_t, int32_t>> steps;
+  thread_local std::vector<const uint8_t*> lined;
+  steps.clear();
+  int32_t reachX = 0;
+  for (int32_t k = length; k >= 1; --k) {
+    steps.emplace_back(s.direction.stepX(k), s.direction.stepY(k));
+    reachX = std::max(reachX, std::abs(steps.back().first));
+  }
+  lined.resize(2 * steps.size());
+  const NeighbourKernels& kernels = neighbourKernels();
   for (int32_t y = block->y0; y <= block->y1; ++y) {
     const ColumnSpan span = picture.overlap(y, x0, x1);
     if (span.empty()) continue;
+    const int32_t py = picture.pictureY(y), pa = picture.pictureX(span.first), pb = picture.pictureX(span.last);
+    const int32_t ma = std::max(pa, view.x0 + reachX), mb = std::min(pb, view.x1 - reachX);
+    const int32_t shift = span.first - pa;  // document column of picture column 0
     for (int c = 0; c < 3; ++c) {
-      uint8_t* d = Qz__Out(message, c, y - block->y0);
+      uint8_t* d = Qz__Out(message, c, y - block->y0) - x0;
       const uint8_t* src = Qz__Source(block, c, y);
       const int32_t colour = addColour ? paint[c] : 0;
-      const PlaneSampler sample{fetch.view(), c};
-      for (int32_t x = span.first; x <= span.last; ++x)
-        d[x - x0] = reliefShade(src[x] + colour,
-                                reliefSum(sample, picture.pictureX(x), picture.pictureY(y), s.direction, s.length),
-                                s.factor);
+      const PlaneSampler sample{view, c};
+      auto shadeColumns = [&](int32_t from, int32_t to) {
+        for (int32_t px = from; px <= to; ++px)
+          d[px + shift] = reliefShade(src[px + shift] + colour, reliefSum(sample, px, py, s.direction, length),
+                                      s.factor);
+      };
+      if (ma > mb) {
+        shadeColumns(pa, pb);
+        continue;
+      }
+      shadeColumns(pa, ma - 1);
+      const int32_t count = mb - ma + 1;
+      const size_t n = steps.size();
+      for (size_t j = 0; j < n; ++j) {
+        const auto [ox, oy] = steps[j];
+        lined[j] = view.row(c, view.clampY(py - oy)).from(ma - ox, count);
+        lined[n + j] = view.row(c, view.clampY(py + oy)).from(ma + ox, count);
+      }
+      kernels.reliefRow({src + ma + shift, colour, lined.data(), lined.data() + n, int32_t(n), s.factor}, count,
+                        d + ma + shift);
+      shadeColumns(mb + 1, pb);
     }
   }
   return 1;
