@@ -1,4 +1,4 @@
-// The row kernels of the shift and flip modes against their scalar
+// The row kernels of the shift, flip and vision modes against their scalar
 // references: random rows of awkward widths and every tail length, each
 // vector form the processor has giving the scalar bytes; and the shifted
 // and mirrored copies against their definitions for starts inside, across
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "modes/row_combine.h"
 #include "modes/row_copies.h"
 
 namespace {
@@ -63,6 +64,44 @@ TEST(RowKernels, ShiftedAndMirroredCopiesRepeatTheEdges) {
         }
       }
   }
+}
+
+TEST(RowKernels, CombinesAsTheScalarReference) {
+  std::vector<const qz::modes::CombineKernels*> vectors;
+  for (const qz::modes::CombineKernels* k : {qz::modes::sse2CombineKernels(), qz::modes::avx2CombineKernels()})
+    if (k) vectors.push_back(k);
+  if (vectors.empty()) GTEST_SKIP() << "no vector forms here";
+  const qz::modes::CombineKernels& scalar = qz::modes::scalarCombineKernels();
+  std::mt19937 random(13);
+  for (int32_t width : Widths())
+    for (int n = 2; n <= 9; ++n) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(n));
+      // Random rows, and rows of one value each so that the sums reach their top.
+      std::vector<std::vector<uint8_t>> rows;
+      for (int j = 0; j < n; ++j) rows.push_back(RandomBytes(random, size_t(width)));
+      for (int j = 0; j < n; ++j) rows.push_back(std::vector<uint8_t>(size_t(width), uint8_t(j % 2 ? 255 : 254)));
+      for (int set = 0; set < 2; ++set) {
+        const uint8_t* pointers[9];
+        for (int j = 0; j < n; ++j) pointers[j] = rows[size_t(set * n + j)].data();
+        for (auto which : {&qz::modes::CombineKernels::darkest, &qz::modes::CombineKernels::lightest,
+                           &qz::modes::CombineKernels::mean}) {
+          std::vector<uint8_t> expected(static_cast<size_t>(width));
+          (scalar.*which)(pointers, n, width, expected.data());
+          for (const qz::modes::CombineKernels* k : vectors) {
+            SCOPED_TRACE(k->name);
+            std::vector<uint8_t> got(size_t(width), 0);
+            (k->*which)(pointers, n, width, got.data());
+            ASSERT_EQ(got, expected);
+          }
+        }
+      }
+    }
+  // The scalar mean is the vision modes' own: three equal samples come out one low.
+  const std::vector<uint8_t> flat(3, 200);
+  const uint8_t* three[3] = {flat.data(), flat.data(), flat.data()};
+  uint8_t out = 0;
+  scalar.mean(three, 3, 1, &out);
+  EXPECT_EQ(out, 199);
 }
 
 }  // namespace
