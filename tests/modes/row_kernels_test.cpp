@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "modes/hsv_rows.h"
 #include "modes/row_combine.h"
 #include "modes/row_copies.h"
 
@@ -102,6 +103,57 @@ TEST(RowKernels, CombinesAsTheScalarReference) {
   uint8_t out = 0;
   scalar.mean(three, 3, 1, &out);
   EXPECT_EQ(out, 199);
+}
+
+// Every colour there is, 4096 to a row, and random rows of every width the
+// kernels meet, as the scalar conversion gives them.
+TEST(RowKernels, HsvRowsAsTheScalarConversionForEveryColour) {
+  std::vector<const qz::modes::HsvRowKernels*> vectors;
+  for (const qz::modes::HsvRowKernels* k : {qz::modes::sse2HsvRowKernels(), qz::modes::avx2HsvRowKernels()})
+    if (k) vectors.push_back(k);
+  if (vectors.empty()) GTEST_SKIP() << "no vector forms here";
+  const qz::modes::HsvRowKernels& scalar = qz::modes::scalarHsvRowKernels();
+  auto check = [&](const std::vector<uint8_t>* in, int32_t count, const std::string& what) {
+    const uint8_t* src[3] = {in[0].data(), in[1].data(), in[2].data()};
+    for (auto which : {&qz::modes::HsvRowKernels::invertBrightness, &qz::modes::HsvRowKernels::swapSV}) {
+      std::vector<uint8_t> expected[3], got[3];
+      uint8_t* expectedRows[3];
+      uint8_t* gotRows[3];
+      for (int c = 0; c < 3; ++c) {
+        expected[c].assign(size_t(count), 0);
+        expectedRows[c] = expected[c].data();
+      }
+      (scalar.*which)(src, expectedRows, count);
+      for (const qz::modes::HsvRowKernels* k : vectors) {
+        for (int c = 0; c < 3; ++c) {
+          got[c].assign(size_t(count), 0);
+          gotRows[c] = got[c].data();
+        }
+        (k->*which)(src, gotRows, count);
+        for (int c = 0; c < 3; ++c) {
+          if (got[c] == expected[c]) continue;
+          const auto i = size_t(std::mismatch(got[c].begin(), got[c].end(), expected[c].begin()).first - got[c].begin());
+          FAIL() << k->name << " " << what << " pixel " << i << " (" << int(src[0][i]) << ", " << int(src[1][i])
+                 << ", " << int(src[2][i]) << ") channel " << c << ": " << int(got[c][i]) << " not "
+                 << int(expected[c][i]);
+        }
+      }
+    }
+  };
+  std::vector<uint8_t> in[3];
+  for (int c = 0; c < 3; ++c) in[c].resize(4096);
+  for (uint32_t row = 0; row < 4096; ++row) {
+    for (uint32_t i = 0; i < 4096; ++i) {
+      const uint32_t colour = row * 4096 + i;
+      in[0][i] = uint8_t(colour >> 16), in[1][i] = uint8_t(colour >> 8), in[2][i] = uint8_t(colour);
+    }
+    check(in, 4096, "colour row " + std::to_string(row));
+  }
+  std::mt19937 random(21);
+  for (int32_t width : Widths()) {
+    for (int c = 0; c < 3; ++c) in[c] = RandomBytes(random, size_t(width));
+    check(in, width, "width " + std::to_string(width));
+  }
 }
 
 }  // namespace
