@@ -5,7 +5,7 @@
 // whose high halves are exact over the ranges they meet.
 //
 // Included by one source file per instruction set, after its target pragma,
-// with L the lane operations of that set (see hsv_rows_sse2.cpp). Nothing
+// with L the lane operations of that set (see row_kernels_sse2.cpp). Nothing
 // here has external linkage, so no code made for one set is shared with
 // another.
 #pragma once

@@ -38,4 +38,9 @@ QZ_EXPORT const CombineKernels* avx2CombineKernels();
 // The widest form the processor has.
 QZ_EXPORT const CombineKernels& combineKernels();
 
+// The scalar forms from byte `from` on: the vector forms' last bytes.
+void darkestTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);
+void lightestTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);
+void meanTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);
+
 }  // namespace qz::modes

@@ -2,12 +2,13 @@
 // awkward sizes, 24-bit through the compositor (an opaque layer, on the
 // bottom and over a layer below) and grey rendered directly, folded into
 // one hash per case. A change of any byte of any case changes the hash.
-//   EXPECT_EQ(qztest::ColourGolden(c), 0x...u) << qztest::CaseName(c);
+//   qztest::ExpectGolden({{{"Clone", {{kQzCloneSetX, 5}}}, 0x...u, 0x...u}, ...});
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "compositor/compositor_kit.h"
@@ -123,6 +124,24 @@ inline uint64_t GreyGolden(const ModeCase& c) {
     hash = HashBytes(out.data(), out.size(), hash);
   }
   return hash;
+}
+
+// A case and the hashes its output must have (grey 0: the grey output is
+// pinned elsewhere).
+struct GoldenCase {
+  ModeCase mode;
+  uint64_t colour, grey;
+};
+
+inline void ExpectGolden(std::span<const GoldenCase> cases) {
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(CaseName(c.mode));
+    const uint64_t colour = ColourGolden(c.mode);
+    EXPECT_EQ(colour, c.colour) << std::hex << "0x" << colour;
+    if (c.grey == 0) continue;
+    const uint64_t grey = GreyGolden(c.mode);
+    EXPECT_EQ(grey, c.grey) << std::hex << "0x" << grey;
+  }
 }
 
 }  // namespace qztest

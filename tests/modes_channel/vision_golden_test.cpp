@@ -7,13 +7,8 @@
 
 namespace {
 
-struct GoldenCase {
-  qztest::ModeCase mode;
-  uint64_t colour, grey;  // grey 0: left to the flips' own test
-};
-
 TEST(VisionGolden, OutputIsPinned) {
-  const GoldenCase cases[] = {
+  const qztest::GoldenCase cases[] = {
       {{"DoubleVision", {}}, 0x8b96406b30430a35u, 0x1424806ae2cb9f51u},
       {{"DoubleVision", {{2086, 0}, {2066, 1}}}, 0x8dfaf7785ee7aecfu, 0x9b403a5c23a87ca3u},
       {{"DoubleVision", {{2106, 2}, {2066, 100}, {2086, 137}}}, 0x2cb5b6c62453b6b0u, 0xb664a881265dbfe4u},
@@ -31,13 +26,7 @@ TEST(VisionGolden, OutputIsPinned) {
       {{"FlipX", {}}, 0xbc3ee2b539e1b805u, 0},
       {{"FlipY", {}}, 0x1084db67c02b3befu, 0},
   };
-  for (const GoldenCase& c : cases) {
-    SCOPED_TRACE(qztest::CaseName(c.mode));
-    EXPECT_EQ(qztest::ColourGolden(c.mode), c.colour) << std::hex << "0x" << qztest::ColourGolden(c.mode);
-    if (c.grey) {
-      EXPECT_EQ(qztest::GreyGolden(c.mode), c.grey) << std::hex << "0x" << qztest::GreyGolden(c.mode);
-    }
-  }
+  qztest::ExpectGolden(cases);
 }
 
 }  // namespace

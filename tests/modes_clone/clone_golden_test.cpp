@@ -8,15 +8,10 @@
 
 namespace {
 
-struct GoldenCase {
-  qztest::ModeCase mode;
-  uint64_t colour, grey;
-};
-
 constexpr uint32_t kX = kQzCloneSetX, kY = kQzCloneSetY, kWrap = kQzCloneSetWrap;
 
 TEST(CloneGolden, OutputIsPinned) {
-  const GoldenCase cases[] = {
+  const qztest::GoldenCase cases[] = {
       {{"Clone", {}}, 0x8dfaf7785ee7aecfu, 0xedd7b7ab896ff6d0u},
       {{"Clone", {{kX, 5}, {kY, -3}}}, 0x40398881f6061367u, 0xedd7b7ab896ff6d0u},
       {{"Clone", {{kX, -205}, {kY, 40}}}, 0xe2e73673070641e3u, 0xedd7b7ab896ff6d0u},
@@ -26,11 +21,7 @@ TEST(CloneGolden, OutputIsPinned) {
       {{"Roll", {}}, 0x8dd20b2e42dd4741u, 0xedd7b7ab896ff6d0u},
       {{"Roll", {{kX, -7}, {kY, 3}}}, 0xab8003a2bceada5bu, 0xedd7b7ab896ff6d0u},
   };
-  for (const GoldenCase& c : cases) {
-    SCOPED_TRACE(qztest::CaseName(c.mode));
-    EXPECT_EQ(qztest::ColourGolden(c.mode), c.colour) << std::hex << "0x" << qztest::ColourGolden(c.mode);
-    EXPECT_EQ(qztest::GreyGolden(c.mode), c.grey) << std::hex << "0x" << qztest::GreyGolden(c.mode);
-  }
+  qztest::ExpectGolden(cases);
 }
 
 }  // namespace

@@ -7,13 +7,8 @@
 
 namespace {
 
-struct GoldenCase {
-  qztest::ModeCase mode;
-  uint64_t colour, grey;
-};
-
 TEST(PixelizeGolden, OutputIsPinned) {
-  const GoldenCase cases[] = {
+  const qztest::GoldenCase cases[] = {
       {{"Pixelize", {}}, 0xa39bc634061eb33au, 0xedd7b7ab896ff6d0u},
       {{"Pixelize", {{0x820, 1}, {0x834, 1}}}, 0x8dfaf7785ee7aecfu, 0xedd7b7ab896ff6d0u},
       {{"Pixelize", {{0x820, 7}, {0x834, 3}}}, 0xa905477fbcc72b9cu, 0xedd7b7ab896ff6d0u},
@@ -22,11 +17,7 @@ TEST(PixelizeGolden, OutputIsPinned) {
       {{"Pixelize", {{0x820, 16}, {0x834, 5}}}, 0xb736781c1181370bu, 0xedd7b7ab896ff6d0u},
       {{"Pixelize", {{0x820, 33}, {0x834, 9}}}, 0x23b331e319b5a66du, 0xedd7b7ab896ff6d0u},
   };
-  for (const GoldenCase& c : cases) {
-    SCOPED_TRACE(qztest::CaseName(c.mode));
-    EXPECT_EQ(qztest::ColourGolden(c.mode), c.colour) << std::hex << "0x" << qztest::ColourGolden(c.mode);
-    EXPECT_EQ(qztest::GreyGolden(c.mode), c.grey) << std::hex << "0x" << qztest::GreyGolden(c.mode);
-  }
+  qztest::ExpectGolden(cases);
 }
 
 }  // namespace

@@ -8,13 +8,8 @@
 
 namespace {
 
-struct GoldenCase {
-  qztest::ModeCase mode;
-  uint64_t colour, grey;
-};
-
 TEST(RollBlurGolden, OutputIsPinned) {
-  const GoldenCase cases[] = {
+  const qztest::GoldenCase cases[] = {
       {{"RollBlur", {}}, 0xa7a871b7bbebad34u, 0xa278ae778279f989u},
       {{"RollBlur", {{2698, 40}, {2738, 11}, {2758, 19}}}, 0xb6b019a65c2aea7du, 0xa1295b53c30b8b95u},
       {{"RollBlur", {{2698, 30}, {2718, 60}}}, 0xab594a5785377b27u, 0xe6eda38de52dca66u},
@@ -24,11 +19,7 @@ TEST(RollBlurGolden, OutputIsPinned) {
       {{"RollBlur", {{2698, 45}, {2718, 70}, {2808, 1}}}, 0xa799312ee44a348u, 0x4683fedc11fd6b57u},
       {{"RollBlur", {{2698, 100}, {2808, 1}, {2738, 3}, {2758, 30}}}, 0xf451aac235b97d0au, 0xb0cb49b25bd072e9u},
   };
-  for (const GoldenCase& c : cases) {
-    SCOPED_TRACE(qztest::CaseName(c.mode));
-    EXPECT_EQ(qztest::ColourGolden(c.mode), c.colour) << std::hex << "0x" << qztest::ColourGolden(c.mode);
-    EXPECT_EQ(qztest::GreyGolden(c.mode), c.grey) << std::hex << "0x" << qztest::GreyGolden(c.mode);
-  }
+  qztest::ExpectGolden(cases);
 }
 
 }  // namespace
