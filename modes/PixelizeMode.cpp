@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "image/compositor_internal.h"
 #include "modes/mode_fetch.h"
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
+#include "modes/strip_carry.h"
 
 namespace {
 
@@ -60,6 +63,14 @@ void Qz__FillCells(const uint8_t* row, int32_t x0, int32_t x1, int32_t cell, int
   }
 }
 
+// The row of cells a thread rendered last: the rows below it in the same
+// cells are copies of it, so they neither fetch nor fill again.
+struct CellRow {
+  int32_t cellWidth = 0, width = 0, sourceRow = -1;
+  std::vector<uint8_t> planes[3];
+};
+qz::modes::StripCarry<CellRow> gCellRows;
+
 QzWord Qz__RenderPixelize(Qz_PixelizeModeObject* self, const Qz_ModeRenderMessage* message) {
   const int32_t cw = std::max(qz::modes::loadSetting(self->cellWidth), 1);
   const int32_t ch = std::max(qz::modes::loadSetting(self->cellHeight), 1);
@@ -67,20 +78,32 @@ QzWord Qz__RenderPixelize(Qz_PixelizeModeObject* self, const Qz_ModeRenderMessag
   const qz::modes::ModeSize size = qz::modes::modeSize(block);
   if (size.depth != 24 || block->x0 > block->x1 || block->y0 > block->y1) return 1;
   // Only the cells' first rows and columns are read.
-  const int32_t fx0 = Qz__CellStart(block->x0, cw, size.width), fy0 = Qz__CellStart(block->y0, ch, size.height);
+  const int32_t fx0 = Qz__CellStart(block->x0, cw, size.width);
   const int32_t fx1 = std::clamp(block->x1, fx0, size.width - 1);
-  const int32_t fy1 = std::clamp(block->y1, fy0, size.height - 1);
-  qz::modes::SpareFetch below(message, {fx0, fy0, fx1, fy1});
-  if (!below.ok()) return 1;
-  const qz::modes::SourceView& view = below.view();
+  const auto count = size_t(block->x1 - block->x0 + 1);
+  // A source pixel colours its cell to the right and below, however the
+  // block meets the cells (a whole row's fetch starts at its own column).
+  qz::noteFetchReach(block->layer, block->x0 - (cw - 1), block->y0 - (ch - 1), block->x1, block->y1);
+  auto carry = gCellRows.take(self, block->x0, block->x1, block->y0);
+  CellRow& cells = *carry;
+  if (carry.fresh() || cells.cellWidth != cw || cells.width != size.width) cells.sourceRow = -1;
   uint8_t* const* dst[3] = {message->r, message->g, message->b};
   for (int32_t y = block->y0; y <= block->y1; ++y) {
     const int32_t sy = Qz__CellStart(y, ch, size.height);
-    for (int c = 0; c < 3; ++c) {
-      const uint8_t* row = view.row(c, sy).from(fx0, fx1 - fx0 + 1) - fx0;
-      Qz__FillCells(row, block->x0, block->x1, cw, size.width, dst[c][y - block->y0]);
+    if (sy != cells.sourceRow) {
+      qz::modes::SpareFetch below(message, {fx0, sy, fx1, sy});
+      if (!below.ok()) return 1;
+      const qz::modes::SourceView& view = below.view();
+      for (int c = 0; c < 3; ++c) {
+        cells.planes[c].resize(count);
+        const uint8_t* row = view.row(c, sy).from(fx0, fx1 - fx0 + 1) - fx0;
+        Qz__FillCells(row, block->x0, block->x1, cw, size.width, cells.planes[c].data());
+      }
+      cells.cellWidth = cw, cells.width = size.width, cells.sourceRow = sy;
     }
+    for (int c = 0; c < 3; ++c) std::memcpy(dst[c][y - block->y0], cells.planes[c].data(), count);
   }
+  carry.keep(block->y1);
   return 1;
 }
 
