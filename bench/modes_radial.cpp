@@ -3,13 +3,18 @@
 // dab's pass, 1 and 8 workers), beside ImageMagick blurring the scene's file
 // round its middle: its rotational blur (the roll blur's like) and its
 // radial blur, which in this ImageMagick is the same rotational blur under
-// its older name. Neither ImageMagick nor libvips has a zoom blur.
+// its older name. Neither ImageMagick nor libvips has a zoom blur. The roll
+// blur keeps what it worked out while its settings and the picture below
+// stay, so its full pass after the first only copies; it is measured also
+// with the angle changed before every pass, as a user sliding it meets it.
 #include <benchmark/benchmark.h>
 
 #include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 #include "bench_scene.h"
+#include "image/qz_compositor.h"
+#include "image/strip_pool.h"
 
 namespace {
 
@@ -31,6 +36,28 @@ const bool kPeers = qzbench::ComparePasses({
     {"RadialBlur", "BM_ImageMagickRadialBlur"},
 });
 
+// Angles of 10, 11 and 12 degrees in turn: more than the mode keeps pictures for.
+void BM_RollBlurWorkedOutEachPass(benchmark::State& state) {
+  constexpr uint32_t kSetAngle = 2698;
+  Qz_Image* layer = qzbench::ModeLayer("RollBlur", kColour);
+  Qz_Image* doc = qzbench::SceneDocument();
+  if (!layer || !doc) return state.SkipWithError("could not build the scene");
+  Qz__SetCompositorWorkers(int32_t(state.range(0)));
+  Qz_FullProcessImage(doc);  // the rings are made once for the centre
+  int32_t angle = 0;
+  for (auto _ : state) {
+    angle = (angle + 1) % 3;
+    Qz_DoMethod(layer->mode, kSetAngle, uint32_t(10 + angle));
+    Qz_FullProcessImage(doc);
+    benchmark::DoNotOptimize(doc->r[qzbench::kSceneHeight / 2][qzbench::kSceneWidth / 2]);
+  }
+  Qz_DoMethod(layer->mode, kSetAngle, 10u);
+  Qz__SetCompositorWorkers(0);
+  state.counters["Mpixel"] = benchmark::Counter(
+      double(qzbench::kSceneWidth) * qzbench::kSceneHeight * double(state.iterations()) / 1e6,
+      benchmark::Counter::kIsRate);
+}
+
 void BM_ImageMagickRotationalBlur(benchmark::State& state) {
   qzbench::TimeTool(state, qzbench::kImageMagick, {"-rotational-blur", "10"});
 }
@@ -38,6 +65,13 @@ void BM_ImageMagickRadialBlur(benchmark::State& state) {
   qzbench::TimeTool(state, qzbench::kImageMagick, {"-radial-blur", "10"});
 }
 
+BENCHMARK(BM_RollBlurWorkedOutEachPass)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("workers")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.5);
 BENCHMARK(BM_ImageMagickRotationalBlur)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ImageMagickRadialBlur)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -5,6 +5,7 @@
 // The settings are not stored as object text: files never held them.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "image/image_internal.h"
 #include "modes/mode_fetch.h"
@@ -12,6 +13,7 @@
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
 #include "modes/qz_clone_mode.h"
+#include "modes/row_copies.h"
 
 namespace {
 
@@ -118,14 +120,11 @@ QzWord Qz__RenderClone(Qz_CloneModeObject* self, const Qz_ModeRenderMessage* mes
       const qz::modes::SourceView& view = row.view();
       if (wrap) {
         const int32_t count = last - first + 1;
-        for (int c = 0; c < 3; ++c) std::copy_n(view.row(c, sy).from(first, count), count, dst[c] + (x - x0));
+        for (int c = 0; c < 3; ++c) std::memcpy(dst[c] + (x - x0), view.row(c, sy).from(first, count), size_t(count));
         x += count;
       } else {
-        for (int c = 0; c < 3; ++c) {
-          const qz::modes::SourceRow from = view.row(c, sy);
-          for (int32_t i = x; i <= x1; ++i)
-            dst[c][i - x0] = from[int32_t(std::clamp<int64_t>(int64_t(i) - offset.x, first, last))];
-        }
+        for (int c = 0; c < 3; ++c)
+          qz::modes::copyShifted(view.row(c, sy), int64_t(x) - offset.x, W, x1 - x + 1, dst[c] + (x - x0));
         x = x1 + 1;
       }
     }

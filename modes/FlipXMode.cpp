@@ -7,7 +7,10 @@ namespace {
 
 constexpr uint32_t kFlipXModeClassId = 0x814;
 
+// A grey document is left as it is, to the caller that renders it.
 QzWord Qz__RenderFlipX(const Qz_ModeRenderMessage* message) {
+  const Qz_ImageLock* block = message ? message->block : nullptr;
+  if (!block || !block->image || block->image->depth != 24) return 1;
   qz::modes::rank::Plane planes[3];
   const int count = qz::modes::rank::blockPlanes(message, planes);
   if (count > 0) qz::modes::channel::writeMirrored(message, qz::modes::channel::kMirrorX, {planes, size_t(count)});

@@ -1,20 +1,15 @@
 // InvertBrightnessMode: inverts the brightness of what lies below and keeps
 // its hue: the complement pixel turned half way round the hue circle. It
 // answers the render method (grey images: not handled).
-#include "modes/point_tonal.h"
+#include "modes/hsv_rows.h"
+#include "modes/mode_kit.h"
 #include "modes/qz_point_modes.h"
 
 namespace {
 
 QzWord Qz__RenderInvertBrightness(const Qz_ModeRenderMessage* message) {
-  return qz::modes::renderRows(message, 0, [](const uint8_t* const src[3], uint8_t* const dst[3],
-                                              int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-      uint8_t out[3];
-      qz::modes::tonal::shiftHueSaturation(255 - src[0][i], 255 - src[1][i], 255 - src[2][i], 180, 0, out);
-      dst[0][i] = out[0], dst[1][i] = out[1], dst[2][i] = out[2];
-    }
-  });
+  static const qz::modes::HsvRowKernel kernel = qz::modes::hsvRowKernels().invertBrightness;
+  return qz::modes::renderRows(message, 0, kernel);
 }
 
 const qz::kit::ClassDecl kInvertBrightnessMode = {

@@ -3,14 +3,19 @@
 // circle within an arc of that angle. It reads precomputed ring tables
 // (shared, rebuilt only when the centre or the picture's size changes), or
 // with the direct box evaluates each pixel's circle with trigonometry.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 
+#include "image/image_internal.h"
 #include "image/qz_image.h"
 #include "modes/mode_fetch.h"
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
+#include "modes/roll_blur_image.h"
 #include "modes/roll_rings.h"
 #include "modes/shared_below.h"
 #include "modes/shared_table.h"
@@ -24,11 +29,26 @@ constexpr uint32_t kSetDirect = 2808, kGetDirect = 2818;
 
 using Rings = std::shared_ptr<const qz::modes::RollRings>;
 
+// What a blurred picture is made from: the rings, the arc and the picture below.
+struct BlurKey {
+  qz::modes::RollKey rings;
+  int32_t angle = 0, quality = 0, channels = 0;
+  qz::modes::SharedBelow::Stamp below;
+  bool operator==(const BlurKey&) const = default;
+};
+
 struct Qz_RollBlurModeObject {
   Qz_Object header;
   int16_t angle = 10, quality = 100, direct = 0, centreX = 0, centreY = 0;
   std::atomic<bool> placed{false};  // a centre was set, not taken from the layer
-  qz::modes::SharedTable<qz::modes::RollKey, Rings> tables;
+  // Rings are 7 bytes a pixel: the ones in use and the ones before.
+  qz::modes::SharedTable<qz::modes::RollKey, Rings, 2> tables;
+  // A picture is 3 bytes a pixel: the one in use and the one before.
+  qz::modes::SharedTable<BlurKey, qz::modes::RollBlurImage, 2> blurred;
+  // The document's size the centre was last placed for; the first render at
+  // another size moves the centre with the picture.
+  std::mutex sizeLock;
+  int32_t seenWidth = 0, seenHeight = 0;
 };
 using Self = Qz_RollBlurModeObject;
 
@@ -54,15 +74,6 @@ constexpr qz::modes::PanelRow kPanelRows[] = {
     qz::modes::checkBox(157, kSetDirect)};
 constexpr qz::modes::PanelSpec kPanel{"RollBlur", kPanelRows};
 
-// What a render reads once.
-struct RollSettings {
-  int32_t cx, cy;
-  double half, q;  // half the quantised arc (radians); how far the step grows as quality falls
-};
-
-// The samples either side: the arc's two ends, then every step'th one inside.
-int32_t Qz__Step(int32_t h, double q) { return std::clamp(int32_t(std::floor((h - 1) * q + 1.0)), 1, h); }
-
 // Adds the three (or one) channels of the picture below at (x, y), when inside.
 struct Sum {
   uint32_t v[3] = {0, 0, 0};
@@ -75,81 +86,103 @@ void Qz__Add(Sum& s, const qz::modes::SourceView& view, int channels, int firstC
   ++s.count;
 }
 
-// The pixel's samples from its ring.
-void Qz__TableSamples(Sum& s, const qz::modes::RollRings& t, const RollSettings& st,
-                      const qz::modes::SourceView& view, int channels, int first, int32_t x, int32_t y) {
-  const size_t at = size_t(y) * size_t(view.width) + size_t(x);
-  const uint16_t entry = t.ring[at];
-  if (entry == 0) return;
-  const int32_t r = t.radius(entry);
-  const int32_t h = int32_t(std::floor(r * st.half));
-  if (h < 1) return;
-  const int64_t n = t.count(r), i = t.index[at];
-  auto add = [&](int64_t offset) {
-    const int64_t k = ((i + offset) % n + n) % n;
-    const qz::modes::RollPoint p = t.point(r, uint32_t(k));
-    Qz__Add(s, view, channels, first, int64_t(st.cx) + p.x, int64_t(st.cy) + p.y);
-  };
-  add(-h);
-  add(h);
-  const int32_t step = Qz__Step(h, st.q);
-  for (int32_t k = 1; int64_t(k) * step < h; ++k) add(-int64_t(k) * step), add(int64_t(k) * step);
-}
-
-// The same from the circle itself.
-void Qz__DirectSamples(Sum& s, const RollSettings& st, const qz::modes::SourceView& view, int channels,
-                       int first, int32_t x, int32_t y) {
-  const double dx = double(x) - st.cx, dy = double(st.cy) - y;
+// The pixel's samples from its circle itself, found with trigonometry.
+void Qz__DirectSamples(Sum& s, const qz::modes::RollKey& centre, qz::modes::RollArc arc,
+                       const qz::modes::SourceView& view, int channels, int first, int32_t x, int32_t y) {
+  const double dx = double(x) - centre.centreX, dy = double(centre.centreY) - y;
   const double rho = std::sqrt(dx * dx + dy * dy);
   // As with the tables, whose rings begin at radius 3; also no angle at the centre itself.
   if (rho < 3) return;
-  const int32_t h = int32_t(std::floor(rho * st.half));
+  const int32_t h = int32_t(std::floor(rho * arc.half));
   if (h < 1) return;
   const double theta = std::atan2(dy, dx);
   auto add = [&](double a) {
-    Qz__Add(s, view, channels, first, int64_t(std::floor(st.cx + rho * std::cos(a))),
-            int64_t(std::floor(st.cy - rho * std::sin(a))));
+    Qz__Add(s, view, channels, first, int64_t(std::floor(centre.centreX + rho * std::cos(a))),
+            int64_t(std::floor(centre.centreY - rho * std::sin(a))));
   };
-  add(theta - st.half);
-  add(theta + st.half);
-  const int32_t step = Qz__Step(h, st.q);
+  add(theta - arc.half);
+  add(theta + arc.half);
+  const int32_t step = qz::modes::RollArc::step(h, arc.q);
   for (int32_t k = 1; int64_t(k) * step < h; ++k) {
-    const double a = double(k) * step * st.half / h;
+    const double a = double(k) * step * arc.half / h;
     add(theta - a), add(theta + a);
   }
 }
 
-QzWord Qz__RenderRollBlur(Self* self, const Qz_ModeRenderMessage* message) {
+// The document's size: where the centre is placed for it (the first time),
+// or moved with the picture from the size seen last, each coordinate in
+// proportion to its side. Under the size lock, so of the strips rendering a
+// pass at a new size one moves the centre and the others find it moved.
+qz::modes::RollKey Qz__CentreFor(Self* self, Qz_Object* object, qz::modes::ModeSize size) {
+  int32_t x, y;
+  bool moved = false;
+  {
+    std::lock_guard<std::mutex> guard(self->sizeLock);
+    x = qz::modes::loadSetting(self->centreX), y = qz::modes::loadSetting(self->centreY);
+    if (self->seenWidth > 0 && self->seenHeight > 0 &&
+        (self->seenWidth != size.width || self->seenHeight != size.height)) {
+      x = int32_t(std::clamp<int64_t>(int64_t(x) * size.width / self->seenWidth, INT16_MIN, INT16_MAX));
+      y = int32_t(std::clamp<int64_t>(int64_t(y) * size.height / self->seenHeight, INT16_MIN, INT16_MAX));
+      std::atomic_ref<int16_t>(self->centreX).store(int16_t(x), std::memory_order_relaxed);
+      std::atomic_ref<int16_t>(self->centreY).store(int16_t(y), std::memory_order_relaxed);
+      moved = true;
+    }
+    self->seenWidth = size.width, self->seenHeight = size.height;
+  }
+  if (moved) {  // the entries show it, on the panel's own thread
+    Qz_DoNotify(object, kSetX, QzWord(uint32_t(x)));
+    Qz_DoNotify(object, kSetY, QzWord(uint32_t(y)));
+  }
+  return {x, y, size.width, size.height};
+}
+
+// Copies the block's part of the blurred picture.
+void Qz__CopyBlurred(const qz::modes::RollBlurImage& image, const Qz_ModeRenderMessage* message, int first) {
+  const Qz_ImageLock* block = message->block;
+  uint8_t* const* outputs[4] = {message->r, message->g, message->b, message->grey};
+  const int32_t x0 = std::max(block->x0, 0), x1 = std::min(block->x1, image.width - 1);
+  if (x0 > x1) return;
+  for (int32_t y = std::max(block->y0, 0); y <= std::min(block->y1, image.height - 1); ++y)
+    for (int32_t c = 0; c < image.channels; ++c)
+      std::memcpy(outputs[first + c][y - block->y0] + (x0 - block->x0), image.row(c, y) + x0, size_t(x1 - x0 + 1));
+}
+
+QzWord Qz__RenderRollBlur(Self* self, Qz_Object* object, const Qz_ModeRenderMessage* message) {
   const Qz_ImageLock* block = message ? message->block : nullptr;
   if (!block || !block->image || block->x0 > block->x1 || block->y0 > block->y1) return 1;
   const qz::modes::ModeSize size = qz::modes::modeSize(block);
   if (size.depth != 8 && size.depth != 24) return 1;
   const int32_t angle = qz::modes::loadSetting(self->angle), quality = qz::modes::loadSetting(self->quality);
   const bool direct = qz::modes::loadSetting(self->direct) != 0;
-  const qz::modes::RollKey key{qz::modes::loadSetting(self->centreX), qz::modes::loadSetting(self->centreY),
-                               size.width, size.height};
+  const qz::modes::RollKey key = Qz__CentreFor(self, object, size);
   qz::modes::SharedBelow below(message);
   if (!below.ok()) return 0;
   const qz::modes::SourceView& view = below.view();
   // The arc quantised to whole pixels on the outermost ring.
   const int32_t outer = std::max(qz::modes::rollOuterRadius(key), 1);
   const double arc = angle * 0.017453292519943295;
-  const RollSettings st{key.centreX, key.centreY, std::floor(arc * outer) / outer * 0.5,
-                        (100 - quality) * 0.010101010101010102};
-  std::shared_ptr<const Rings> tables;
-  if (!direct) {
-    tables = self->tables.get(key, [&] { return qz::modes::buildRollRings(key); });
-    if (!tables) return 0;
-  }
-  const qz::modes::RollRings* rings = tables ? tables->get() : nullptr;
+  const qz::modes::RollArc roll{std::floor(arc * outer) / outer * 0.5, (100 - quality) * 0.010101010101010102};
   const int channels = size.depth == 24 ? 3 : 1, first = size.depth == 24 ? 0 : 3;
+  if (!direct) {
+    const std::shared_ptr<const Rings> tables =
+        self->tables.get(key, [&] { return qz::modes::buildRollRings(key); });
+    if (!tables) return 0;
+    // Without rings (a centre far off) the circles are evaluated directly.
+    if (const qz::modes::RollRings* rings = tables->get()) {
+      const BlurKey blurKey{key, angle, quality, channels, below.stamp()};
+      const auto image = self->blurred.get(
+          blurKey, [&] { return qz::modes::blurAlongRings(*rings, key, roll, view, channels); });
+      if (!image) return 0;
+      Qz__CopyBlurred(*image, message, first);
+      return 1;
+    }
+  }
   uint8_t* const* outputs[4] = {message->r, message->g, message->b, message->grey};
   for (int32_t y = block->y0; y <= block->y1; ++y)
     for (int32_t x = block->x0; x <= block->x1; ++x) {
       Sum s;
       Qz__Add(s, view, channels, first, x, y);
-      if (rings) Qz__TableSamples(s, *rings, st, view, channels, first, x, y);
-      else Qz__DirectSamples(s, st, view, channels, first, x, y);
+      Qz__DirectSamples(s, key, roll, view, channels, first, x, y);
       for (int c = 0; c < channels; ++c)
         outputs[first + c][y - block->y0][x - block->x0] = uint8_t(s.v[c] / std::max<uint32_t>(s.count, 1));
     }
@@ -165,21 +198,36 @@ QzWord Qz__CentreOnLayer(Qz_Object* object, const Qz_Image* layer) {
   return 1;
 }
 
+// A centre set now is placed for the document's present size.
+void Qz__NoteSize(Self* self, Qz_Object* object) {
+  auto* layer = reinterpret_cast<Qz_Image*>(Qz_DoMethod(object, kQzModeGetImage));
+  const Qz_Image* document = !layer ? nullptr : layer->document ? layer->document : qz::topDocument(layer);
+  if (!document || document->width <= 0 || document->height <= 0) return;
+  std::lock_guard<std::mutex> guard(self->sizeLock);
+  self->seenWidth = document->width, self->seenHeight = document->height;
+}
+
 QzWord Qz__RollBlurDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
   Self* self = qz::kit::self<Self>(object);
+  QzWord answer = 0;
   switch (id) {
-    case kQzModeRender: return Qz__RenderRollBlur(self, qz::modes::renderMessage(args));
-    case kQzModeSetImage: {
-      const QzWord answer = qz::kit::inherited(object, id, args);
+    case kQzModeRender: return Qz__RenderRollBlur(self, object, qz::modes::renderMessage(args));
+    case kQzModeSetImage:
+      answer = qz::kit::inherited(object, id, args);
       if (!self->placed.load()) Qz__CentreOnLayer(object, reinterpret_cast<const Qz_Image*>(args[0]));
-      return answer;
-    }
+      break;
     case kCentre:
-      return Qz__CentreOnLayer(object, reinterpret_cast<const Qz_Image*>(Qz_DoMethod(object, kQzModeGetImage)));
+      answer = Qz__CentreOnLayer(object, reinterpret_cast<const Qz_Image*>(Qz_DoMethod(object, kQzModeGetImage)));
+      break;
     case kSetX:
-    case kSetY: self->placed.store(true); [[fallthrough]];
+    case kSetY:
+      self->placed.store(true);
+      answer = qz::kit::inherited(object, id, args);
+      break;
     default: return qz::kit::inherited(object, id, args);
   }
+  Qz__NoteSize(self, object);
+  return answer;
 }
 
 const qz::kit::ClassDecl kRollBlurMode = {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "modes/mode_fetch.h"
+#include "modes/row_copies.h"
 
 namespace qz::modes::channel {
 
@@ -36,8 +37,7 @@ bool writeMirrored(const Qz_ModeRenderMessage* message, int flags, std::span<con
         continue;
       }
       // A block reaching past the image's edge repeats the edge column.
-      for (int32_t k = 0; k < count; ++k)
-        out[k] = row[std::clamp(size.width - 1 - block->x0 - k, view.x0, view.x1)];
+      copyMirrored(row, int64_t(size.width) - 1 - block->x0, size.width, count, out);
     }
   return true;
 }

@@ -21,13 +21,42 @@ double Qz__Distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy);
 }  // namespace
 
 namespace qz::modes {
+namespace {
 
-RollPoint RollRings::point(int32_t r, uint32_t i) const {
-  const uint32_t m = octant(r);
-  const uint32_t o = i / m, j = i % m;
-  // Odd octants run backwards, so the points follow each other round the circle.
-  const uint32_t k = (o & 1) ? m - 1 - j : j;
-  const int32_t a = int32_t(k), b = heights[octantStart[size_t(r - first)] + k];
+// Which pixels each ring point gave its ring and place to, as the last
+// writer of the tables left them.
+void Qz__MarkOwners(RollRings& t, const RollKey& key) {
+  t.owns.assign(t.pointStart(t.last() + 1), 0);
+  std::vector<RollPoint> points;
+  for (int32_t r = t.first; r <= t.last(); ++r) {
+    t.points(r, points);
+    const uint16_t entry = uint16_t(r - t.first + 1);
+    const auto m = int32_t(t.octant(r));
+    uint8_t* owns = t.owns.data() + t.pointStart(r);
+    auto gave = [&](int32_t i, int64_t x, int64_t y) {
+      if (x < 0 || y < 0 || x >= key.width || y >= key.height) return false;
+      const size_t at = size_t(y) * size_t(key.width) + size_t(x);
+      return t.ring[at] == entry && t.index[at] == uint32_t(i);
+    };
+    for (int32_t o = 0, i = 0; o < 8; ++o)
+      for (int32_t j = 0; j < m; ++j, ++i) {
+        const RollPoint p = points[size_t(i)];
+        const int64_t x = int64_t(key.centreX) + p.x, y = int64_t(key.centreY) + p.y;
+        const bool inside = x >= 0 && y >= 0 && x < key.width && y < key.height;
+        if (inside && gave(i, x, y)) owns[i] |= RollRings::kOwnsPoint;
+        if (inside && gave(i, o < 4 ? x + 1 : x - 1, y)) owns[i] |= RollRings::kOwnsSide;
+        if ((o == 0 || o == 3 || o == 4 || o == 7) && gave(i, x, y + (p.y > 0 ? 1 : -1)))
+          owns[i] |= RollRings::kOwnsStep;
+      }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Point k of the octant's heights mirrored into octant o (0..7), in order round the circle.
+inline RollPoint Qz__Mirrored(uint32_t o, int32_t a, int32_t b) {
   switch (o) {
     case 0: return {a, b};
     case 1: return {b, a};
@@ -38,6 +67,28 @@ RollPoint RollRings::point(int32_t r, uint32_t i) const {
     case 6: return {-b, a};
     default: return {-a, b};
   }
+}
+
+}  // namespace
+
+RollPoint RollRings::point(int32_t r, uint32_t i) const {
+  const uint32_t m = octant(r);
+  const uint32_t o = i / m, j = i % m;
+  // Odd octants run backwards, so the points follow each other round the circle.
+  const uint32_t k = (o & 1) ? m - 1 - j : j;
+  return Qz__Mirrored(o, int32_t(k), heights[octantStart[size_t(r - first)] + k]);
+}
+
+void RollRings::points(int32_t r, std::vector<RollPoint>& out) const {
+  const uint32_t m = octant(r);
+  const int32_t* h = heights.data() + octantStart[size_t(r - first)];
+  out.resize(size_t(8) * m);
+  RollPoint* p = out.data();
+  for (uint32_t o = 0; o < 8; ++o)
+    for (uint32_t j = 0; j < m; ++j) {
+      const uint32_t k = (o & 1) ? m - 1 - j : j;
+      *p++ = Qz__Mirrored(o, int32_t(k), h[k]);
+    }
 }
 
 int32_t rollOuterRadius(const RollKey& key) {
@@ -117,6 +168,7 @@ std::shared_ptr<const RollRings> buildRollRings(const RollKey& key) {
         t->index[at] = i;
       }
     }
+    Qz__MarkOwners(*t, key);
     return t;
   } catch (const std::bad_alloc&) {
     return nullptr;

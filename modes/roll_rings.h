@@ -27,6 +27,13 @@ struct RollRings {
   std::vector<int32_t> heights;       // the octant's points (j, heights[start + j])
   std::vector<uint16_t> ring;         // per pixel, row-major: 0, or 1 + its radius - first
   std::vector<uint32_t> index;        // per pixel: its place on the ring
+  // Per ring point, ring after ring: which pixels took their ring and place
+  // from it (kOwnsPoint, kOwnsSide, kOwnsStep), so a walk round the rings
+  // finds every pixel without looking it up.
+  std::vector<uint8_t> owns;
+  static constexpr uint8_t kOwnsPoint = 1;  // the point's own pixel
+  static constexpr uint8_t kOwnsSide = 2;   // its neighbour on the outer side: right in octants 0-3, else left
+  static constexpr uint8_t kOwnsStep = 4;   // the pixel a row further out, in octants 0, 3, 4 and 7
 
   int32_t radius(uint16_t entry) const { return first + entry - 1; }
   uint32_t octant(int32_t radius) const {
@@ -34,8 +41,14 @@ struct RollRings {
     return octantStart[k + 1] - octantStart[k];
   }
   uint32_t count(int32_t radius) const { return 8 * octant(radius); }
+  // Where the ring's points begin among all the rings' (in owns).
+  size_t pointStart(int32_t radius) const { return size_t(8) * octantStart[size_t(radius - first)]; }
   // The i-th point of the ring (0 <= i < count), relative to the centre.
   QZ_EXPORT RollPoint point(int32_t radius, uint32_t i) const;
+  // Every point of the ring in order, relative to the centre: point(radius, i) for each i.
+  QZ_EXPORT void points(int32_t radius, std::vector<RollPoint>& out) const;
+  // The radius of the last ring.
+  int32_t last() const { return first + int32_t(octantStart.size()) - 2; }
 };
 
 // The farthest corner's distance from the centre plus 3, truncated.

@@ -1,10 +1,14 @@
 #include "modes/vision.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "modes/direction.h"
 #include "modes/mode_fetch.h"
 #include "modes/rank_filters.h"
+#include "modes/row_combine.h"
+#include "modes/row_copies.h"
 #include "modes/shared_below.h"
 
 namespace qz::modes::vision {
@@ -68,19 +72,6 @@ SampleSet samplesOf(Kind kind, int32_t combine, int32_t a, int32_t b, int32_t a2
   return set;
 }
 
-// The mean by multiply and shift, as the modes always had it: three or
-// five equal samples come out one level low.
-int32_t mean(int count, int32_t sum) {
-  switch (count) {
-    case 2: return sum >> 1;
-    case 3: return (sum * 21845) >> 16;
-    case 4: return sum >> 2;
-    case 5: return (sum * 13107) >> 16;
-    case 8: return sum >> 3;
-    default: return (sum * 7282) >> 16;
-  }
-}
-
 }  // namespace
 
 QzWord render(Kind kind, const Settings& settings, const Qz_ModeRenderMessage* message) {
@@ -102,22 +93,34 @@ QzWord render(Kind kind, const Settings& settings, const Qz_ModeRenderMessage* m
   if (!below.ok()) return 0;
   const SourceView& view = below.view();
 
+  // Each sample's run of the row is a shifted or mirrored copy of a source
+  // row (in place when no column is limited), and the runs combine whole.
+  const int32_t count = block->x1 - block->x0 + 1;
+  std::vector<uint8_t> runs;
+  try {
+    runs.resize(size_t(set.count) * size_t(count));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  const CombineKernels& kernels = combineKernels();
+  const CombineKernel combineRows =
+      combine == kDarkest ? kernels.darkest : combine == kLightest ? kernels.lightest : kernels.mean;
+  const uint8_t* rows[9];
   for (int p = 0; p < planeCount; ++p)
     for (int32_t y = block->y0; y <= block->y1; ++y) {
-      uint8_t* out = planes[p].dst[y - block->y0];
-      for (int32_t x = block->x0; x <= block->x1; ++x) {
-        int32_t lowest = 255, highest = 0, sum = 0;
-        for (int i = 0; i < set.count; ++i) {
-          const Sample& s = set.at[i];
-          const int32_t sx = std::clamp((s.mirrorX ? size.width - 1 - x : x) + s.dx, view.x0, view.x1);
-          const int32_t sy = std::clamp((s.mirrorY ? size.height - 1 - y : y) + s.dy, view.y0, view.y1);
-          const int32_t v = view.at(planes[p].channel, sx, sy);
-          lowest = std::min(lowest, v);
-          highest = std::max(highest, v);
-          sum += v;
+      for (int i = 0; i < set.count; ++i) {
+        const Sample& s = set.at[i];
+        const int32_t sy = std::clamp((s.mirrorY ? size.height - 1 - y : y) + s.dy, view.y0, view.y1);
+        const SourceRow row = view.row(planes[p].channel, sy);
+        uint8_t* run = runs.data() + size_t(i) * size_t(count);
+        if (s.mirrorX) {
+          copyMirrored(row, int64_t(size.width) - 1 - block->x0 + s.dx, size.width, count, run);
+          rows[i] = run;
+        } else {
+          rows[i] = shiftedRow(row, int64_t(block->x0) + s.dx, size.width, count, run);
         }
-        out[x - block->x0] = uint8_t(combine == kDarkest ? lowest : combine == kLightest ? highest : mean(set.count, sum));
       }
+      combineRows(rows, set.count, count, planes[p].dst[y - block->y0]);
     }
   return 1;
 }

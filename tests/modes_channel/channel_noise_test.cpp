@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compositor/compositor_kit.h"
+#include "compositor/mode_golden.h"
 #include "modes/row_random.h"
 #include "objects/object_text.h"
 
@@ -236,6 +237,19 @@ TEST(Flips, MirrorTheWholeImageAndTwiceGiveItBack) {
     ASSERT_NE(doc.AddPaintLayer(mode, {0, 0, 0}, 0, 0, 31, 17, Opaque), nullptr);
     doc.Composite();
     EXPECT_EQ(doc.Planes(), Document(31, 17, NoisePixel).Planes());
+  }
+}
+
+// A grey document is left as it is: each row answers 1 with nothing written.
+TEST(Flips, GreyDocumentsAreLeftAsTheyAre) {
+  for (const char* mode : {"FlipX", "FlipY"}) {
+    SCOPED_TRACE(mode);
+    const std::vector<uint8_t> out = qztest::GreyRender({mode, {}}, {9, 4});
+    ASSERT_EQ(out.size(), size_t(4 * (1 + 9)));
+    for (size_t row = 0; row < 4; ++row) {
+      EXPECT_EQ(out[row * 10], 1) << row;
+      for (size_t i = 1; i < 10; ++i) EXPECT_EQ(out[row * 10 + i], 7) << row << " " << i;
+    }
   }
 }
 

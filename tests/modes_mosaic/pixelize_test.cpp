@@ -50,4 +50,21 @@ TEST(Pixelize, CellSizesBelowOneAreKeptAtOne) {
   EXPECT_EQ(qztest::StrictRender(doc, layer, 3, 3, 2, 2)[0], mosaic::Coordinates(3, 2));
 }
 
+// Rows below a cell's first copy the row above it without fetching, yet a
+// change on that first row still reaches every row of its cells.
+TEST(Pixelize, AChangeBelowReachesEveryRowOfItsCells) {
+  const int32_t workers = Qz__SetCompositorWorkers(1);
+  Document doc(40, 30, qztest::NoisePixel);
+  Qz_Image* painted = doc.AddPaintLayer("Paint", {250, 20, 20}, 0, 0, 40, 30, [](int32_t, int32_t) { return uint8_t(0); });
+  ASSERT_NE(painted, nullptr);
+  ASSERT_NE(mosaic::OpaqueLayer(doc, "Pixelize"), nullptr);
+  doc.Composite();
+  for (int32_t x = 12; x <= 19; ++x) painted->grey[12][x] = 255;
+  Qz_ModifiedImageData(painted, 12, 12, 19, 12);
+  const std::vector<uint8_t> afterDab = doc.Planes();
+  doc.Composite();
+  EXPECT_EQ(afterDab, doc.Planes()) << "differs from a whole recomposite";
+  Qz__SetCompositorWorkers(workers);
+}
+
 }  // namespace

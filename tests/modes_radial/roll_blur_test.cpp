@@ -4,13 +4,16 @@
 // bytes however the picture is cut, on any number of workers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "compositor/compositor_kit.h"
+#include "image/qz_scaling.h"
 #include "image/strip_pool.h"
 #include "modes/roll_rings.h"
 
@@ -103,35 +106,48 @@ TEST(RollBlur, AngleZeroAndThePixelsByTheCentreAreUnchanged) {
 }
 
 TEST(RollBlur, EachPixelIsTheMeanOfItsArc) {
-  // Quality 100 takes every ring point within h of the pixel's own place, h = r * arc / 2.
-  Document doc(32, 32, NoisePixel);
-  Qz_Image* layer = OpaqueLayer(doc);
-  ASSERT_NE(layer, nullptr);
-  SetCentre(layer, 11, 19);
-  Qz_DoMethod(layer->mode, kSetAngle, 40);
-  const std::vector<Rgb> out = RenderAll(doc, layer);
-  const qz::modes::RollKey key{11, 19, 32, 32};
-  const auto t = qz::modes::buildRollRings(key);
-  ASSERT_NE(t, nullptr);
-  const int32_t outer = qz::modes::rollOuterRadius(key);
-  const double arc = std::floor(40 * M_PI / 180 * outer) / outer;
-  for (int32_t y = 0; y < 32; ++y)
-    for (int32_t x = 0; x < 32; ++x) {
-      const size_t at = size_t(y * 32 + x);
-      if (!t->ring[at]) continue;
-      const int32_t r = t->radius(t->ring[at]), n = int32_t(t->count(r)), i = int32_t(t->index[at]);
-      const int32_t h = int32_t(r * arc / 2);
-      int sum[3] = {NoisePixel(x, y)[0], NoisePixel(x, y)[1], NoisePixel(x, y)[2]}, count = 1;
-      for (int32_t k = -h; k <= h; ++k) {
-        if (k == 0 || h < 1) continue;
-        const qz::modes::RollPoint p = t->point(r, uint32_t((i + k + n) % n));
-        const int32_t px = 11 + p.x, py = 19 + p.y;
-        if (px < 0 || py < 0 || px >= 32 || py >= 32) continue;
-        for (int c = 0; c < 3; ++c) sum[c] += NoisePixel(px, py)[c];
-        ++count;
+  // The pixel, the ring points h either side of its place (h = r * arc / 2)
+  // and every step'th one between, the step growing as the quality falls.
+  struct ArcCase {
+    int32_t angle, quality;
+  };
+  for (const ArcCase& c : {ArcCase{40, 100}, ArcCase{100, 60}, ArcCase{25, 1}, ArcCase{100, 97}, ArcCase{70, 85}}) {
+    SCOPED_TRACE(std::to_string(c.angle) + " degrees, quality " + std::to_string(c.quality));
+    Document doc(32, 32, NoisePixel);
+    Qz_Image* layer = OpaqueLayer(doc);
+    ASSERT_NE(layer, nullptr);
+    SetCentre(layer, 11, 19);
+    Qz_DoMethod(layer->mode, kSetAngle, QzWord(c.angle));
+    Qz_DoMethod(layer->mode, kSetQuality, QzWord(c.quality));
+    const std::vector<Rgb> out = RenderAll(doc, layer);
+    const qz::modes::RollKey key{11, 19, 32, 32};
+    const auto t = qz::modes::buildRollRings(key);
+    ASSERT_NE(t, nullptr);
+    const int32_t outer = qz::modes::rollOuterRadius(key);
+    const double arc = std::floor(c.angle * 0.017453292519943295 * outer) / outer;
+    const double q = (100 - c.quality) * 0.010101010101010102;
+    for (int32_t y = 0; y < 32; ++y)
+      for (int32_t x = 0; x < 32; ++x) {
+        const size_t at = size_t(y * 32 + x);
+        if (!t->ring[at]) continue;
+        const int32_t r = t->radius(t->ring[at]), n = int32_t(t->count(r)), i = int32_t(t->index[at]);
+        const int32_t h = int32_t(r * arc * 0.5);
+        int sum[3] = {NoisePixel(x, y)[0], NoisePixel(x, y)[1], NoisePixel(x, y)[2]}, count = 1;
+        auto add = [&](int32_t offset) {
+          const qz::modes::RollPoint p = t->point(r, uint32_t(((i + offset) % n + n) % n));
+          const int32_t px = 11 + p.x, py = 19 + p.y;
+          if (px < 0 || py < 0 || px >= 32 || py >= 32) return;
+          for (int ch = 0; ch < 3; ++ch) sum[ch] += NoisePixel(px, py)[ch];
+          ++count;
+        };
+        if (h >= 1) {
+          const int32_t step = std::clamp(int32_t(std::floor((h - 1) * q + 1.0)), 1, h);
+          add(-h), add(h);
+          for (int32_t k = 1; k * step < h; ++k) add(-k * step), add(k * step);
+        }
+        for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(out[at][ch], sum[ch] / count) << x << "," << y << " c" << ch;
       }
-      for (int c = 0; c < 3; ++c) ASSERT_EQ(out[at][c], sum[c] / count) << x << "," << y << " c" << c;
-    }
+  }
 }
 
 TEST(RollBlur, TheDirectEvaluationAgreesWithTheTablesOnASmoothPicture) {
@@ -205,6 +221,73 @@ TEST(RollBlur, SettingsAreLimitedAndAPlacedCentreSurvivesTheLayer) {
   EXPECT_EQ(Qz_DoMethod(mode, kGetX), 25u);
   EXPECT_EQ(Qz_DoMethod(mode, kGetY), 15u);
   Qz_DisposeObject(mode);
+}
+
+// The blurred picture is worked out once while the settings and what lies
+// below stay; a dab on a layer below, or on the background, is seen at once.
+TEST(RollBlur, WorksOutThePictureAgainWhenWhatLiesBelowChanges) {
+  auto clear = [](int32_t, int32_t) { return uint8_t(0); };
+  Document doc(37, 29, NoisePixel);
+  Qz_Image* below = doc.AddPaintLayer("Paint", {250, 20, 90}, 0, 0, 37, 29, clear);
+  Qz_Image* layer = OpaqueLayer(doc);
+  ASSERT_NE(below, nullptr);
+  ASSERT_NE(layer, nullptr);
+  Qz_DoMethod(layer->mode, kSetAngle, 60);
+  doc.Composite();
+  const std::vector<uint8_t> before = doc.Planes();
+  Qz_ModifiedImageData(layer, 0, 0, 36, 28);
+  doc.Composite();
+  EXPECT_EQ(doc.Planes(), before);
+  for (int32_t y = 3; y < 11; ++y) std::memset(below->grey[y] + 20, 255, 7);
+  Qz_ModifiedImageData(below, 20, 3, 26, 10);
+  doc.Composite();
+  EXPECT_NE(doc.Planes(), before);
+  Document reference(37, 29, NoisePixel);
+  ASSERT_NE(reference.AddPaintLayer("Paint", {250, 20, 90}, 0, 0, 37, 29,
+                                    [](int32_t x, int32_t y) {
+                                      return uint8_t(x >= 20 && x < 27 && y >= 3 && y < 11 ? 255 : 0);
+                                    }),
+            nullptr);
+  Qz_Image* refLayer = OpaqueLayer(reference);
+  ASSERT_NE(refLayer, nullptr);
+  Qz_DoMethod(refLayer->mode, kSetAngle, 60);
+  reference.Composite();
+  EXPECT_EQ(doc.Planes(), reference.Planes());
+}
+
+// Scaling the picture takes the centre along, each coordinate in proportion
+// to its own side, once however many strips render the first pass at the
+// new size; the entries show where it went, and it renders as a centre
+// placed there would.
+TEST(RollBlur, TheCentreFollowsThePictureWhenItIsScaled) {
+  const int32_t before = Qz__SetCompositorWorkers(8);
+  Document doc(60, 40, NoisePixel);
+  Qz_Image* layer = OpaqueLayer(doc);
+  ASSERT_NE(layer, nullptr);
+  SetCentre(layer, 21, 10);
+  Qz_DoMethod(layer->mode, kSetAngle, 30);
+  doc.Composite();
+  struct Step {
+    int32_t width, height, x, y;
+  };
+  for (const Step& step : {Step{120, 100, 42, 25}, Step{120, 100, 42, 25}, Step{60, 40, 21, 10}, Step{7, 39, 2, 9}}) {
+    SCOPED_TRACE(std::to_string(step.width) + " x " + std::to_string(step.height));
+    ASSERT_EQ(Qz__ScaleImage(doc.image, step.width, step.height, kQzScaleLayers | kQzScaleNoProgress), 1);
+    doc.Composite();
+    EXPECT_EQ(Qz_DoMethod(layer->mode, kGetX), uint32_t(step.x));
+    EXPECT_EQ(Qz_DoMethod(layer->mode, kGetY), uint32_t(step.y));
+    const std::vector<uint8_t> scaled = doc.Planes();
+    Qz_Object* kept = layer->mode;
+    layer->mode = qztest::MakeMode("RollBlur", layer);
+    ASSERT_NE(layer->mode, nullptr);
+    Qz_DoMethod(layer->mode, kSetAngle, 30);
+    SetCentre(layer, step.x, step.y);
+    doc.Composite();
+    EXPECT_EQ(doc.Planes(), scaled);
+    Qz_DisposeObject(layer->mode);
+    layer->mode = kept;
+  }
+  Qz__SetCompositorWorkers(before);
 }
 
 struct CutCase {

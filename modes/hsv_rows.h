@@ -1,0 +1,33 @@
+// Whole rows through the editor's HSV conversion (image/hsv.h): the
+// brightness inversion that keeps the hue, and the exchange of saturation
+// and value. One scalar form, pixel by pixel through the conversion itself,
+// and SSE2 and AVX2 forms that give the same bytes for every colour; the
+// widest the processor has is chosen once.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/qz_export.h"
+
+namespace qz::modes {
+
+// dst[c][i] from src[0..2][i] (red, green, blue) for i = 0 .. count - 1.
+using HsvRowKernel = void (*)(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count);
+
+struct HsvRowKernels {
+  HsvRowKernel invertBrightness, swapSV;
+  const char* name;
+};
+
+QZ_EXPORT const HsvRowKernels& scalarHsvRowKernels();
+// The vector forms, or null where the processor lacks them.
+QZ_EXPORT const HsvRowKernels* sse2HsvRowKernels();
+QZ_EXPORT const HsvRowKernels* avx2HsvRowKernels();
+// The widest form the processor has.
+QZ_EXPORT const HsvRowKernels& hsvRowKernels();
+
+// The scalar forms from column `from` on: the vector forms' last pixels.
+void invertBrightnessTail(const uint8_t* const src[3], uint8_t* const dst[3], int32_t from, int32_t count);
+void swapSVTail(const uint8_t* const src[3], uint8_t* const dst[3], int32_t from, int32_t count);
+
+}  // namespace qz::modes

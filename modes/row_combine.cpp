@@ -1,0 +1,55 @@
+// The row combines' scalar forms and the choice of the widest form the
+// processor has (the vector forms: row_kernels_sse2.cpp, row_kernels_avx2.cpp).
+#include "modes/row_combine.h"
+
+#include <algorithm>
+
+namespace qz::modes {
+
+void darkestTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out) {
+  for (int32_t i = from; i < count; ++i) {
+    uint8_t v = rows[0][i];
+    for (int j = 1; j < n; ++j) v = std::min(v, rows[j][i]);
+    out[i] = v;
+  }
+}
+
+void lightestTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out) {
+  for (int32_t i = from; i < count; ++i) {
+    uint8_t v = rows[0][i];
+    for (int j = 1; j < n; ++j) v = std::max(v, rows[j][i]);
+    out[i] = v;
+  }
+}
+
+void meanTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out) {
+  for (int32_t i = from; i < count; ++i) {
+    int32_t sum = 0;
+    for (int j = 0; j < n; ++j) sum += rows[j][i];
+    out[i] = uint8_t(meanOfSamples(n, sum));
+  }
+}
+
+namespace {
+
+void Qz__Darkest(const uint8_t* const* rows, int n, int32_t count, uint8_t* out) { darkestTail(rows, n, 0, count, out); }
+void Qz__Lightest(const uint8_t* const* rows, int n, int32_t count, uint8_t* out) {
+  lightestTail(rows, n, 0, count, out);
+}
+void Qz__Mean(const uint8_t* const* rows, int n, int32_t count, uint8_t* out) { meanTail(rows, n, 0, count, out); }
+
+const CombineKernels kScalar = {Qz__Darkest, Qz__Lightest, Qz__Mean, "scalar"};
+}  // namespace
+
+const CombineKernels& scalarCombineKernels() { return kScalar; }
+
+const CombineKernels& combineKernels() {
+  static const CombineKernels* const chosen = [] {
+    if (const CombineKernels* k = avx2CombineKernels()) return k;
+    if (const CombineKernels* k = sse2CombineKernels()) return k;
+    return &kScalar;
+  }();
+  return *chosen;
+}
+
+}  // namespace qz::modes

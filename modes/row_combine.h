@@ -1,0 +1,46 @@
+// Rows combined byte by byte: the darkest, the lightest or the mean of two
+// to nine rows (the vision modes' samples). The mean divides by multiply and
+// shift as the vision modes always have: three or five equal samples come
+// out one level low. One scalar form, and SSE2 and AVX2 forms that give the
+// same bytes, the best of them chosen once from the processor's features.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/qz_export.h"
+
+namespace qz::modes {
+
+// out[i] = f(rows[0][i], .., rows[n - 1][i]) for i = 0 .. count - 1, 2 <= n <= 9.
+using CombineKernel = void (*)(const uint8_t* const* rows, int n, int32_t count, uint8_t* out);
+
+struct CombineKernels {
+  CombineKernel darkest, lightest, mean;
+  const char* name;
+};
+
+// The mean of n samples that sum to `sum`.
+inline int32_t meanOfSamples(int n, int32_t sum) {
+  switch (n) {
+    case 2: return sum >> 1;
+    case 3: return (sum * 21845) >> 16;
+    case 4: return sum >> 2;
+    case 5: return (sum * 13107) >> 16;
+    case 8: return sum >> 3;
+    default: return (sum * 7282) >> 16;
+  }
+}
+
+QZ_EXPORT const CombineKernels& scalarCombineKernels();
+// The vector forms, or null where the processor lacks them.
+QZ_EXPORT const CombineKernels* sse2CombineKernels();
+QZ_EXPORT const CombineKernels* avx2CombineKernels();
+// The widest form the processor has.
+QZ_EXPORT const CombineKernels& combineKernels();
+
+// The scalar forms from byte `from` on: the vector forms' last bytes.
+void darkestTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);
+void lightestTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);
+void meanTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);
+
+}  // namespace qz::modes

@@ -1,0 +1,159 @@
+// The row kernels of the shift, flip and vision modes against their scalar
+// references: random rows of awkward widths and every tail length, each
+// vector form the processor has giving the scalar bytes; and the shifted
+// and mirrored copies against their definitions for starts inside, across
+// and beyond either edge.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "modes/hsv_rows.h"
+#include "modes/row_combine.h"
+#include "modes/row_copies.h"
+
+namespace {
+
+// Widths the kernels meet: below, at and past one and two vector widths, a
+// long row, and 32 k + t for every tail t of a 16- or 32-byte step.
+std::vector<int32_t> Widths() {
+  std::vector<int32_t> widths = {1, 7, 15, 16, 17, 31, 33, 1031};
+  for (int32_t t = 0; t < 32; ++t) widths.push_back(64 + t);
+  return widths;
+}
+
+std::vector<uint8_t> RandomBytes(std::mt19937& random, size_t count) {
+  std::vector<uint8_t> bytes(count);
+  for (uint8_t& b : bytes) b = uint8_t(random());
+  return bytes;
+}
+
+TEST(RowKernels, ReversedCopyAsTheScalarReference) {
+  const qz::modes::ReverseKernel sse2 = qz::modes::reverseBytesSse2();
+  if (!sse2) GTEST_SKIP() << "no SSE2 here";
+  std::mt19937 random(5);
+  for (int32_t width : Widths()) {
+    SCOPED_TRACE(width);
+    const std::vector<uint8_t> row = RandomBytes(random, size_t(width));
+    std::vector<uint8_t> expected(static_cast<size_t>(width)), got(static_cast<size_t>(width), 0);
+    qz::modes::reverseBytes(row.data() + width - 1, expected.data(), width);
+    for (int32_t k = 0; k < width; ++k) ASSERT_EQ(expected[size_t(k)], row[size_t(width - 1 - k)]);
+    sse2(row.data() + width - 1, got.data(), width);
+    EXPECT_EQ(got, expected);
+  }
+}
+
+TEST(RowKernels, ShiftedAndMirroredCopiesRepeatTheEdges) {
+  std::mt19937 random(9);
+  for (int32_t width : {1, 2, 17, 40}) {
+    const std::vector<uint8_t> bytes = RandomBytes(random, size_t(width));
+    const qz::modes::SourceRow row{bytes.data(), 0, 0, width - 1};
+    for (int32_t count : {1, 5, 16, 39, 100})
+      for (int64_t start = -120; start <= 120; ++start) {
+        SCOPED_TRACE(std::to_string(width) + " " + std::to_string(count) + " " + std::to_string(start));
+        const auto size = static_cast<size_t>(count);
+        std::vector<uint8_t> shifted(size), mirrored(size), scratch(size);
+        qz::modes::copyShifted(row, start, width, count, shifted.data());
+        qz::modes::copyMirrored(row, start, width, count, mirrored.data());
+        const uint8_t* pointer = qz::modes::shiftedRow(row, start, width, count, scratch.data());
+        for (int32_t k = 0; k < count; ++k) {
+          ASSERT_EQ(shifted[size_t(k)], bytes[size_t(std::clamp<int64_t>(start + k, 0, width - 1))]) << k;
+          ASSERT_EQ(mirrored[size_t(k)], bytes[size_t(std::clamp<int64_t>(start - k, 0, width - 1))]) << k;
+          ASSERT_EQ(pointer[k], shifted[size_t(k)]) << k;
+        }
+      }
+  }
+}
+
+TEST(RowKernels, CombinesAsTheScalarReference) {
+  std::vector<const qz::modes::CombineKernels*> vectors;
+  for (const qz::modes::CombineKernels* k : {qz::modes::sse2CombineKernels(), qz::modes::avx2CombineKernels()})
+    if (k) vectors.push_back(k);
+  if (vectors.empty()) GTEST_SKIP() << "no vector forms here";
+  const qz::modes::CombineKernels& scalar = qz::modes::scalarCombineKernels();
+  std::mt19937 random(13);
+  for (int32_t width : Widths())
+    for (int n = 2; n <= 9; ++n) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(n));
+      // Random rows, and rows of one value each so that the sums reach their top.
+      std::vector<std::vector<uint8_t>> rows;
+      for (int j = 0; j < n; ++j) rows.push_back(RandomBytes(random, size_t(width)));
+      for (int j = 0; j < n; ++j) rows.push_back(std::vector<uint8_t>(size_t(width), uint8_t(j % 2 ? 255 : 254)));
+      for (int set = 0; set < 2; ++set) {
+        const uint8_t* pointers[9];
+        for (int j = 0; j < n; ++j) pointers[j] = rows[size_t(set * n + j)].data();
+        for (auto which : {&qz::modes::CombineKernels::darkest, &qz::modes::CombineKernels::lightest,
+                           &qz::modes::CombineKernels::mean}) {
+          std::vector<uint8_t> expected(static_cast<size_t>(width));
+          (scalar.*which)(pointers, n, width, expected.data());
+          for (const qz::modes::CombineKernels* k : vectors) {
+            SCOPED_TRACE(k->name);
+            std::vector<uint8_t> got(size_t(width), 0);
+            (k->*which)(pointers, n, width, got.data());
+            ASSERT_EQ(got, expected);
+          }
+        }
+      }
+    }
+  // The scalar mean is the vision modes' own: three equal samples come out one low.
+  const std::vector<uint8_t> flat(3, 200);
+  const uint8_t* three[3] = {flat.data(), flat.data(), flat.data()};
+  uint8_t out = 0;
+  scalar.mean(three, 3, 1, &out);
+  EXPECT_EQ(out, 199);
+}
+
+// Every colour there is, 4096 to a row, and random rows of every width the
+// kernels meet, as the scalar conversion gives them.
+TEST(RowKernels, HsvRowsAsTheScalarConversionForEveryColour) {
+  std::vector<const qz::modes::HsvRowKernels*> vectors;
+  for (const qz::modes::HsvRowKernels* k : {qz::modes::sse2HsvRowKernels(), qz::modes::avx2HsvRowKernels()})
+    if (k) vectors.push_back(k);
+  if (vectors.empty()) GTEST_SKIP() << "no vector forms here";
+  const qz::modes::HsvRowKernels& scalar = qz::modes::scalarHsvRowKernels();
+  auto check = [&](const std::vector<uint8_t>* in, int32_t count, const std::string& what) {
+    const uint8_t* src[3] = {in[0].data(), in[1].data(), in[2].data()};
+    for (auto which : {&qz::modes::HsvRowKernels::invertBrightness, &qz::modes::HsvRowKernels::swapSV}) {
+      std::vector<uint8_t> expected[3], got[3];
+      uint8_t* expectedRows[3];
+      uint8_t* gotRows[3];
+      for (int c = 0; c < 3; ++c) {
+        expected[c].assign(size_t(count), 0);
+        expectedRows[c] = expected[c].data();
+      }
+      (scalar.*which)(src, expectedRows, count);
+      for (const qz::modes::HsvRowKernels* k : vectors) {
+        for (int c = 0; c < 3; ++c) {
+          got[c].assign(size_t(count), 0);
+          gotRows[c] = got[c].data();
+        }
+        (k->*which)(src, gotRows, count);
+        for (int c = 0; c < 3; ++c) {
+          if (got[c] == expected[c]) continue;
+          const auto i = size_t(std::mismatch(got[c].begin(), got[c].end(), expected[c].begin()).first - got[c].begin());
+          FAIL() << k->name << " " << what << " pixel " << i << " (" << int(src[0][i]) << ", " << int(src[1][i])
+                 << ", " << int(src[2][i]) << ") channel " << c << ": " << int(got[c][i]) << " not "
+                 << int(expected[c][i]);
+        }
+      }
+    }
+  };
+  std::vector<uint8_t> in[3];
+  for (int c = 0; c < 3; ++c) in[c].resize(4096);
+  for (uint32_t row = 0; row < 4096; ++row) {
+    for (uint32_t i = 0; i < 4096; ++i) {
+      const uint32_t colour = row * 4096 + i;
+      in[0][i] = uint8_t(colour >> 16), in[1][i] = uint8_t(colour >> 8), in[2][i] = uint8_t(colour);
+    }
+    check(in, 4096, "colour row " + std::to_string(row));
+  }
+  std::mt19937 random(21);
+  for (int32_t width : Widths()) {
+    for (int c = 0; c < 3; ++c) in[c] = RandomBytes(random, size_t(width));
+    check(in, width, "width " + std::to_string(width));
+  }
+}
+
+}  // namespace
