@@ -1,6 +1,7 @@
 // Window objects on their event threads, driven through the headless host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -227,6 +228,41 @@ TEST_F(WindowTest, PlacementRules) {
     EXPECT_EQ(w->Width - w->BorderLeft - w->BorderRight, k.wantInnerW);
     EXPECT_EQ(w->Height - w->BorderTop - w->BorderBottom, k.wantInnerH);
     ui.dispose(win);
+  }
+}
+
+// A window placed below another (the panel column below the tool bar) is
+// opened on its own thread, as the other is: it goes under the other's
+// bottom edge whichever of the two opens first, kept on the screen.
+TEST_F(WindowTest, AWindowPlacedBelowAnotherGoesUnderItInEitherOrder) {
+  struct Case {
+    const char* name;
+    bool belowOpensFirst;
+    int innerHeight;
+  };
+  // Screen 768 high; the window above (22 inner + 26 of frame) stands at top 100.
+  const Case cases[] = {{"the other opens first", false, 50},
+                        {"it opens first", true, 50},
+                        {"it opens first and is too tall for the room left", true, 700}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Qz_Object* above = build("Above", 0, 100);
+    Qz_Object* below = build("Below", 30, 0, 80, k.innerHeight);
+    Qz_DoMethod(below, kWindowSetBelow, above);
+    Qz_Object* first = k.belowOpensFirst ? below : above;
+    Qz_Object* second = k.belowOpensFirst ? above : below;
+    ASSERT_TRUE(ui.open(first));
+    ASSERT_TRUE(ui.open(second));
+    ASSERT_TRUE(ui.settle(below));
+    const Window* a = ui.platformWindow(above);
+    const Window* w = ui.platformWindow(below);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->TopEdge, a->TopEdge + a->Height);
+    EXPECT_EQ(w->LeftEdge, 30);
+    EXPECT_EQ(w->Height - w->BorderTop - w->BorderBottom, std::min(k.innerHeight, 768 - 148 - 26));
+    ui.dispose(below);
+    ui.dispose(above);
   }
 }
 
