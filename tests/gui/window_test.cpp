@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -111,6 +112,36 @@ TEST_F(WindowTest, InputGoesToTheGadgetUnderThePointerOnTheWindowThread) {
   for (Qz_Object* other : {a, c}) {
     for (const auto& e : TestGadget::log(other).snapshot()) EXPECT_NE(e.cls, IDCMP_MOUSEBUTTONS);
   }
+}
+
+// The window's thread is busy (a gadget's press handler runs long) while the
+// user presses on one gadget and moves on to another: the press still goes
+// to the gadget it was made on, at the place it was made.
+TEST_F(WindowTest, APressHandledLateGoesWhereItWasMade) {
+  Qz_Object* win = build("Late", 50, 50);
+  std::promise<void> busyEnds;
+  std::shared_future<void> goOn = busyEnds.get_future().share();
+  TestGadget::log(c).onPress = [goOn](Qz_Object*) { goOn.wait(); };
+  ASSERT_TRUE(ui.open(win));
+  Window* w = ui.platformWindow(win);
+  const Qz_LayoutBox ab = qztest::UiHarness::box(a), bb = qztest::UiHarness::box(b), cb = qztest::UiHarness::box(c);
+  ui.click(win, cb.left + 2, cb.top + 2);
+  qz::headless::moveTo(w->LeftEdge + ab.left + 3, w->TopEdge + ab.top + 4);
+  qz::headless::press();
+  qz::headless::moveTo(w->LeftEdge + bb.left + 3, w->TopEdge + bb.top + 4);
+  busyEnds.set_value();
+  ASSERT_TRUE(ui.settle(win));
+  qz::headless::release();
+  ASSERT_TRUE(ui.settle(win));
+  int pressesOnA = 0;
+  for (const auto& e : TestGadget::log(a).snapshot()) {
+    if (e.cls != IDCMP_MOUSEBUTTONS || e.code != SELECTDOWN) continue;
+    ++pressesOnA;
+    EXPECT_EQ(e.x, ab.left + 3);
+    EXPECT_EQ(e.y, ab.top + 4);
+  }
+  EXPECT_EQ(pressesOnA, 1);
+  for (const auto& e : TestGadget::log(b).snapshot()) EXPECT_FALSE(e.cls == IDCMP_MOUSEBUTTONS && e.code == SELECTDOWN);
 }
 
 TEST_F(WindowTest, PostedMethodRunsOnTheWindowThread) {
