@@ -30,7 +30,7 @@ TEST(ProgramOnX11, CtrlCAsksAboutAPictureWithUnsavedChanges) {
     ASSERT_TRUE(qztest::makeQuietState(state));
     {
       std::ofstream script(dir.file("run.sh"));
-      script << qztest::programStartLines(program, state, dir.path(), "photo.png");
+      script << qztest::programStartLines(program, state, dir.path(), "photo.png", "FF0000");
       if (c.paint)
         script << "xdotool mousemove 420 180 mousedown 1; for x in 440 460 480 500 520; do "
                   "xdotool mousemove $x 220; sleep 0.05; done; xdotool mouseup 1\nsleep 1\n";
