@@ -8,6 +8,7 @@
 #include "app/class_registration.h"
 #include "app/main_window.h"
 #include "gadgets/qz_text_entry.h"
+#include "image/image_shell.h"
 #include "image/qz_image.h"
 #include "objects/async_methods.h"
 #include "objects/catalogue.h"
@@ -228,6 +229,10 @@ void shutDown(Session& s) {
   s.listening = false;
 
   if (s.imageBase) {
+    // Documents arrive through the application image's thread (a hand-over,
+    // a drop, File > Open): it ends first, finishing what it is doing, so no
+    // document opens after the documents are closed.
+    Qz__StopImageThread(base->applicationImage);
     if (Qz_Object* prefs = base->prefsObject) {
       Qz_DoMethod(prefs, kPrefsRefresh);
       Qz_DoMethod(prefs, kPrefsStore);

@@ -12,6 +12,7 @@
 #include "gadgets/qz_screen.h"
 #include "gadgets/qz_thread.h"
 #include "gadgets/qz_window.h"
+#include "gadgets/window_below.h"
 #include "gadgets/window_geometry.h"
 #include "gadgets/window_object.h"
 #include "objects/qz_class_kit.h"
@@ -115,6 +116,7 @@ void takeEdges(WindowObject* win) {
   win->y = win->window->TopEdge;
   win->w = win->window->Width;
   win->h = win->window->Height;
+  announceEdges(win);
 }
 
 void closeNow(WindowObject* win, bool force) {
@@ -132,6 +134,7 @@ void closeNow(WindowObject* win, bool force) {
                                         w->Height - w->BorderTop - w->BorderBottom});
   }
   takeEdges(win);
+  withdrawEdges(win);
   win->w = w->Width - w->BorderLeft - w->BorderRight;
   win->h = w->Height - w->BorderTop - w->BorderBottom;
   Qz_DoMethod(win->content, kRootSetDrawInfo, 0);
@@ -247,10 +250,7 @@ void openNow(WindowObject* win) {
     for (int i = 0; i < 5 && publishedPlatformWindow(other) == nullptr; ++i) Delay(10);
     around.rightOf = qz::gui::WindowBox{other->x, other->y, other->w, other->h};
   }
-  if (win->below != nullptr && isWindowObject(win->below)) {
-    WindowObject* other = asWindow(win->below);
-    around.below = qz::gui::WindowBox{other->x, other->y, other->w, other->h};
-  }
+  if (win->below != nullptr && isWindowObject(win->below)) around.below = edgesAbove(win, asWindow(win->below));
   box = qz::gui::placeOnScreen(box, request, limits, around);
 
   if (Qz_ObtainSemaphore(win->semaphore) == 0) return;
@@ -437,6 +437,7 @@ bool windowDeferDispose(Qz_Object* object) {
 
 void windowTearDown(Qz_Object* object) {
   WindowObject* win = asWindow(object);
+  forgetBelowLinks(win);
   if (onOwnThread(win)) {
     // The loop has ended and closed the window; nobody else stops the
     // Thread object, so it is disposed on a thread of its own once this
@@ -553,6 +554,7 @@ QzWord windowDispatch(Qz_Object* self, uint32_t id, const QzWord* args) {
     case kWindowInertB: return 0;
     case kWindowTakeKey: return takeKey(win, uint32_t(args[0]));
     case kWindowRelayout: return relayoutNow(win);
+    case kWindowMoveBelow: return moveBelow(win, static_cast<int32_t>(args[0]));
     case kRootLockTree: return Qz_ObtainSemaphore(win->semaphore) != 0 ? 1 : 0;
     case kRootUnlockTree: Qz_ReleaseSemaphore(win->semaphore); return 1;
     case kGroupAddTail:

@@ -63,6 +63,9 @@ inline constexpr uint32_t kWindowRelayout = 0x90258;
 // into it; queue it to the window's own thread. The zoom keys a window has no
 // use for go so to the window under the pointer.
 inline constexpr uint32_t kWindowTakeKey = 0x90262;
+// {top}: an open window placed below another that opened after it moves to
+// that top edge; queued to its thread by the other once it is open.
+inline constexpr uint32_t kWindowMoveBelow = 0x9026C;
 
 // Window kinds.
 inline constexpr uint32_t kWindowKindFramed = 0x01;

@@ -242,9 +242,27 @@ void redrawAll(WindowObject* win) {
   Qz_DoMethod(win->content, kRootDraw);
 }
 
+// Pointer input is handled where it was made: on a busy machine the pointer
+// has often moved on (a drag begun) before the window's thread gets to a press.
+class HandledPointer {
+ public:
+  HandledPointer(Window* w, const InputMessage* im)
+      : window_(Qz_HandledPointerWindow()), x_(Qz_HandledPointerX()), y_(Qz_HandledPointerY()) {
+    if (im->Class == IDCMP_MOUSEBUTTONS || im->Class == IDCMP_MOUSEMOVE) Qz_SetHandledPointer(w, im->MouseX, im->MouseY);
+  }
+  ~HandledPointer() { Qz_SetHandledPointer(window_, x_, y_); }
+  HandledPointer(const HandledPointer&) = delete;
+  HandledPointer& operator=(const HandledPointer&) = delete;
+
+ private:
+  Window* window_;
+  int16_t x_, y_;
+};
+
 void handleMessage(WindowObject* win, InputMessage* im) {
   Qz_Object* self = &win->header;
   Window* w = win->window;
+  const HandledPointer pointer(w, im);
   Qz_InputEvent event{};
   event.window = w;
   event.cls = im->Class;

@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "gadgets/drag_frame.h"
+#include "gadgets/window_geometry.h"
 #include "objects/qz_class_kit.h"
 #include "objects/qz_draw_info.h"
 #include "objects/qz_object.h"
@@ -61,6 +64,12 @@ struct WindowObject {
   Qz_Object* tipWindow;
   Qz_Object* rightOf;
   Qz_Object* below;
+  // Kept under the lock of window_below.cpp: the edges shown to the windows
+  // placed below this one, those that opened before it, the one it waits for.
+  std::optional<qz::gui::WindowBox> shownEdges;
+  std::vector<WindowObject*> waitingBelow;
+  WindowObject* awaitedAbove = nullptr;
+  bool leaving = false;  // being disposed: nothing waits for it any more
   int32_t cursor;
   uint32_t positionKey;
 };

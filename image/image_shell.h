@@ -66,6 +66,9 @@ QZ_EXPORT int32_t Qz__SetImageViewWidthHeight(Qz_Object* view, int32_t width, in
 QZ_EXPORT void Qz__SettleImage(Qz_Image* image);
 // Blocks until the view's redraw thread has drawn everything marked so far.
 QZ_EXPORT void Qz__SettleImageView(Qz_Object* view);
+// Stops the image's thread once what it runs now is done; what is still
+// queued to it is dropped, and later posts to the image fail.
+QZ_EXPORT void Qz__StopImageThread(Qz_Image* image);
 
 QZ_EXTERN_C_END
 

@@ -192,4 +192,8 @@ QZ_EXPORT void Qz__SettleImage(Qz_Image* image) {
   settle.done.wait(hold, [&] { return settle.reached; });
 }
 
+QZ_EXPORT void Qz__StopImageThread(Qz_Image* image) {
+  if (image && image->thread) Qz_DoMethod(image->thread, kRootClose);
+}
+
 QZ_EXTERN_C_END

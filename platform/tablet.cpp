@@ -96,6 +96,8 @@ void postTabletPackets(Window* w, uint32_t cls, uint16_t code, uint16_t qualifie
       m->message.Class = cls;
       m->message.Code = code;
       m->message.Qualifier = qualifier;
+      m->message.MouseX = Qz_WindowMouseX(w);
+      m->message.MouseY = Qz_WindowMouseY(w);
       m->tags[0] = {QZ_TABLET_PRESSURE, static_cast<QzWord>(pressure) << 24};
       m->tags[1] = {TAG_DONE, 0};
       m->tablet.Tags = m->tags;

@@ -23,6 +23,10 @@ struct IntuitionBlock {
 } gIntuition;
 
 std::mutex gScreenOpenLock;  // serialises the first OpenScreenTagList
+
+// The pointer message the calling thread handles, and where it was made.
+thread_local Window* tHandledWindow = nullptr;
+thread_local int16_t tHandledX = 0, tHandledY = 0;
 std::string gScreenTitle;
 
 constexpr uint32_t kFaceColour = 0x00C8D0D4;  // COLORREF of the 3D face
@@ -128,6 +132,15 @@ void activate(Window* w) {
 using namespace qz::win;
 
 QZ_EXTERN_C_BEGIN
+
+void Qz_SetHandledPointer(Window* w, int16_t x, int16_t y) {
+  tHandledWindow = w;
+  tHandledX = x;
+  tHandledY = y;
+}
+Window* Qz_HandledPointerWindow(void) { return tHandledWindow; }
+int16_t Qz_HandledPointerX(void) { return tHandledX; }
+int16_t Qz_HandledPointerY(void) { return tHandledY; }
 
 void Qz_SetWindowHooks(const QzWindowHooks* hooks) {
   ensureStarted();
@@ -504,6 +517,8 @@ InputMessage* Qz__PostInputMessage(Window* w, uint32_t cls, uint16_t code, uint1
   msg->Class = cls;
   msg->Code = code;
   msg->Qualifier = qualifier;
+  msg->MouseX = Qz_WindowMouseX(w);
+  msg->MouseY = Qz_WindowMouseY(w);
   if (cls == IDCMP_REFRESHWINDOW) {
     msg->RefreshLeft = left;
     msg->RefreshTop = top;

@@ -113,8 +113,8 @@ struct InputMessage {
   uint32_t Class;
   uint16_t Code;
   uint16_t Qualifier;
-  // Kept for the record's shape; never filled (receivers read the window's mouse fields).
-  QzWord IAddress;
+  QzWord IAddress;  // kept for the record's shape; never filled
+  // Where the pointer was (outer-frame coordinates) when the message was made.
   int16_t MouseX, MouseY;
   uint32_t Seconds, Micros;
   int16_t RefreshLeft, RefreshTop, RefreshRight, RefreshBottom;  // class 4 only
@@ -142,13 +142,26 @@ struct Window {
   void* Cursor;        // the shape handed to the host (an int in a pointer)
 };
 
+QZ_EXTERN_C_BEGIN
+// While the calling thread handles a pointer message of w, the position it
+// reads for w is the message's (NULL: none); the pointer may have moved on
+// by the time a busy window's thread gets to it.
+QZ_EXPORT void Qz_SetHandledPointer(Window* w, int16_t x, int16_t y);
+QZ_EXPORT Window* Qz_HandledPointerWindow(void);
+QZ_EXPORT int16_t Qz_HandledPointerX(void);
+QZ_EXPORT int16_t Qz_HandledPointerY(void);
+QZ_EXTERN_C_END
+
 // The pointer position is written by the thread that delivers input (under
 // Forbid) and read by the window's event thread without it, so both go
-// through these.
+// through these. A thread handling a pointer message of the window reads
+// where that message was made.
 inline int16_t Qz_WindowMouseX(Window* w) {
+  if (w != nullptr && w == Qz_HandledPointerWindow()) return Qz_HandledPointerX();
   return std::atomic_ref<int16_t>(w->MouseX).load(std::memory_order_relaxed);
 }
 inline int16_t Qz_WindowMouseY(Window* w) {
+  if (w != nullptr && w == Qz_HandledPointerWindow()) return Qz_HandledPointerY();
   return std::atomic_ref<int16_t>(w->MouseY).load(std::memory_order_relaxed);
 }
 inline void Qz_SetWindowMouse(Window* w, int16_t x, int16_t y) {

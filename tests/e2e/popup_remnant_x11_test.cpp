@@ -28,8 +28,7 @@ TEST(ProgramOnX11, ChoosingAMediumLeavesTheTabStripAsItWas) {
     // takes seconds to draw and may miss a click made before it answers:
     // the script waits for the picture's green, waits for the screen to
     // stand still after each step, and repeats a click that changed nothing.
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png") << qztest::screenFunctionLines()
-           << "waitForColour 00FF00; steady\n"
+    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "00FF00")
            << "n=0; while [ $n -lt 5 ]; do shot start.xwd; xdotool mousemove 10 400 click 1; "  // the Media tab
               "xdotool mousemove 1500 900; steady; same start.xwd steady.xwd || break; n=$((n+1)); done\n"
            << "shot before.xwd\n"

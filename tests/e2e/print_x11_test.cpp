@@ -23,11 +23,13 @@ TEST(ProgramOnX11, CtrlPPrintsThePictureToAPostScriptFile) {
   {
     std::ofstream script(dir.file("run.sh"));
     // The requester offers a file in the home folder, named after the picture.
-    script << qztest::programStartLines(program, state, dir.path(), "leaf.png", "HOME='" + dir.path() + "'")
-           << "xdotool mousemove 600 8 click 1; sleep 0.5; xdotool key Escape; sleep 0.5\n"
-           << "xdotool key ctrl+p; sleep 3; xdotool key Return\n"
-           << "i=0; while [ ! -s leaf.ps ] && [ $i -lt 100 ]; do sleep 0.2; i=$((i+1)); done\n"
-           << "sleep 1\n" << qztest::stopLines(10, "exit.rc");
+    // Return answers the requester once it shows; the page is written whole
+    // under its name, so it is there once the name is.
+    script << qztest::programStartLines(program, state, dir.path(), "leaf.png", "00FF00", "HOME='" + dir.path() + "'")
+           << "xdotool mousemove 600 8 click 1 key Escape; shot before.xwd\n"
+           << "xdotool key ctrl+p; waitForChange before.xwd 5000 && xdotool key Return\n"
+           << "i=0; while [ ! -s leaf.ps ] && [ $i -lt 150 ]; do sleep 0.2; i=$((i+1)); done\n"
+           << qztest::stopLines(10, "exit.rc");
   }
   ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh")));
   const std::string err = qztest::fileContents(dir.file("err.log"));

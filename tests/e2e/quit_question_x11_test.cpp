@@ -74,7 +74,7 @@ TEST(ProgramOnX11, QuittingAfterOpeningAFileWithASecondaryImageAsksNothing) {
   unsetenv("QZ_STATE_DIR");
   {
     std::ofstream script(dir.file("run.sh"));
-    script << qztest::programLaunchLines(program, state, dir.path(), "layered.qls") << qztest::screenFunctionLines()
+    script << qztest::programStartLines(program, state, dir.path(), "layered.qls", kPhotoColour)
            << "waitForColour " << kPhotoColour << " && echo 1 > shown.txt\n"
            // The program ends by itself unless a question waits; a second stop dismisses one.
            << "kill -INT $P; i=0; while kill -0 $P 2>/dev/null && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"

@@ -25,8 +25,8 @@ TEST(ProgramOnX11, SaveAsShowsTheSavePageWhileTheRequesterIsOpen) {
   const char* strip = "-crop 36x300+24+130";
   {
     std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png") << qztest::screenFunctionLines()
-           << "waitForColour 00FF00; steady; shot before.xwd\n"
+    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "00FF00")
+           << "shot before.xwd\n"
            << "xdotool mousemove 18 9 click 1; changed before.xwd menu.xwd; steady\n"
            << "xdotool mousemove 50 112 click 1; changed menu.xwd asked.xwd; steady; shot asked.xwd\n"
            << "xdotool key Escape; changed asked.xwd after.xwd; steady; shot after.xwd\n"

@@ -23,7 +23,7 @@ TEST(ProgramOnX11, TermEndsTheProgramWhileARequesterIsOpen) {
     const char* open;  // xdotool steps that open the requester
   };
   const Case cases[] = {
-      {"batch window", "xdotool mousemove 18 9 click 1; sleep 1; xdotool mousemove 60 320 click 1"},
+      {"batch window", "xdotool mousemove 18 9 click 1; waitForChange before.xwd 500 && xdotool mousemove 60 320 click 1"},
       {"new image", "xdotool key ctrl+n"},
       {"file requester", "xdotool key ctrl+o"},
   };
@@ -34,11 +34,10 @@ TEST(ProgramOnX11, TermEndsTheProgramWhileARequesterIsOpen) {
     for (const char* old : {"shown.txt", "exit.rc", "err.log", "stacks.txt"}) std::remove(dir.file(old).c_str());
     {
       std::ofstream script(dir.file("run.sh"));
-      script << qztest::programStartLines(program, state, dir.path(), "photo.png")
-             << "xwd -root -silent > before.xwd\n"
+      // How many pixels the requester changed: it must have opened.
+      script << qztest::programStartLines(program, state, dir.path(), "photo.png", "00FF00") << "shot before.xwd\n"
              << c.open << "\n"
-             << "sleep 2; xwd -root -silent > after.xwd\n"
-             // How many pixels the requester changed: it must have opened.
+             << "waitForChange before.xwd 5000; cp change.xwd after.xwd\n"
              << "compare -metric AE before.xwd after.xwd null: 2> shown.txt\n"
              << qztest::stopLines(5, "exit.rc");
     }

@@ -30,11 +30,15 @@ TEST(ProgramOnX11, CtrlCAsksAboutAPictureWithUnsavedChanges) {
     ASSERT_TRUE(qztest::makeQuietState(state));
     {
       std::ofstream script(dir.file("run.sh"));
-      script << qztest::programStartLines(program, state, dir.path(), "photo.png");
+      script << qztest::programStartLines(program, state, dir.path(), "photo.png", "FF0000");
       if (c.paint)
         script << "xdotool mousemove 420 180 mousedown 1; for x in 440 460 480 500 520; do "
                   "xdotool mousemove $x 220; sleep 0.05; done; xdotool mouseup 1\nsleep 1\n";
-      script << "kill -INT $P; sleep 2; kill -0 $P 2>/dev/null; echo $? > alive.rc\n"
+      // After the first Ctrl-C the program has either ended or put its
+      // question on stderr; whichever it did is waited for.
+      script << "kill -INT $P; i=0; while kill -0 $P 2>/dev/null && ! grep -q 'not saved' err.log && "
+                "[ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+             << "kill -0 $P 2>/dev/null; echo $? > alive.rc\n"
              << "kill -INT $P 2>/dev/null; wait $P; echo $? > exit.rc\n";
     }
     ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh")));
@@ -60,8 +64,7 @@ TEST(ProgramOnX11, CtrlCAsksAtOnceWhileARequesterIsOpen) {
   ASSERT_TRUE(qztest::makeQuietState(state));
   {
     std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png") << qztest::screenFunctionLines()
-           << "waitForColour FF0000; steady\n"
+    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "FF0000")
            << "xdotool mousemove 420 180 mousedown 1; for x in 440 460 480 500 520; do "
               "xdotool mousemove $x 220; sleep 0.05; done; xdotool mouseup 1\n"
            << "xdotool mousemove 1000 700; steady; shot painted.xwd\n"

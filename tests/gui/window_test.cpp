@@ -1,8 +1,10 @@
 // Window objects on their event threads, driven through the headless host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -110,6 +112,36 @@ TEST_F(WindowTest, InputGoesToTheGadgetUnderThePointerOnTheWindowThread) {
   for (Qz_Object* other : {a, c}) {
     for (const auto& e : TestGadget::log(other).snapshot()) EXPECT_NE(e.cls, IDCMP_MOUSEBUTTONS);
   }
+}
+
+// The window's thread is busy (a gadget's press handler runs long) while the
+// user presses on one gadget and moves on to another: the press still goes
+// to the gadget it was made on, at the place it was made.
+TEST_F(WindowTest, APressHandledLateGoesWhereItWasMade) {
+  Qz_Object* win = build("Late", 50, 50);
+  std::promise<void> busyEnds;
+  std::shared_future<void> goOn = busyEnds.get_future().share();
+  TestGadget::log(c).onPress = [goOn](Qz_Object*) { goOn.wait(); };
+  ASSERT_TRUE(ui.open(win));
+  Window* w = ui.platformWindow(win);
+  const Qz_LayoutBox ab = qztest::UiHarness::box(a), bb = qztest::UiHarness::box(b), cb = qztest::UiHarness::box(c);
+  ui.click(win, cb.left + 2, cb.top + 2);
+  qz::headless::moveTo(w->LeftEdge + ab.left + 3, w->TopEdge + ab.top + 4);
+  qz::headless::press();
+  qz::headless::moveTo(w->LeftEdge + bb.left + 3, w->TopEdge + bb.top + 4);
+  busyEnds.set_value();
+  ASSERT_TRUE(ui.settle(win));
+  qz::headless::release();
+  ASSERT_TRUE(ui.settle(win));
+  int pressesOnA = 0;
+  for (const auto& e : TestGadget::log(a).snapshot()) {
+    if (e.cls != IDCMP_MOUSEBUTTONS || e.code != SELECTDOWN) continue;
+    ++pressesOnA;
+    EXPECT_EQ(e.x, ab.left + 3);
+    EXPECT_EQ(e.y, ab.top + 4);
+  }
+  EXPECT_EQ(pressesOnA, 1);
+  for (const auto& e : TestGadget::log(b).snapshot()) EXPECT_FALSE(e.cls == IDCMP_MOUSEBUTTONS && e.code == SELECTDOWN);
 }
 
 TEST_F(WindowTest, PostedMethodRunsOnTheWindowThread) {
@@ -227,6 +259,41 @@ TEST_F(WindowTest, PlacementRules) {
     EXPECT_EQ(w->Width - w->BorderLeft - w->BorderRight, k.wantInnerW);
     EXPECT_EQ(w->Height - w->BorderTop - w->BorderBottom, k.wantInnerH);
     ui.dispose(win);
+  }
+}
+
+// A window placed below another (the panel column below the tool bar) is
+// opened on its own thread, as the other is: it goes under the other's
+// bottom edge whichever of the two opens first, kept on the screen.
+TEST_F(WindowTest, AWindowPlacedBelowAnotherGoesUnderItInEitherOrder) {
+  struct Case {
+    const char* name;
+    bool belowOpensFirst;
+    int innerHeight;
+  };
+  // Screen 768 high; the window above (22 inner + 26 of frame) stands at top 100.
+  const Case cases[] = {{"the other opens first", false, 50},
+                        {"it opens first", true, 50},
+                        {"it opens first and is too tall for the room left", true, 700}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Qz_Object* above = build("Above", 0, 100);
+    Qz_Object* below = build("Below", 30, 0, 80, k.innerHeight);
+    Qz_DoMethod(below, kWindowSetBelow, above);
+    Qz_Object* first = k.belowOpensFirst ? below : above;
+    Qz_Object* second = k.belowOpensFirst ? above : below;
+    ASSERT_TRUE(ui.open(first));
+    ASSERT_TRUE(ui.open(second));
+    ASSERT_TRUE(ui.settle(below));
+    const Window* a = ui.platformWindow(above);
+    const Window* w = ui.platformWindow(below);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->TopEdge, a->TopEdge + a->Height);
+    EXPECT_EQ(w->LeftEdge, 30);
+    EXPECT_EQ(w->Height - w->BorderTop - w->BorderBottom, std::min(k.innerHeight, 768 - 148 - 26));
+    ui.dispose(below);
+    ui.dispose(above);
   }
 }
 

@@ -20,40 +20,14 @@
 #include "objects/object_services.h"
 #include "objects/qz_class_record.h"
 #include "objects/qz_object.h"
+#include "support/watchdog.h"
 #include "view_fixture.h"
 
 namespace {
 
 using qztest::WritePicture;
 
-constexpr auto kHangLimit = std::chrono::seconds(20);
-
-// Runs the racing threads' bodies; if they are not all done in the limit the
-// program ends at once with the message (they cannot be joined).
-class Watchdog {
- public:
-  explicit Watchdog(const char* what) : what_(what) {}
-  void done() {
-    std::lock_guard<std::mutex> hold(mutex_);
-    ++finished_;
-    changed_.notify_all();
-  }
-  void waitFor(int count) {
-    std::unique_lock<std::mutex> hold(mutex_);
-    if (!changed_.wait_for(hold, kHangLimit, [&] { return finished_ >= count; })) {
-      std::fprintf(stderr, "DEADLOCK: %s did not finish in %lld s\n", what_,
-                   static_cast<long long>(kHangLimit.count()));
-      std::fflush(stderr);
-      std::_Exit(EXIT_FAILURE);
-    }
-  }
-
- private:
-  const char* what_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int finished_ = 0;
-};
+using qztest::Watchdog;
 
 // Stand-in modes with nothing of their own: a mode that writes nothing
 // leaves the picture as it is, so the two can be swapped back and forth.

@@ -21,12 +21,15 @@ struct ProgramRun {
   std::string out, err;
 };
 
-// Runs the program in folder with the given environment prefix, at most ten
-// seconds: a start that waits for an answer nobody gives is a failure.
+// Runs the program in folder with the given environment prefix, at most 25
+// seconds: a start that waits for an answer nobody gives is a failure. The
+// bound is far above the half second a start takes, since a start among
+// many busy programs can take several seconds, and a test of two runs still
+// ends within its time.
 ProgramRun runProgram(const std::string& folder, const std::string& env, const std::string& args) {
   const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
   const std::string out = folder + "/.run.out", err = folder + "/.run.err";
-  const std::string command = "cd '" + folder + "' && env " + env + " timeout -s KILL 10 '" + program + "' " +
+  const std::string command = "cd '" + folder + "' && env " + env + " timeout -s KILL 25 '" + program + "' " +
                               args + " >'" + out + "' 2>'" + err + "' </dev/null";
   const int status = std::system(command.c_str());
   ProgramRun run;

@@ -11,11 +11,17 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "image/app_commands.h"
+#include "image/image_shell.h"
 #include "image/qz_image.h"
 #include "gadgets/qz_window.h"
 #include "objects/message_box.h"
+#include "objects/qz_notify.h"
+#include "platform/exec.h"
 #include "objects/qz_object.h"
+#include "shell/view_fixture.h"
 #include "support/temp_dir.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -87,6 +93,44 @@ TEST_F(Session, StartsEverythingAndLeavesNothingBehind) {
     const auto warnings = std::count_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.kind == 8; });
     EXPECT_EQ(warnings, window && !pictures ? 1 : 0);
   }
+}
+
+// The application image's thread is loading a picture (a hand-over or a
+// drop) when the program begins to end: the picture opens after the end has
+// begun, and is closed with everything else; nothing is left running.
+TEST_F(Session, APictureOpeningAsTheProgramEndsIsClosedWithTheRest) {
+  const std::string picture = state.path() + "/late.ppm";
+  qztest::WritePicture(picture, 40, 30);
+  std::vector<Box> boxes;
+  qz::app::Session s = qz::app::startUp(recording(boxes, true));
+  ASSERT_EQ(s.exitCode, qz::app::kExitOk);
+  Qz_ImageBase* base = Qz_GetImageBase();
+  Qz_Object* app = &base->applicationImage->object;
+  // A command on the application image's thread that waits until the end
+  // tells that thread to stop, then loads the picture as a hand-over does.
+  struct Late {
+    std::string path;
+    std::atomic<bool> loaded{false};
+  } late{picture};
+  const QzWord notify = Qz_AddCallBackNotify(
+      app, qz::kQzAppSetColour, kNotifyAnyValue,
+      [](QzWord user, Qz_Object*, uint32_t, const QzWord*) {
+        auto* l = reinterpret_cast<Late*>(user);
+        Wait(SIGBREAKF_CTRL_C);
+        l->loaded = Qz__LoadImageA(l->path.c_str(), nullptr, nullptr, 0, nullptr) != nullptr;
+      },
+      reinterpret_cast<QzWord>(&late));
+  ASSERT_NE(notify, 0u);
+  ASSERT_EQ(Qz_DoAsyncMethod(app, qz::kQzAppSetColour, 0x102030), 1u);
+  // A window or view of the picture left open would hold the end up for good.
+  qztest::Watchdog watchdog("the shut-down");
+  std::thread ending([&] {
+    qz::app::shutDown(s);
+    watchdog.done();
+  });
+  watchdog.waitFor(1);
+  ending.join();
+  EXPECT_TRUE(late.loaded.load()) << "the picture did not open while the program ended";
 }
 
 // The main window's close box asks the quit question; Cancel keeps the

@@ -67,7 +67,9 @@ void deskOrigin(int* left, int* top) {
 }
 
 // Presses the title of a panel shown in the window, moves the pointer in
-// steps, as a hand would, and lets go at (toX, toY) on the desktop.
+// steps, as a hand would, and lets go at (toX, toY) on the desktop. The
+// program takes each event where it was made, however long its window's
+// thread takes to get to it.
 void dragTitle(Qz_Object* fromObject, Window* from, Qz_Object* panel, int toX, int toY) {
   int deskX = 0, deskY = 0;
   deskOrigin(&deskX, &deskY);
@@ -78,13 +80,18 @@ void dragTitle(Qz_Object* fromObject, Window* from, Qz_Object* panel, int toX, i
   settle(fromObject);
   toX += deskX;
   toY += deskY;
-  xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  for (int step = 1; step <= 8; ++step) {
-    xdotool("mousemove " + std::to_string(x + (toX - x) * step / 8) + " " + std::to_string(y + (toY - y) * step / 8));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  xdotool("mouseup 1");
+  std::string steps = "mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1";
+  for (int step = 1; step <= 8; ++step)
+    steps += " mousemove " + std::to_string(x + (toX - x) * step / 8) + " " + std::to_string(y + (toY - y) * step / 8);
+  xdotool(steps + " mouseup 1");
+}
+
+// A panel that did not tear off fails the test; the screen is kept for people to look at.
+void failNotTornOff(const std::string& what) {
+  Screenshot shot;
+  const std::string path = screenshotPath("panels-not-torn-off.png");
+  shot.take(path);
+  ADD_FAILURE() << what << "not torn off (the screen: " << path << ")";
 }
 
 // The program as started from the command line, with no tip of the day in the way.
@@ -113,22 +120,18 @@ class PanelsOnX11 : public testing::Test {
     qz::app::shutDown(s);
   }
 
-  // The main panel window, open and showing the Preview panel's page: the
-  // column and the panel, or nulls.
+  // The main panel window, open below the tool bar and showing the Preview
+  // panel's page: the column and the panel, or nulls.
   Qz_Object* showPreview(Window** column) {
     Qz_ImageBase* base = Qz_GetImageBase();
-    if (!waitFor([&] { return base->panelWindow && (*column = Qz__PlatformWindowOf(base->panelWindow->super)); }))
-      return nullptr;
-    // The column moves as the main window's tool bar comes: pressed only
-    // once it stands still.
-    for (int still = 0, tries = 0; still < 3 && tries < 100; ++tries) {
-      const int left = (*column)->LeftEdge, top = (*column)->TopEdge, height = (*column)->Height;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (base->mainWindow) settle(base->mainWindow);
-      settle(base->panelWindow);
-      const bool same = left == (*column)->LeftEdge && top == (*column)->TopEdge && height == (*column)->Height;
-      still = same ? still + 1 : 0;
-    }
+    // The column goes under the tool bar once both are open, in whichever
+    // order their threads open them.
+    const bool placed = waitFor([&] {
+      Window* toolBar = base->mainWindow ? Qz__PlatformWindowOf(base->mainWindow) : nullptr;
+      *column = base->panelWindow ? Qz__PlatformWindowOf(base->panelWindow->super) : nullptr;
+      return toolBar && *column && (*column)->TopEdge == toolBar->TopEdge + toolBar->Height;
+    });
+    if (!placed || !settle(base->mainWindow) || !settle(base->panelWindow)) return nullptr;
     const std::vector<Qz_Object*> previews = previewsIn(base->panelWindow);
     if (previews.size() != 1) return nullptr;
     Qz_DoMethod(previews[0], kRootSetAsyncPort, Qz_RootInstance(base->panelWindow)->asyncPort);
@@ -140,16 +143,9 @@ class PanelsOnX11 : public testing::Test {
   // Drags the panel out of the column onto the desktop; its new window, open.
   Qz_Object* tearOff(Window* column, Qz_Object* preview, Window** torn) {
     Qz_ImageBase* base = Qz_GetImageBase();
-    // On a busy machine a drag can begin before the column's last layout
-    // has placed the title where it was read: one that tore nothing off is
-    // made again.
-    bool tornOff = false;
-    for (int attempt = 0; attempt < 3 && !tornOff; ++attempt) {
-      dragTitle(base->panelWindow, column, preview, kDesktopX, kDesktopY);
-      // The window is made, then joins the layout's list on the column's thread.
-      tornOff = waitFor([] { return panelWindows() == 2; }, 8000);
-    }
-    if (!tornOff || !settle(base->panelWindow)) return nullptr;
+    dragTitle(base->panelWindow, column, preview, kDesktopX, kDesktopY);
+    // The window is made, then joins the layout's list on the column's thread.
+    if (!waitFor([] { return panelWindows() == 2; }) || !settle(base->panelWindow)) return nullptr;
     auto* window = reinterpret_cast<Qz_Object*>(Qz_DoMethod(base->panels, kLinkedListLast));
     if (!window || !(*torn = waitForPlatformWindow(window->super)) || !settle(window)) return nullptr;
     return window;
@@ -174,12 +170,7 @@ TEST_F(PanelsOnX11, APanelDroppedOnTheColumnDocksAndItsWindowGoes) {
       Qz_Object* preview = showPreview(&column);
       Window* torn = nullptr;
       Qz_Object* window = preview ? tearOff(column, preview, &torn) : nullptr;
-      if (!window || previewsIn(window).size() != 1) {
-        Screenshot shot;
-        shot.take(screenshotPath("panels-not-torn-off.png"));
-        ADD_FAILURE() << c.name << ": not torn off (the screen: " << screenshotPath("panels-not-torn-off.png") << ")";
-        return;
-      }
+      if (!window || previewsIn(window).size() != 1) return failNotTornOff(std::string(c.name) + ": ");
       dragTitle(window, torn, preview, column->LeftEdge + c.x, column->TopEdge + c.y);
       const bool gone = waitFor([] { return panelWindows() == 1; });
       settle(base->panelWindow);
@@ -204,7 +195,7 @@ TEST_F(PanelsOnX11, ClosingAFloatingWindowPutsItsPanelBackWhereItCameFrom) {
     Qz_Object* page = preview ? Qz_GetParentObject(preview) : nullptr;
     const QzWord index = page ? Qz_DoMethod(page, kGroupIndexOf, preview) : 0;
     Window* torn = nullptr;
-    if (!preview || !tearOff(column, preview, &torn)) return;
+    if (!preview || !tearOff(column, preview, &torn)) return failNotTornOff("");
     int x = 0, y = 0;
     closeBoxPosition(torn, &x, &y);
     int deskX = 0, deskY = 0;
