@@ -14,6 +14,7 @@
 
 #include "modes/combine_lanes.h"
 #include "modes/hsv_lanes.h"
+#include "modes/row_kernel_entries.h"
 
 namespace qz::modes {
 namespace {
@@ -54,28 +55,9 @@ struct Avx2Lanes {
   static Bytes narrow(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
 };
 
-using Lanes = HsvLanes<Avx2Lanes>;
-using Combine = CombineLanes<Avx2Lanes>;
-
-void Qz__InvertBrightnessAvx2(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count) {
-  invertBrightnessTail(src, dst, Lanes::rows<Lanes::invertBrightness>(src, dst, count), count);
-}
-
-void Qz__SwapSVAvx2(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count) {
-  swapSVTail(src, dst, Lanes::rows<Lanes::swapSV>(src, dst, count), count);
-}
-
-void Qz__DarkestAvx2(const uint8_t* const* rows, int n, int32_t count, uint8_t* out) {
-  darkestTail(rows, n, Combine::darkest(rows, n, count, out), count, out);
-}
-
-void Qz__LightestAvx2(const uint8_t* const* rows, int n, int32_t count, uint8_t* out) {
-  lightestTail(rows, n, Combine::lightest(rows, n, count, out), count, out);
-}
-
-void Qz__MeanAvx2(const uint8_t* const* rows, int n, int32_t count, uint8_t* out) {
-  meanTail(rows, n, Combine::mean(rows, n, count, out), count, out);
-}
+using Entries = RowKernelEntries<Avx2Lanes>;
+const HsvRowKernels kAvx2Hsv = Entries::hsv("avx2");
+const CombineKernels kAvx2Combine = Entries::combine("avx2");
 
 }  // namespace
 }  // namespace qz::modes
@@ -93,15 +75,13 @@ bool Qz__HasAvx2() {
 }  // namespace
 
 const HsvRowKernels* avx2HsvRowKernels() {
-  static const HsvRowKernels kernels{Qz__InvertBrightnessAvx2, Qz__SwapSVAvx2, "avx2"};
   static const bool available = Qz__HasAvx2();
-  return available ? &kernels : nullptr;
+  return available ? &kAvx2Hsv : nullptr;
 }
 
 const CombineKernels* avx2CombineKernels() {
-  static const CombineKernels kernels{Qz__DarkestAvx2, Qz__LightestAvx2, Qz__MeanAvx2, "avx2"};
   static const bool available = Qz__HasAvx2();
-  return available ? &kernels : nullptr;
+  return available ? &kAvx2Combine : nullptr;
 }
 
 }  // namespace qz::modes

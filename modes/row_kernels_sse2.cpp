@@ -12,6 +12,7 @@
 
 #include "modes/combine_lanes.h"
 #include "modes/hsv_lanes.h"
+#include "modes/row_kernel_entries.h"
 
 namespace qz::modes {
 namespace {
@@ -51,28 +52,9 @@ struct Sse2Lanes {
   static Bytes narrow(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
 };
 
-using Lanes = HsvLanes<Sse2Lanes>;
-using Combine = CombineLanes<Sse2Lanes>;
-
-void Qz__InvertBrightnessSse2(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count) {
-  invertBrightnessTail(src, dst, Lanes::rows<Lanes::invertBrightness>(src, dst, count), count);
-}
-
-void Qz__SwapSVSse2(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count) {
-  swapSVTail(src, dst, Lanes::rows<Lanes::swapSV>(src, dst, count), count);
-}
-
-void Qz__DarkestSse2(const uint8_t* const* rows, int n, int32_t count, uint8_t* out) {
-  darkestTail(rows, n, Combine::darkest(rows, n, count, out), count, out);
-}
-
-void Qz__LightestSse2(const uint8_t* const* rows, int n, int32_t count, uint8_t* out) {
-  lightestTail(rows, n, Combine::lightest(rows, n, count, out), count, out);
-}
-
-void Qz__MeanSse2(const uint8_t* const* rows, int n, int32_t count, uint8_t* out) {
-  meanTail(rows, n, Combine::mean(rows, n, count, out), count, out);
-}
+using Entries = RowKernelEntries<Sse2Lanes>;
+const HsvRowKernels kSse2Hsv = Entries::hsv("sse2");
+const CombineKernels kSse2Combine = Entries::combine("sse2");
 
 }  // namespace
 }  // namespace qz::modes
@@ -90,15 +72,13 @@ bool Qz__HasSse2() {
 }  // namespace
 
 const HsvRowKernels* sse2HsvRowKernels() {
-  static const HsvRowKernels kernels{Qz__InvertBrightnessSse2, Qz__SwapSVSse2, "sse2"};
   static const bool available = Qz__HasSse2();
-  return available ? &kernels : nullptr;
+  return available ? &kSse2Hsv : nullptr;
 }
 
 const CombineKernels* sse2CombineKernels() {
-  static const CombineKernels kernels{Qz__DarkestSse2, Qz__LightestSse2, Qz__MeanSse2, "sse2"};
   static const bool available = Qz__HasSse2();
-  return available ? &kernels : nullptr;
+  return available ? &kSse2Combine : nullptr;
 }
 
 }  // namespace qz::modes
