@@ -20,15 +20,14 @@ struct BackAgainCase {
 };
 
 // Shell lines for the steps the cases are made of; each waits until the
-// screen stands still (the pointer put aside, where no tip shows), so a slow
-// program never misses the next one.
+// screen stands still, the pointer put aside where no tip shows.
 #define QZ_STEP(command) "xdotool " command " mousemove 1500 900; steady\n"
 #define QZ_PREVIOUS_MODE QZ_STEP("mousemove 832 25 click 1")
 #define QZ_STROKE(x0, y0, x1, y1)                                                                           \
   "xdotool mousemove " #x0 " " #y0 " mousedown 1; for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove "  \
   "$((" #x0 " + (" #x1 " - " #x0 ") * i / 10)) $((" #y0 " + (" #y1 " - " #y0 ") * i / 10)); sleep 0.05; " \
   "done; xdotool mouseup 1; xdotool mousemove 1500 900; steady\n"
-#define QZ_LAYER_ITEM_88 "xdotool mousemove 147 9 click 1; steady\n" QZ_STEP("mousemove 194 294 click 1")
+#define QZ_TRANSPARENCY_ITEM "xdotool mousemove 147 9 click 1; steady\n" QZ_STEP("mousemove 194 294 click 1")
 
 const BackAgainCase kCases[] = {
     // Paint to Negative is four modes back in the selector's list; the
@@ -36,7 +35,7 @@ const BackAgainCase kCases[] = {
     {"TransparencyOffThenOnShowsTheNegativeStrokeAgain",
      QZ_PREVIOUS_MODE QZ_PREVIOUS_MODE QZ_PREVIOUS_MODE QZ_PREVIOUS_MODE
          QZ_STROKE(400, 200, 560, 260),
-     QZ_LAYER_ITEM_88, QZ_LAYER_ITEM_88},
+     QZ_TRANSPARENCY_ITEM, QZ_TRANSPARENCY_ITEM},
     // The clone tool; a Control drag from the blue half to the red sets the
     // offset, the stroke in the red half copies blue, Ctrl+Z takes it back.
     {"AStrokeAfterANewCloneOffsetUndoes",
