@@ -76,10 +76,11 @@ QZ_EXPORT int32_t Qz__ApplyLayerMode(Qz_Image* layer, const char* name) {
   if (layer->chosenMode) Qz__PromoteChosenMode(layer);
   layer->chosenMode = mode;
   qz::copyName(layer->chosenModeName, sizeof layer->chosenModeName, name);
-  // Handed the layer, the new mode shows its panel in place of the one shown.
+  // Handed the layer, the new mode shows its panel in place of the one shown
+  // and draws the page, under the panel lock: a draw here would race another
+  // thread's choice taking panels off the page.
   Qz_DoMethod(mode, kQzModeSetImage, layer);
   Qz_ImageBase* base = Qz_GetImageBase();
-  if (base && base->modePanelGroup) Qz_DoMethod(base->modePanelGroup, kRootDraw);
   Qz_DoNotify(&layer->object, kQzImageSetLayerMode, layer->chosenModeName);
   if (base && base->application)
     Qz_DoNotify(base->application, kQzImageSetLayerMode, layer->chosenModeName);

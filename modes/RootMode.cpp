@@ -146,8 +146,11 @@ QzWord Qz__SetModeImage(Qz_RootModeObject* self, Qz_Image* layer) {
   Qz__BecomeCurrent(self, layer);
   Qz__ShowWantedPanel();
   Qz_Image* document = layer ? qz::topDocument(layer) : nullptr;
-  if (self->panel && document && Qz_CurrentViewOf(document))
+  if (self->panel && document && Qz_CurrentViewOf(document)) {
+    // The relayout draws the shown panel: no other thread may take it away meanwhile.
+    std::lock_guard<std::recursive_mutex> guard(Qz__PanelMutex());
     Qz_DoMethod(Qz__ModePanelGroup(), kQzPluginRelayout);
+  }
   return 0;
 }
 

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "e2e/program_script.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Under a virtual X server (1600x1000) on a 400x300 picture, left half red
+// and right half blue: what a user does to set a case up, a step that
+// changes the picture and the step that should take the change back.
+struct BackAgainCase {
+  const char* name;
+  const char* setUp;   // ends with the screen to come back to
+  const char* change;  // must change the screen
+  const char* back;    // must bring the set-up screen back
+};
+
+// Shell lines for the steps the cases are made of; each waits until the
+// screen stands still, the pointer put aside where no tip shows.
+#define QZ_STEP(command) "xdotool " command " mousemove 1500 900; steady\n"
+#define QZ_PREVIOUS_MODE QZ_STEP("mousemove 832 25 click 1")
+#define QZ_STROKE(x0, y0, x1, y1)                                                                           \
+  "xdotool mousemove " #x0 " " #y0 " mousedown 1; for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove "  \
+  "$((" #x0 " + (" #x1 " - " #x0 ") * i / 10)) $((" #y0 " + (" #y1 " - " #y0 ") * i / 10)); sleep 0.05; " \
+  "done; xdotool mouseup 1; xdotool mousemove 1500 900; steady\n"
+#define QZ_TRANSPARENCY_ITEM "xdotool mousemove 147 9 click 1; steady\n" QZ_STEP("mousemove 194 294 click 1")
+
+const BackAgainCase kCases[] = {
+    // Paint to Negative is four modes back in the selector's list; the
+    // stroke goes on the picture's own paint layer.
+    {"TransparencyOffThenOnShowsTheNegativeStrokeAgain",
+     QZ_PREVIOUS_MODE QZ_PREVIOUS_MODE QZ_PREVIOUS_MODE QZ_PREVIOUS_MODE
+         QZ_STROKE(400, 200, 560, 260),
+     QZ_TRANSPARENCY_ITEM, QZ_TRANSPARENCY_ITEM},
+    // The clone tool; a Control drag from the blue half to the red sets the
+    // offset, the stroke in the red half copies blue, Ctrl+Z takes it back.
+    {"AStrokeAfterANewCloneOffsetUndoes",
+     // The button is clicked on the main window's thread and the drags go to
+     // the view's: the drag waits until the button shows the tool chosen.
+     "shot button.xwd; convert button.xwd -crop 28x28+504+30 +repage was.png\n"
+     "xdotool mousemove 518 44 click 1 mousemove 1500 900\n"
+     "i=0; while [ $i -lt 120 ]; do shot button.xwd; convert button.xwd -crop 28x28+504+30 +repage now.png; "
+     "same was.png now.png || break; sleep 0.5; i=$((i+1)); done; steady\n"
+     "xdotool mousemove 600 200 keydown ctrl mousedown 1; for i in 1 2 3 4 5; do xdotool mousemove $((600 - 40 * i)) "
+     "200; sleep 0.05; done; xdotool mouseup 1 keyup ctrl; xdotool mousemove 1500 900; steady\n",
+     QZ_STROKE(330, 150, 420, 300), "xdotool key ctrl+z; steady\n"},
+};
+
+class BackAgainOnX11 : public testing::TestWithParam<BackAgainCase> {};
+
+TEST_P(BackAgainOnX11, TheStepTakesTheChangeBack) {
+  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert"}); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  const BackAgainCase& c = GetParam();
+  qztest::TempDir dir;
+  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+  ASSERT_EQ(std::system(("convert -size 400x300 xc:'#FF0000' -fill '#0000FF' -draw 'rectangle 200,0 399,299' '" +
+                         dir.file("photo.png") + "'")
+                            .c_str()),
+            0);
+  const std::string state = dir.file("state");
+  ASSERT_TRUE(qztest::makeQuietState(state));
+  // The picture in its window.
+  const std::string picture = "-crop 400x300+297+92 +repage";
+  {
+    std::ofstream script(dir.file("run.sh"));
+    script << qztest::programStartLines(program, state, dir.path(), "photo.png") << qztest::screenFunctionLines()
+           << "waitForColour 0000FF; steady\n"
+           << c.setUp << "shot set.xwd\n"
+           << c.change << "shot changed.xwd\n"
+           << c.back << "shot back.xwd\n"
+           << "for f in set changed back; do convert $f.xwd " << picture << " $f.png; done\n"
+           << "compare -metric AE set.png changed.png null: 2> changed.txt\n"
+           << "compare -metric AE set.png back.png null: 2> back.txt\n"
+           << qztest::stopLines(10, "exit.rc");
+  }
+  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+  const std::string err = qztest::fileContents(dir.file("err.log"));
+  EXPECT_GT(std::atol(qztest::fileContents(dir.file("changed.txt")).c_str()), 100) << "the step changed nothing\n"
+                                                                                    << err;
+  EXPECT_EQ(qztest::fileContents(dir.file("back.txt")), "0") << "the picture did not come back\n" << err;
+  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
+      << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackAgainOnX11, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<BackAgainCase>& info) { return info.param.name; });
+
+}  // namespace
