@@ -33,9 +33,7 @@ actions/TextAction.cpp tools
 actions/qz_actions.h modes
 # The main window lays out the panels.
 app/main_window.cpp plugins
-# The toolkit's colour fields use the HSV module, the swatches the palette
-# reader; the file requester shows thumbnails.
-gadgets/ColourSwatchesClass.cpp image
+# The toolkit's colour fields use the HSV module; the file requester shows thumbnails.
 gadgets/colour_space_maths.h image
 gadgets/file_requester_rows.cpp image
 gadgets/ilbm_reader.cpp qzio
@@ -66,12 +64,8 @@ image/layer_commands.cpp actions
 image/layer_list.cpp actions
 image/layer_placement.cpp modes
 image/scaling.cpp actions
-# The object layer registers the toolkit's classes and draws message boxes
-# and requesters with them.
-objects/builtin_classes.cpp gadgets
-objects/message_box_window.cpp gadgets
+# The object layer starts drags and reads window layouts through the toolkit's window.
 objects/object_services.cpp gadgets
-objects/requester.cpp gadgets
 # Panels show the current tool's and mode's options.
 plugins/plugin_layout.cpp modes
 plugins/plugin_layout.cpp tools
@@ -79,8 +73,6 @@ plugins/plugin_layout.cpp tools
 qzio/QuillantrixQZIO.cpp image
 qzio/qzio_buffers.cpp image
 qzio/qzio_library.cpp image
-# The about box names the update check's host.
-requesters/about_box.cpp app
 "
 
 declare -A floorOf
