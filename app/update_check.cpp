@@ -15,10 +15,6 @@
 #include "objects/qz_object.h"
 #include "platform/paths.h"
 
-#ifndef QZ_UPDATE_HOST
-#define QZ_UPDATE_HOST "quillantrix.org"
-#endif
-
 namespace qz::update {
 namespace {
 
@@ -133,11 +129,6 @@ Description parseDescription(std::string_view text) {
   d.objectBytes = readNumber(text, "AU_ObjectSize:", INT32_MAX);
   if (const auto start = valueStart(text, "AU_Readme:")) d.readme = std::string(text.substr(*start));
   return d;
-}
-
-std::string descriptionHost() {
-  const char* configured = std::getenv("QZ_UPDATE_HOST");
-  return configured != nullptr && configured[0] != '\0' ? configured : QZ_UPDATE_HOST;
 }
 
 std::string releaseFileName(std::string_view objectPath) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/qz_export.h"
+#include "requesters/maker_site.h"
 
 QZ_EXTERN_C_BEGIN
 // 1 when the check ran to one of its messages; 0 when the user declined at
@@ -29,9 +30,6 @@ struct Description {
 };
 
 QZ_EXPORT Description parseDescription(std::string_view text);
-
-// The host holding the description: $QZ_UPDATE_HOST, else the build's setting.
-QZ_EXPORT std::string descriptionHost();
 
 // The file name a release is saved under: the last part of its path when
 // that is a plain name, else "Update.exe".

@@ -13,12 +13,12 @@
 #include "gadgets/qz_thread.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
+#include "gadgets/requester.h"
 #include "gadgets/window_post.h"
 #include "image/image_shell.h"
 #include "objects/catalogue.h"
 #include "objects/object_services.h"
 #include "objects/qz_notify.h"
-#include "objects/requester.h"
 #include "platform/filesystem.h"
 
 namespace qz::web {

@@ -3,10 +3,10 @@
 // select the swatch under the pointer and notify its index.
 #include <cstdint>
 
+#include "gadgets/palette_reader.h"
 #include "gadgets/panel_gadget_maths.h"
 #include "gadgets/qz_colour_swatches.h"
 #include "gadgets/qz_input_event.h"
-#include "image/palette_reader.h"
 #include "objects/draw/qz_draw.h"
 #include "objects/object_services.h"
 #include "objects/qz_class_kit.h"

@@ -12,11 +12,11 @@
 #include "gadgets/qz_thread.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
+#include "gadgets/requester.h"
 #include "objects/async_methods.h"
 #include "objects/object_services.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
-#include "objects/requester.h"
 
 namespace qz::filereq {
 

@@ -1,4 +1,6 @@
-// Message boxes drawn with our own toolkit, for hosts with a display.
+// Message boxes drawn with our own toolkit, for hosts with a display. The
+// toolkit draws them (gadgets/message_box_window.cpp) and installs the
+// function that does; the object layer, below it, only asks.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +8,11 @@
 #include "platform/qz_word.h"
 
 namespace qz::msgbox {
+
+using WindowAsker = bool (*)(const char* title, const char* text, uint32_t kind, QzWord* result);
+
+// The toolkit's drawn message box; until one is installed, askInWindow answers false.
+void setWindowAsker(WindowAsker asker);
 
 // Shows a free-standing window titled `title` with the text (line feeds
 // break lines) and the kind's buttons, and waits on the calling thread until

@@ -25,4 +25,12 @@ struct InitRow {
 // the classes after it unregistered: 1 only when every one succeeded.
 QZ_EXPORT QzWord runClassInits(std::span<const InitRow> order, Qz_GlobalData* globalData);
 
+// The toolkit's classes in their registration and removal orders, which
+// the object layer runs when it is opened and closed.
+struct BuiltInClasses {
+  QzWord (*registerAll)(Qz_GlobalData* globalData);
+  void (*removeAll)();
+};
+QZ_EXPORT void setBuiltInClasses(BuiltInClasses classes);
+
 }  // namespace qz::objects

@@ -11,11 +11,11 @@
 #include "gadgets/qz_popups.h"
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_widgets.h"
+#include "gadgets/requester.h"
 #include "image/qz_image.h"
 #include "objects/catalogue.h"
 #include "objects/qz_class_kit.h"
 #include "objects/qz_notify.h"
-#include "objects/requester.h"
 #include "requesters/page_layout.h"
 
 namespace {

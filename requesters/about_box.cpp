@@ -3,14 +3,14 @@
 #include <atomic>
 #include <string>
 
-#include "app/update_check.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
+#include "gadgets/requester.h"
 #include "image/qz_image.h"
 #include "objects/qz_notify.h"
-#include "objects/requester.h"
 #include "platform/exec.h"
+#include "requesters/maker_site.h"
 #include "requesters/qz_requesters.h"
 #include "requesters/requester_parts.h"
 

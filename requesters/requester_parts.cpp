@@ -3,9 +3,9 @@
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_text_entry.h"
+#include "gadgets/requester.h"
 #include "image/qz_image.h"
 #include "objects/catalogue.h"
-#include "objects/requester.h"
 
 namespace qz::requesters {
 namespace {

@@ -1,6 +1,6 @@
 // The palette reader: the colour count from the header's planes, the map's
 // own length and the table's size, chunk padding, and files without a map.
-#include "image/palette_reader.h"
+#include "gadgets/palette_reader.h"
 
 #include <gtest/gtest.h>
 

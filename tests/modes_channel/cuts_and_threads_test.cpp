@@ -6,10 +6,11 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "compositor/compositor_kit.h"
+#include "compositor/mode_case_cuts.h"
+#include "compositor/settings_race.h"
 #include "image/strip_pool.h"
 
 namespace {
@@ -17,7 +18,6 @@ namespace {
 using qztest::Document;
 using qztest::NoisePixel;
 
-using Setting = qztest::ModeSetting;
 using qztest::ModeCase;
 
 const std::vector<ModeCase>& Cases() {
@@ -43,25 +43,11 @@ const std::vector<ModeCase>& Cases() {
   return cases;
 }
 
-
-class SameBytesHoweverCut : public testing::TestWithParam<size_t> {};
-
-TEST_P(SameBytesHoweverCut, WholeInBlocksAndOnAnyWorkers) {
-  const ModeCase& c = Cases()[GetParam()];
-  SCOPED_TRACE(qztest::CaseName(c));
-  qztest::ExpectCaseSameHoweverCut(c);
-}
-
-INSTANTIATE_TEST_SUITE_P(ChannelModes, SameBytesHoweverCut, testing::Range(size_t{0}, Cases().size()),
-                         [](const testing::TestParamInfo<size_t>& info) {
-                           return std::string(Cases()[info.param].mode) + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(ChannelModes, SameBytesHoweverCut, testing::ValuesIn(Cases()),
+                         qztest::CaseTestName);
 
 TEST(ChannelModesCutsAndThreads, ReadsOnlyWhatItFetchedOnAnUpperLayer) {
-  for (const ModeCase& c : Cases()) {
-    SCOPED_TRACE(qztest::CaseName(c));
-    qztest::ExpectCaseReadsOnlyWhatItFetched(c);
-  }
+  qztest::ExpectEveryCaseReadsOnlyWhatItFetched(Cases());
 }
 
 // The same noise after the layer's mode is made afresh (an undo and redo of
@@ -83,33 +69,10 @@ TEST(ChannelModesCutsAndThreads, NoiseIsTheSameForAModeMadeAfresh) {
 }
 
 TEST(ChannelModesCutsAndThreads, SettingsChangedWhileAPassRenders) {
-  const int32_t before = Qz__SetCompositorWorkers(8);
-  for (const char* mode : {"AddNoise", "Randomize", "ChannelRandomize", "ChannelFlip", "ChannelThreshold", "TripleVision",
-                           "PentaVision"}) {
-    SCOPED_TRACE(mode);
-    Document doc(120, 64, NoisePixel);
-    Qz_Image* layer = doc.AddPaintLayer(mode, {0, 0, 0}, 0, 0, 120, 64, [](int32_t, int32_t) { return uint8_t(255); });
-    ASSERT_NE(layer, nullptr);
-    std::vector<std::vector<Setting>> steps;
-    for (const ModeCase& c : Cases())
-      if (std::string(c.mode) == mode) steps.push_back(c.settings);
-    steps.push_back({{2080, 30}, {2059, 40}, {2078, 0}});
-    std::atomic<bool> stop{false};
-    std::thread panel([&] {
-      for (size_t i = 0; !stop.load(); ++i) qztest::ApplySettings(layer->mode, steps[i % steps.size()]);
-    });
-    for (int pass = 0; pass < 6; ++pass) doc.Composite();
-    stop.store(true);
-    panel.join();
-    qztest::ApplySettings(layer->mode, steps.front());
-    doc.Composite();
-    const std::vector<uint8_t> settled = doc.Planes();
-    Qz__SetCompositorWorkers(1);
-    doc.Composite();
-    EXPECT_EQ(doc.Planes(), settled);
-    Qz__SetCompositorWorkers(8);
-  }
-  Qz__SetCompositorWorkers(before);
+  const std::vector<const char*> modes = {"AddNoise",         "Randomize",    "ChannelRandomize", "ChannelFlip",
+                                          "ChannelThreshold", "TripleVision", "PentaVision"};
+  qztest::ExpectSettingsChangedWhileAPassRenders(Cases(), modes, {{2080, 30}, {2059, 40}, {2078, 0}},
+                                                 qztest::SettleOn::kFirst);
 }
 
 // The modes that reach far (the vision modes' distance, the randomizers'

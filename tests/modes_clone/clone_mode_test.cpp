@@ -5,10 +5,9 @@
 // while the offsets change during passes.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <mutex>
-#include <thread>
 
+#include "compositor/settings_race.h"
 #include "modes/qz_clone_mode.h"
 #include "modes_rub/rub_test_kit.h"
 
@@ -153,28 +152,15 @@ TEST(Clone, OffsetsChangeWhilePassesRender) {
   rubtest::Stack stack(210, 30);
   Qz_Image* layer = stack.Add("Clone", 4, 2, 200, 27, qztest::GappedAlpha);
   ASSERT_NE(layer, nullptr);
-  const int32_t before = Qz__SetCompositorWorkers(8);
-  qztest::RerenderCounter quiet;
-  std::atomic<bool> stop{false};
-  std::thread setter([&] {
-    for (uint32_t i = 0; !stop.load(); ++i) {
-      Qz_DoMethod(layer->mode, kQzCloneSetQuiet, i & 1);
-      Qz_DoMethod(layer->mode, kQzCloneSetX, i % 400 - 200);
-      Qz_DoMethod(layer->mode, kQzCloneSetY, i % 70 - 35);
-      Qz_DoMethod(layer->mode, kQzCloneSetWrap, (i >> 1) & 1);
-    }
-  });
-  for (int pass = 0; pass < 12; ++pass) stack.doc.Composite();
-  stop.store(true);
-  setter.join();
-  Qz_DoMethod(layer->mode, kQzCloneSetX, 1234u);
-  stack.doc.Composite();
-  const std::vector<uint8_t> racing = stack.doc.Planes();
-  Qz__SetCompositorWorkers(1);
-  stack.doc.ClearResult();
-  stack.doc.Composite();
-  EXPECT_EQ(stack.doc.Planes(), racing);
-  Qz__SetCompositorWorkers(before);
+  qztest::ExpectSettingsRaceSettles(
+      stack.doc,
+      [&](uint32_t i) {
+        Qz_DoMethod(layer->mode, kQzCloneSetQuiet, i & 1);
+        Qz_DoMethod(layer->mode, kQzCloneSetX, i % 400 - 200);
+        Qz_DoMethod(layer->mode, kQzCloneSetY, i % 70 - 35);
+        Qz_DoMethod(layer->mode, kQzCloneSetWrap, (i >> 1) & 1);
+      },
+      [&] { Qz_DoMethod(layer->mode, kQzCloneSetX, 1234u); });
 }
 
 }  // namespace

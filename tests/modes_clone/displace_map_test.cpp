@@ -5,9 +5,7 @@
 // also while the settings change during passes.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
+#include "compositor/settings_race.h"
 #include "modes/qz_displace_map_mode.h"
 #include "modes_rub/rub_test_kit.h"
 
@@ -160,28 +158,15 @@ TEST(DisplaceMap, SettingsChangeWhilePassesRender) {
   Qz_Image* layer = stack.Add("DisplaceMap", 4, 2, 200, 27, qztest::GappedAlpha);
   ASSERT_NE(layer, nullptr);
   stack.doc.AttachSecondary(layer, picture.image, 7, -3);
-  const int32_t before = Qz__SetCompositorWorkers(8);
-  qztest::RerenderCounter quiet;
-  std::atomic<bool> stop{false};
-  std::thread setter([&] {
-    for (uint32_t i = 0; !stop.load(); ++i) {
-      Qz_DoMethod(layer->mode, kQzDisplaceSetAngle, i % 360);
-      Qz_DoMethod(layer->mode, kQzDisplaceSetStrength, i % 256);
-      Qz_DoMethod(layer->mode, kQzDisplaceSetBrightMap, (i * 7) % 256);
-      Qz_DoMethod(layer->mode, kQzDisplaceSetPerChannel, i & 1);
-    }
-  });
-  for (int pass = 0; pass < 12; ++pass) stack.doc.Composite();
-  stop.store(true);
-  setter.join();
-  Qz_DoMethod(layer->mode, kQzDisplaceSetStrength, 33u);
-  stack.doc.Composite();
-  const std::vector<uint8_t> racing = stack.doc.Planes();
-  Qz__SetCompositorWorkers(1);
-  stack.doc.ClearResult();
-  stack.doc.Composite();
-  EXPECT_EQ(stack.doc.Planes(), racing);
-  Qz__SetCompositorWorkers(before);
+  qztest::ExpectSettingsRaceSettles(
+      stack.doc,
+      [&](uint32_t i) {
+        Qz_DoMethod(layer->mode, kQzDisplaceSetAngle, i % 360);
+        Qz_DoMethod(layer->mode, kQzDisplaceSetStrength, i % 256);
+        Qz_DoMethod(layer->mode, kQzDisplaceSetBrightMap, (i * 7) % 256);
+        Qz_DoMethod(layer->mode, kQzDisplaceSetPerChannel, i & 1);
+      },
+      [&] { Qz_DoMethod(layer->mode, kQzDisplaceSetStrength, 33u); });
 }
 
 }  // namespace

@@ -4,13 +4,12 @@
 // a race.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "compositor/compositor_kit.h"
+#include "compositor/mode_case_cuts.h"
+#include "compositor/settings_race.h"
 #include "image/strip_pool.h"
 
 namespace {
@@ -18,7 +17,6 @@ namespace {
 using qztest::Document;
 using qztest::NoisePixel;
 
-using Setting = qztest::ModeSetting;
 using qztest::ModeCase;
 
 // Defaults, and settings that widen the reach or take another path.
@@ -54,60 +52,22 @@ const std::vector<ModeCase>& Cases() {
   return cases;
 }
 
-
 // One test per case, so each stays short under the thread sanitizer.
-class SameBytesHoweverCut : public testing::TestWithParam<size_t> {};
-
-TEST_P(SameBytesHoweverCut, WholeInBlocksAndOnAnyWorkers) {
-  const ModeCase& c = Cases()[GetParam()];
-  SCOPED_TRACE(qztest::CaseName(c));
-  qztest::ExpectCaseSameHoweverCut(c);
-}
-
-INSTANTIATE_TEST_SUITE_P(ModesCutsAndThreads, SameBytesHoweverCut, testing::Range(size_t{0}, Cases().size()),
-                         [](const testing::TestParamInfo<size_t>& info) {
-                           return std::string(Cases()[info.param].mode) + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(ModesCutsAndThreads, SameBytesHoweverCut, testing::ValuesIn(Cases()),
+                         qztest::CaseTestName);
 
 TEST(ModesCutsAndThreads, ReadsOnlyWhatItFetchedOnAnUpperLayer) {
-  for (const ModeCase& c : Cases()) {
-    SCOPED_TRACE(qztest::CaseName(c));
-    qztest::ExpectCaseReadsOnlyWhatItFetched(c);
-  }
+  qztest::ExpectEveryCaseReadsOnlyWhatItFetched(Cases());
 }
 
 // A panel thread changes the settings while the workers render: the
 // renders take a snapshot each, and once the changes stop the picture is
 // the one the last settings make.
 TEST(ModesCutsAndThreads, SettingsChangedWhileAPassRenders) {
-  const int32_t before = Qz__SetCompositorWorkers(8);
-  for (const char* mode : {"Median", "RemoveNoise", "Despeckle", "Max", "Min", "Honeycomb", "TVScanlines",
-                           "Deinterlace", "MakeSeamless", "GlowEdges", "Stellate"}) {
-    SCOPED_TRACE(mode);
-    Document doc(120, 64, NoisePixel);
-    Qz_Image* layer = doc.AddPaintLayer(mode, {0, 0, 0}, 0, 0, 120, 64,
-                                        [](int32_t, int32_t) { return uint8_t(255); });
-    ASSERT_NE(layer, nullptr);
-    std::vector<std::vector<Setting>> steps;
-    for (const ModeCase& c : Cases())
-      if (std::string(c.mode) == mode) steps.push_back(c.settings);
-    steps.push_back({{kQzModeSetRadius, 2}, {kQzModeSetThreshold, 40}});
-    std::atomic<bool> stop{false};
-    std::thread panel([&] {
-      for (size_t i = 0; !stop.load(); ++i) qztest::ApplySettings(layer->mode, steps[i % steps.size()]);
-    });
-    for (int pass = 0; pass < 6; ++pass) doc.Composite();
-    stop.store(true);
-    panel.join();
-    qztest::ApplySettings(layer->mode, steps.front());
-    doc.Composite();
-    const std::vector<uint8_t> settled = doc.Planes();
-    Qz__SetCompositorWorkers(1);
-    doc.Composite();
-    EXPECT_EQ(doc.Planes(), settled);
-    Qz__SetCompositorWorkers(8);
-  }
-  Qz__SetCompositorWorkers(before);
+  const std::vector<const char*> modes = {"Median",      "RemoveNoise", "Despeckle",    "Max",       "Min",     "Honeycomb",
+                                          "TVScanlines", "Deinterlace", "MakeSeamless", "GlowEdges", "Stellate"};
+  qztest::ExpectSettingsChangedWhileAPassRenders(Cases(), modes, {{kQzModeSetRadius, 2}, {kQzModeSetThreshold, 40}},
+                                                 qztest::SettleOn::kFirst);
 }
 
 }  // namespace

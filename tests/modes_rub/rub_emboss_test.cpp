@@ -5,11 +5,9 @@
 // same bytes however cut, also while the settings change during passes.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
+#include "compositor/settings_race.h"
 #include "modes/qz_rub_modes.h"
-#include "objects/qz_notify.h"
 #include "rub_test_kit.h"
 
 namespace {
@@ -18,12 +16,8 @@ using qztest::Document;
 using qztest::Rgb;
 using rubtest::Opaque;
 
-struct Light {
-  int32_t angle;
-  int32_t dx, dy;  // 1025 (cos, sin) of angle + 90 degrees, rounded up, 513..1023 made 1024
-};
-const Light kLights[] = {{0, 1, 1025},       {45, -724, 1024}, {90, -1025, 1},   {135, -724, -724},
-                         {180, 0, -1025},    {270, 1025, 0},   {315, 1024, 1024}};
+using rubtest::kLights;
+using rubtest::Light;
 
 struct Settings {
   int32_t amount, length;
@@ -133,50 +127,19 @@ TEST(RubEmboss, SettingsAnswerZeroStayInRangeAndReRender) {
   ASSERT_NE(layer, nullptr);
   Qz_Object* mode = layer->mode;
   EXPECT_EQ(Qz_DoMethod(mode, kQzModeGetFlags), uint32_t(kQzModeCombinesSource | kQzModeFullWidthNotices));
-  struct Case {
-    uint32_t setter, getter;
-    int32_t initial, set, stored;
-  };
-  const Case cases[] = {{kQzRubEmbossSetAmount, kQzRubEmbossGetAmount, 100, -300, -200},
-                        {kQzRubEmbossSetAmount, kQzRubEmbossGetAmount, -200, 250, 200},
-                        {kQzRubEmbossSetLength, kQzRubEmbossGetLength, 1, 0, 1},
-                        {kQzRubEmbossSetLength, kQzRubEmbossGetLength, 1, 500, 128},
-                        {kQzRubEmbossSetAngle, kQzRubEmbossGetAngle, 135, -45, -45},
-                        {kQzRubEmbossSetColour, kQzRubEmbossGetColour, 0, 1, 1}};
-  qztest::RerenderCounter rerenders;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.setter << " = " << c.set);
-    EXPECT_EQ(int32_t(Qz_DoMethod(mode, c.getter)), c.initial);
-    rerenders.Reset();
-    EXPECT_EQ(Qz_DoMethod(mode, c.setter, uint32_t(c.set)), 0u);
-    EXPECT_EQ(int32_t(Qz_DoMethod(mode, c.getter)), c.stored);
-    EXPECT_EQ(rerenders.Count(doc.image), c.stored == c.initial ? 0u : 1u);
-    rerenders.Reset();
-    Qz_DoMethod(mode, c.setter, uint32_t(c.set));  // the same again: nothing
-    EXPECT_EQ(rerenders.Count(), 0u);
-  }
-}
-
-void RecordRect(QzWord rects, Qz_Object*, uint32_t, const QzWord* words) {
-  reinterpret_cast<std::vector<std::array<int32_t, 4>>*>(rects)->push_back(
-      {int32_t(words[2]), int32_t(words[3]), int32_t(words[4]), int32_t(words[5])});
+  const rubtest::SettingCase cases[] = {{kQzRubEmbossSetAmount, kQzRubEmbossGetAmount, 100, -300, -200},
+                                       {kQzRubEmbossSetAmount, kQzRubEmbossGetAmount, -200, 250, 200},
+                                       {kQzRubEmbossSetLength, kQzRubEmbossGetLength, 1, 0, 1},
+                                       {kQzRubEmbossSetLength, kQzRubEmbossGetLength, 1, 500, 128},
+                                       {kQzRubEmbossSetAngle, kQzRubEmbossGetAngle, 135, -45, -45},
+                                       {kQzRubEmbossSetColour, kQzRubEmbossGetColour, 0, 1, 1}};
+  rubtest::ExpectSettersKeepAndReRender(doc, mode, cases);
 }
 
 // The picture's strip pass brings one notice over the layer's full width
 // when it ends, not one per strip.
 TEST(RubEmboss, ThePicturesPassEndsInOneFullWidthNotice) {
-  Document doc(12, 9, rubtest::Below);
-  Qz_Image* layer = doc.AddPaintLayer("RubEmboss", {0, 0, 0}, 0, 0, 12, 9, Opaque);
-  ASSERT_NE(layer, nullptr);
-  Document picture(5, 4, rubtest::Picture);
-  ASSERT_NE(picture.AddPaintLayer("Paint", {1, 2, 3}, 0, 0, 5, 4, Opaque), nullptr);
-  doc.AttachSecondary(layer, picture.image, 0, 2);
-  std::vector<std::array<int32_t, 4>> rects;
-  const QzWord watch = Qz_AddCallBackNotify(&layer->object, kQzImageChanged, kNotifyAnyValue, RecordRect,
-                                            reinterpret_cast<QzWord>(&rects));
-  Qz_DoMethod(&picture.image->object, kQzImageRerender);
-  Qz_RemoveNotify(&layer->object, watch);
-  EXPECT_EQ(rects, (std::vector<std::array<int32_t, 4>>{{0, 2, 11, 5}}));
+  rubtest::ExpectThePicturesPassEndsInOneFullWidthNotice("RubEmboss");
 }
 
 TEST(RubEmboss, SameHoweverCut) {
@@ -203,23 +166,13 @@ TEST(RubEmboss, SettingsChangeWhilePassesRender) {
   Qz_Image* layer = stack.Add("RubEmboss", 4, 2, 200, 27, qztest::GappedAlpha);
   ASSERT_NE(layer, nullptr);
   stack.doc.AttachSecondary(layer, picture.image, 7, -3);
-  const int32_t before = Qz__SetCompositorWorkers(8);
-  qztest::RerenderCounter quiet;  // the setters' requests go nowhere
-  std::atomic<bool> stop{false};
-  std::thread setter([&] {
-    for (int32_t i = 0; !stop.load(); ++i) Apply(layer->mode, {i % 400 - 200, 1 + i % 20, {i % 360, 0, 0}, (i & 1) != 0});
-  });
-  for (int pass = 0; pass < 12; ++pass) stack.doc.Composite();
-  stop.store(true);
-  setter.join();
-  Apply(layer->mode, {80, 3, {200, 0, 0}, false});
-  stack.doc.Composite();
-  const std::vector<uint8_t> racing = stack.doc.Planes();
-  Qz__SetCompositorWorkers(1);
-  stack.doc.ClearResult();
-  stack.doc.Composite();
-  EXPECT_EQ(stack.doc.Planes(), racing);
-  Qz__SetCompositorWorkers(before);
+  qztest::ExpectSettingsRaceSettles(
+      stack.doc,
+      [&](uint32_t step) {
+        const int32_t i = int32_t(step);
+        Apply(layer->mode, {i % 400 - 200, 1 + i % 20, {i % 360, 0, 0}, (i & 1) != 0});
+      },
+      [&] { Apply(layer->mode, {80, 3, {200, 0, 0}, false}); });
 }
 
 }  // namespace

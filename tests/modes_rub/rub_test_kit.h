@@ -1,11 +1,16 @@
-// What the Rub mode tests share: pictures to rub with, and a
-// document with a lower layer, so the layer under test is not the bottom one.
+// What the tests of the rub modes and of the other modes that shade a
+// relief along a light share: pictures to rub with, a document with a lower
+// layer (so the layer under test is not the bottom one), the light's
+// directions, the setter checks and the full-width notice of the picture's pass.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "compositor/compositor_kit.h"
+#include "objects/qz_notify.h"
 
 namespace rubtest {
 
@@ -49,6 +54,64 @@ inline std::vector<Rgb> DataBelow(Document& doc, Qz_Image* layer) {
     for (int32_t x = 0; x < doc.width(); ++x) pixels.push_back({lock.r[y][x], lock.g[y][x], lock.b[y][x]});
   Qz_FreeImageLock(&lock);
   return pixels;
+}
+
+// A light's angle and the step it takes through the relief.
+struct Light {
+  int32_t angle;
+  int32_t dx, dy;  // 1025 (cos, sin) of angle + 90 degrees, rounded up, 513..1023 made 1024
+};
+inline constexpr Light kLights[] = {{0, 1, 1025},    {45, -724, 1024}, {90, -1025, 1},  {135, -724, -724},
+                                    {180, 0, -1025}, {270, 1025, 0},   {315, 1024, 1024}};
+
+// A setter, its getter (0 where the mode has setters only), the value
+// before, the value set and the value the mode keeps.
+struct SettingCase {
+  uint32_t setter, getter;
+  int32_t initial, set, stored;
+};
+
+// Each setter answers 0 and keeps the value limited to its range; a change
+// asks for one re-render of the document, the same value again for none.
+inline void ExpectSettersKeepAndReRender(Document& doc, Qz_Object* mode, std::span<const SettingCase> cases) {
+  qztest::RerenderCounter rerenders;
+  for (const SettingCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setter << " = " << c.set);
+    if (c.getter) {
+      EXPECT_EQ(int32_t(Qz_DoMethod(mode, c.getter)), c.initial);
+    }
+    rerenders.Reset();
+    EXPECT_EQ(Qz_DoMethod(mode, c.setter, uint32_t(c.set)), 0u);
+    if (c.getter) {
+      EXPECT_EQ(int32_t(Qz_DoMethod(mode, c.getter)), c.stored);
+    }
+    EXPECT_EQ(rerenders.Count(doc.image), c.stored == c.initial ? 0u : 1u);
+    rerenders.Reset();
+    Qz_DoMethod(mode, c.setter, uint32_t(c.set));  // the same again: nothing
+    EXPECT_EQ(rerenders.Count(), 0u);
+  }
+}
+
+inline void RecordRect(QzWord rects, Qz_Object*, uint32_t, const QzWord* words) {
+  reinterpret_cast<std::vector<std::array<int32_t, 4>>*>(rects)->push_back(
+      {int32_t(words[2]), int32_t(words[3]), int32_t(words[4]), int32_t(words[5])});
+}
+
+// The picture's strip pass brings one notice over the layer's full width
+// when it ends, not one per strip.
+inline void ExpectThePicturesPassEndsInOneFullWidthNotice(const std::string& mode) {
+  Document doc(12, 9, Below);
+  Qz_Image* layer = doc.AddPaintLayer(mode, {0, 0, 0}, 0, 0, 12, 9, Opaque);
+  ASSERT_NE(layer, nullptr);
+  Document picture(5, 4, Picture);
+  ASSERT_NE(picture.AddPaintLayer("Paint", {1, 2, 3}, 0, 0, 5, 4, Opaque), nullptr);
+  doc.AttachSecondary(layer, picture.image, 0, 2);
+  std::vector<std::array<int32_t, 4>> rects;
+  const QzWord watch = Qz_AddCallBackNotify(&layer->object, kQzImageChanged, kNotifyAnyValue, RecordRect,
+                                            reinterpret_cast<QzWord>(&rects));
+  Qz_DoMethod(&picture.image->object, kQzImageRerender);
+  Qz_RemoveNotify(&layer->object, watch);
+  EXPECT_EQ(rects, (std::vector<std::array<int32_t, 4>>{{0, 2, 11, 5}}));
 }
 
 }  // namespace rubtest

@@ -6,10 +6,9 @@
 // the tile settings change during passes.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <mutex>
-#include <thread>
 
+#include "compositor/settings_race.h"
 #include "modes/qz_rub_modes.h"
 #include "objects/qz_notify.h"
 #include "rub_test_kit.h"
@@ -227,27 +226,14 @@ TEST(RubTiled, SettingsChangeWhilePassesRender) {
   Qz_Image* layer = stack.Add("RubTiled", 4, 2, 200, 27, qztest::GappedAlpha);
   ASSERT_NE(layer, nullptr);
   stack.doc.AttachSecondary(layer, picture.image, 7, -3);
-  const int32_t before = Qz__SetCompositorWorkers(8);
-  qztest::RerenderCounter quiet;
-  std::atomic<bool> stop{false};
-  std::thread setter([&] {
-    for (uint32_t i = 0; !stop.load(); ++i) {
-      Qz_DoMethod(layer->mode, kQzRubTiledSetWidth, 1 + i % 90);
-      Qz_DoMethod(layer->mode, kQzRubTiledSetHeight, 1 + i % 13);
-      Qz_DoMethod(layer->mode, kQzRubTiledSetStyle, i & 1);
-    }
-  });
-  for (int pass = 0; pass < 12; ++pass) stack.doc.Composite();
-  stop.store(true);
-  setter.join();
-  Qz_DoMethod(layer->mode, kQzRubTiledSetWidth, 17u);
-  stack.doc.Composite();
-  const std::vector<uint8_t> racing = stack.doc.Planes();
-  Qz__SetCompositorWorkers(1);
-  stack.doc.ClearResult();
-  stack.doc.Composite();
-  EXPECT_EQ(stack.doc.Planes(), racing);
-  Qz__SetCompositorWorkers(before);
+  qztest::ExpectSettingsRaceSettles(
+      stack.doc,
+      [&](uint32_t i) {
+        Qz_DoMethod(layer->mode, kQzRubTiledSetWidth, 1 + i % 90);
+        Qz_DoMethod(layer->mode, kQzRubTiledSetHeight, 1 + i % 13);
+        Qz_DoMethod(layer->mode, kQzRubTiledSetStyle, i & 1);
+      },
+      [&] { Qz_DoMethod(layer->mode, kQzRubTiledSetWidth, 17u); });
 }
 
 }  // namespace

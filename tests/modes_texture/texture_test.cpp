@@ -7,33 +7,30 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <functional>
-#include <thread>
 
 #include "compositor/compositor_kit.h"
+#include "compositor/settings_race.h"
 #include "modes/qz_bump_map_mode.h"
 #include "modes/qz_texture_modes.h"
-#include "objects/qz_notify.h"
+#include "modes_rub/rub_test_kit.h"
 
 namespace {
 
 using qztest::Document;
 using qztest::Rgb;
 
-Rgb Below(int32_t x, int32_t y) { return qztest::NoisePixel(x, y); }
-Rgb Picture(int32_t x, int32_t y) { return {qztest::Noise(x, y, 7), qztest::Noise(x, y, 8), qztest::Noise(x, y, 9)}; }
-uint8_t Opaque(int32_t, int32_t) { return 255; }
-uint8_t Half(int32_t, int32_t) { return 128; }
+using rubtest::Below;
+using rubtest::DataBelow;
+using rubtest::Half;
+using rubtest::kLights;
+using rubtest::Light;
+using rubtest::Opaque;
+using rubtest::Picture;
+using rubtest::Stack;
+
 uint8_t Ramp(int32_t x, int32_t y) { return uint8_t(std::min(255, x * 7 + y * 3)); }
 uint8_t Bumpy(int32_t x, int32_t y) { return qztest::Noise(x, y, 3); }
-
-struct Light {
-  int32_t angle;
-  int32_t dx, dy;  // 1025 (cos, sin) of angle + 90 degrees, rounded up, 513..1023 made 1024
-};
-const Light kLights[] = {{0, 1, 1025}, {45, -724, 1024}, {90, -1025, 1}, {135, -724, -724},
-                         {180, 0, -1025}, {270, 1025, 0}, {315, 1024, 1024}};
 
 struct Settings {
   int32_t amount, length;
@@ -63,30 +60,6 @@ uint8_t Shade(const Settings& s, int32_t base, const Plane& plane, int32_t x, in
   }
   const int64_t v = base + ((sum * (s.amount * 256 / 100)) >> 8);
   return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
-// A document whose bottom layer, half painted with Multiply, changes what
-// lies below the layer under test.
-struct Stack {
-  Stack(int32_t width, int32_t height) : doc(width, height, Below) {
-    doc.AddPaintLayer("Multiply", {200, 150, 90}, 0, 0, width, height, Half);
-  }
-  Document doc;
-};
-
-std::vector<Rgb> DataBelow(Document& doc, Qz_Image* layer) {
-  Qz_ImageLock lock{};
-  lock.image = doc.image, lock.layer = layer;
-  lock.x0 = 0, lock.y0 = 0, lock.x1 = doc.width() - 1, lock.y1 = doc.height() - 1;
-  std::vector<Rgb> pixels;
-  if (!Qz_GetImageDataBelowLayer(&lock)) {
-    ADD_FAILURE() << "no data below";
-    return pixels;
-  }
-  for (int32_t y = 0; y < doc.height(); ++y)
-    for (int32_t x = 0; x < doc.width(); ++x) pixels.push_back({lock.r[y][x], lock.g[y][x], lock.b[y][x]});
-  Qz_FreeImageLock(&lock);
-  return pixels;
 }
 
 struct Block {
@@ -251,19 +224,16 @@ TEST(BumpMap, MatchesThePerPixelModelWithAndWithoutAPicture) {
 const char* const kModes[] = {"PaintTexture", "ThickPaint", "BumpMap"};
 
 TEST(TextureModes, SettingsAnswerZeroStayInRangeAndReRenderOnce) {
-  struct Case {
-    uint32_t setter, getter;
-    int32_t initial, set, stored;
-  };
-  const Case texture[] = {{kQzTextureSetAmount, kQzTextureGetAmount, 100, -300, -200},
-                          {kQzTextureSetAmount, kQzTextureGetAmount, -200, 250, 200},
-                          {kQzTextureSetLength, kQzTextureGetLength, 1, 0, 1},
-                          {kQzTextureSetLength, kQzTextureGetLength, 1, 500, 128},
-                          {kQzTextureSetAngle, kQzTextureGetAngle, 135, -45, -45}};
+  using rubtest::SettingCase;
+  const SettingCase texture[] = {{kQzTextureSetAmount, kQzTextureGetAmount, 100, -300, -200},
+                                 {kQzTextureSetAmount, kQzTextureGetAmount, -200, 250, 200},
+                                 {kQzTextureSetLength, kQzTextureGetLength, 1, 0, 1},
+                                 {kQzTextureSetLength, kQzTextureGetLength, 1, 500, 128},
+                                 {kQzTextureSetAngle, kQzTextureGetAngle, 135, -45, -45}};
   // The bump map has setters only: the render tells what they stored.
-  const Case bump[] = {{kQzBumpMapSetAmount, 0, 100, -300, -200}, {kQzBumpMapSetAmount, 0, -200, 250, 200},
-                       {kQzBumpMapSetRadius, 0, 1, 0, 1},         {kQzBumpMapSetRadius, 0, 1, 500, 128},
-                       {kQzBumpMapSetAngle, 0, 135, -45, -45},    {kQzBumpMapSetColour, 0, 0, 1, 1}};
+  const SettingCase bump[] = {{kQzBumpMapSetAmount, 0, 100, -300, -200}, {kQzBumpMapSetAmount, 0, -200, 250, 200},
+                              {kQzBumpMapSetRadius, 0, 1, 0, 1},         {kQzBumpMapSetRadius, 0, 1, 500, 128},
+                              {kQzBumpMapSetAngle, 0, 135, -45, -45},    {kQzBumpMapSetColour, 0, 0, 1, 1}};
   for (const char* name : kModes) {
     SCOPED_TRACE(name);
     Document doc(4, 4, Below);
@@ -271,46 +241,16 @@ TEST(TextureModes, SettingsAnswerZeroStayInRangeAndReRenderOnce) {
     ASSERT_NE(layer, nullptr);
     Qz_Object* mode = layer->mode;
     EXPECT_EQ(Qz_DoMethod(mode, kQzModeGetFlags), uint32_t(kQzModeCombinesSource | kQzModeFullWidthNotices));
-    qztest::RerenderCounter rerenders;
-    for (const Case& c : IsBump(name) ? std::span<const Case>(bump) : std::span<const Case>(texture)) {
-      SCOPED_TRACE(testing::Message() << c.setter << " = " << c.set);
-      if (c.getter) {
-        EXPECT_EQ(int32_t(Qz_DoMethod(mode, c.getter)), c.initial);
-      }
-      rerenders.Reset();
-      EXPECT_EQ(Qz_DoMethod(mode, c.setter, uint32_t(c.set)), 0u);
-      if (c.getter) {
-        EXPECT_EQ(int32_t(Qz_DoMethod(mode, c.getter)), c.stored);
-      }
-      EXPECT_EQ(rerenders.Count(doc.image), c.stored == c.initial ? 0u : 1u);
-      rerenders.Reset();
-      Qz_DoMethod(mode, c.setter, uint32_t(c.set));  // the same again: nothing
-      EXPECT_EQ(rerenders.Count(), 0u);
-    }
+    rubtest::ExpectSettersKeepAndReRender(
+        doc, mode, IsBump(name) ? std::span<const SettingCase>(bump) : std::span<const SettingCase>(texture));
   }
-}
-
-void RecordRect(QzWord rects, Qz_Object*, uint32_t, const QzWord* words) {
-  reinterpret_cast<std::vector<std::array<int32_t, 4>>*>(rects)->push_back(
-      {int32_t(words[2]), int32_t(words[3]), int32_t(words[4]), int32_t(words[5])});
 }
 
 // The picture's strip pass brings one notice over the layer's full width when it ends.
 TEST(TextureModes, ThePicturesPassEndsInOneFullWidthNotice) {
   for (const char* name : kModes) {
     SCOPED_TRACE(name);
-    Document doc(12, 9, Below);
-    Qz_Image* layer = doc.AddPaintLayer(name, {0, 0, 0}, 0, 0, 12, 9, Opaque);
-    ASSERT_NE(layer, nullptr);
-    Document picture(5, 4, Picture);
-    ASSERT_NE(picture.AddPaintLayer("Paint", {1, 2, 3}, 0, 0, 5, 4, Opaque), nullptr);
-    doc.AttachSecondary(layer, picture.image, 0, 2);
-    std::vector<std::array<int32_t, 4>> rects;
-    const QzWord watch = Qz_AddCallBackNotify(&layer->object, kQzImageChanged, kNotifyAnyValue, RecordRect,
-                                              reinterpret_cast<QzWord>(&rects));
-    Qz_DoMethod(&picture.image->object, kQzImageRerender);
-    Qz_RemoveNotify(&layer->object, watch);
-    EXPECT_EQ(rects, (std::vector<std::array<int32_t, 4>>{{0, 2, 11, 5}}));
+    rubtest::ExpectThePicturesPassEndsInOneFullWidthNotice(name);
   }
 }
 
@@ -341,23 +281,13 @@ TEST(TextureModes, SettingsChangeWhilePassesRender) {
     Qz_Image* layer = stack.doc.AddPaintLayer(name, {60, 120, 240}, 4, 2, 200, 27, qztest::GappedAlpha);
     ASSERT_NE(layer, nullptr);
     stack.doc.AttachSecondary(layer, picture.image, 7, -3);
-    const int32_t before = Qz__SetCompositorWorkers(8);
-    qztest::RerenderCounter quiet;  // the setters' requests go nowhere
-    std::atomic<bool> stop{false};
-    std::thread setter([&] {
-      for (int32_t i = 0; !stop.load(); ++i) Apply(layer->mode, name, {i % 400 - 200, 1 + i % 20, {i % 360, 0, 0}});
-    });
-    for (int pass = 0; pass < 8; ++pass) stack.doc.Composite();
-    stop.store(true);
-    setter.join();
-    Apply(layer->mode, name, {80, 3, {200, 0, 0}});
-    stack.doc.Composite();
-    const std::vector<uint8_t> racing = stack.doc.Planes();
-    Qz__SetCompositorWorkers(1);
-    stack.doc.ClearResult();
-    stack.doc.Composite();
-    EXPECT_EQ(stack.doc.Planes(), racing);
-    Qz__SetCompositorWorkers(before);
+    qztest::ExpectSettingsRaceSettles(
+        stack.doc,
+        [&](uint32_t step) {
+          const int32_t i = int32_t(step);
+          Apply(layer->mode, name, {i % 400 - 200, 1 + i % 20, {i % 360, 0, 0}});
+        },
+        [&] { Apply(layer->mode, name, {80, 3, {200, 0, 0}}); }, 8);
   }
 }
 

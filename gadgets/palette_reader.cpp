@@ -1,4 +1,4 @@
-#include "image/palette_reader.h"
+#include "gadgets/palette_reader.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "objects/requester.h"
+#include "gadgets/requester.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Fails when a source folder includes a header of a folder above it in the
+# order of docs/architecture.md. The edges not yet mended are listed below,
+# file by file: an upward include missing from the list fails, and so does
+# a listed one that is gone, so the list can only shrink.
+#   scripts/check_layers.sh [SOURCE_ROOT]
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+# Bottom to top; folders on one line stand on one floor and may include each other.
+floors=(
+  "host"
+  "platform"
+  "objects"
+  "gadgets"
+  "qzio"
+  "image"
+  "actions media"
+  "requesters"
+  "app"
+  "plugins"
+  "modes"
+  "tools"
+  "program"
+)
+
+# Upward includes still to be mended: "file folder-it-includes".
+allowed="
+# Undo steps name the paint modes they choose; the text step draws the text tool's box.
+actions/ButtonAction.cpp modes
+actions/TextAction.cpp tools
+actions/qz_actions.h modes
+# The main window lays out the panels.
+app/main_window.cpp plugins
+# The toolkit's colour fields use the HSV module; the file requester shows thumbnails.
+gadgets/colour_space_maths.h image
+gadgets/file_requester_rows.cpp image
+gadgets/ilbm_reader.cpp qzio
+gadgets/image_thumbnail_service.cpp image
+gadgets/image_thumbnail_service.cpp qzio
+# The host's headers take the export markers from the platform; the headless
+# back end reads the window layer's desk to answer its tests.
+host/fonts/font.h platform
+host/fonts/text_face.h platform
+host/headless/headless_backend.cpp platform
+host/headless/headless_host.h platform
+host/host_backend.h platform
+host/host_input.h platform
+host/raster/pixel_buffer.h platform
+host/raster/rasteriser.h platform
+host/x11/uri_list.h platform
+host/x11/x11_keys.h platform
+# Documents record undo steps and forget the modes' shared picture below when
+# they change; the picture view finds the clone mode and draws the tools' handles.
+image/ImageViewClass.cpp tools
+image/image_alloc.cpp modes
+image/image_base.cpp modes
+image/image_load_save.cpp actions
+image/image_messages.cpp actions
+image/image_shell.h actions
+image/image_view_input.cpp modes
+image/layer_commands.cpp actions
+image/layer_list.cpp actions
+image/layer_placement.cpp modes
+image/scaling.cpp actions
+# The object layer starts drags and reads window layouts through the toolkit's window.
+objects/object_services.cpp gadgets
+# Panels show the current tool's and mode's options.
+plugins/plugin_layout.cpp modes
+plugins/plugin_layout.cpp tools
+# The library's buffers and the native format work on the program's images.
+qzio/QuillantrixQZIO.cpp image
+qzio/qzio_buffers.cpp image
+qzio/qzio_library.cpp image
+"
+
+declare -A floorOf
+for i in "${!floors[@]}"; do
+  for folder in ${floors[$i]}; do floorOf[$folder]=$i; done
+done
+
+floorList=$(for folder in "${!floorOf[@]}"; do echo "$folder=${floorOf[$folder]}"; done)
+found=$(
+  for folder in "${!floorOf[@]}"; do
+    [ -d "$folder" ] || continue
+    grep -rHoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z0-9_]+/' "$folder" \
+      --include='*.h' --include='*.cpp' --include='*.c' || true
+  done | sed -E 's|^([^:]+):.*"([a-z0-9_]+)/$|\1 \2|' |
+    awk -v floors="$floorList" '
+      BEGIN { n = split(floors, rows, "\n"); for (i = 1; i <= n; ++i) { split(rows[i], kv, "="); at[kv[1]] = kv[2] + 0 } }
+      { split($1, parts, "/"); from = parts[1]
+        if (($2 in at) && at[$2] > at[from]) print $1, $2 }' | sort -u
+)
+listed=$(printf '%s\n' "$allowed" | sed '/^$/d; /^#/d' | sort -u)
+
+status=0
+while read -r edge; do
+  [ -n "$edge" ] || continue
+  echo "upward include: ${edge% *} includes ${edge#* }/ (a folder above it)"
+  status=1
+done < <(comm -23 <(printf '%s\n' "$found") <(printf '%s\n' "$listed"))
+while read -r edge; do
+  [ -n "$edge" ] || continue
+  echo "mended: ${edge% *} no longer includes ${edge#* }/; take it off the list in $0"
+  status=1
+done < <(comm -13 <(printf '%s\n' "$found") <(printf '%s\n' "$listed"))
+[ "$status" -eq 0 ] && echo "folders include only their own floor and those below, but for $(printf '%s\n' "$listed" | wc -l) listed edges"
+exit "$status"
