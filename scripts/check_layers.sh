@@ -52,8 +52,11 @@ host/raster/rasteriser.h platform
 host/x11/uri_list.h platform
 host/x11/x11_keys.h platform
 # Documents record undo steps and forget the modes' shared picture below when
-# they change; the picture view finds the clone mode and draws the tools' handles.
+# they change; the picture view finds the clone mode and draws the tools' handles;
+# a mode replaced on a layer goes into the keeping of the undo step that chose it.
 image/ImageViewClass.cpp tools
+image/compositor.cpp actions
+image/image_alloc.cpp actions
 image/image_alloc.cpp modes
 image/image_base.cpp modes
 image/image_load_save.cpp actions
