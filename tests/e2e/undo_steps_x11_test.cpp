@@ -68,8 +68,7 @@ TEST_P(BackAgainOnX11, TheStepTakesTheChangeBack) {
   const std::string picture = "-crop 400x300+297+92 +repage";
   {
     std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png") << qztest::screenFunctionLines()
-           << "waitForColour 0000FF; steady\n"
+    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "0000FF")
            << c.setUp << "shot set.xwd\n"
            << c.change << "shot changed.xwd\n"
            << c.back << "shot back.xwd\n"
