@@ -138,7 +138,7 @@ void Qz__LabelTab(Qz_Object* tab, Qz_Object* panel, bool small) {
   if (std::string_view(shown ? shown : "") != label) Qz_DoMethod(text, kRootSetLabel, label);
 }
 
-void Qz__LabelTabs(Qz_PluginContainerObject* c) {
+void Qz__LabelTabs(Qz_PluginContainerObject* c, bool emptyOnly = false) {
   if (!Qz__HasTabs(c)) return;
   auto* pages = reinterpret_cast<Qz_Object*>(Qz_DoMethod(c->pages, kPagesPageList));
   auto* tabs = reinterpret_cast<Qz_Object*>(Qz_DoMethod(c->pages, kPagesTabList));
@@ -148,8 +148,10 @@ void Qz__LabelTabs(Qz_PluginContainerObject* c) {
   for (; page && button; page = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kLinkedListNext, page)),
                          button = Qz__NextTabButton(tabs, button)) {
     // Each button wraps the label group this container made for the page.
+    Qz_Object* panel = Qz__PanelOfPage(page);
+    if (emptyOnly && panel) continue;
     if (auto* tab = reinterpret_cast<Qz_Object*>(Qz_DoMethod(button, kLinkedListFirst)))
-      Qz__LabelTab(tab, Qz__PanelOfPage(page), small);
+      Qz__LabelTab(tab, panel, small);
   }
 }
 
@@ -297,7 +299,7 @@ QzWord Qz__PluginContainerDispatch(Qz_Object* object, uint32_t id, const QzWord*
     case kRootMeasure:
       // Panels come and go between layouts (a tear-off empties a page).
       if (!c->laidOut) Qz__FillTabs(c);
-      else Qz__LabelTabs(c);
+      else Qz__LabelTabs(c, true);
       return qz::kit::inherited(object, id, args);
     case kRootStoreChildren: return Qz__StoreChildren(c, args);
     case kGroupDrop: return Qz__Drop(object, c, args);
