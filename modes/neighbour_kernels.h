@@ -163,6 +163,10 @@ struct NeighbourKernels {
   // eight rays[8 s + t][i] less fades[s] (fades 0 or more).
   void (*starRow)(const uint8_t* own, const uint8_t* const* rays, const int32_t* fades, int32_t steps,
                   int32_t count, uint8_t* out);
+  // out[i] = filtered[i] where it lies more than `threshold` from own[i],
+  // else own[i] (out may be filtered).
+  void (*replaceBeyondRow)(const uint8_t* own, const uint8_t* filtered, int32_t threshold, int32_t count,
+                           uint8_t* out);
   // A box's column sums moved down a row: sums[i] += entering[i] - leaving[i].
   void (*slideColumns)(uint32_t* sums, const uint8_t* entering, const uint8_t* leaving, int32_t count);
   // out[i] = floor((sums[i] + ... + sums[i + taps - 1]) / divisor), 255 at
