@@ -1,12 +1,13 @@
-// Row kernels of the neighbourhood modes (the Gaussian blur, the directional
-// blurs, the convolution, the rank filters): each reads rows of samples the
-// caller has lined up (row pointers whose element i is the sample for
-// output pixel i, edges already settled) and writes one output row. Every
-// kernel has a scalar reference that computes its formula literally; the
-// SSE2 and AVX2 forms give the same bytes and are chosen once from the
-// processor's features. Integer arithmetic only: divisions by a divisor
-// fixed for a render become a multiplication and a shift proven exact over
-// the numerators the kernel can meet.
+// Row kernels of the neighbourhood modes (the Gaussian and box blurs, the
+// directional blurs, the convolution and the reliefs, the rank filters,
+// glow edges, stellate): each reads rows of samples the caller has lined up
+// (row pointers whose element i is the sample for output pixel i, edges
+// already settled) and writes one output row. Every kernel has a scalar
+// reference that computes its formula literally; the SSE2 and AVX2 forms
+// give the same bytes and are chosen once from the processor's features.
+// Integer arithmetic only: divisions by a divisor fixed for a render become
+// a multiplication and a shift proven exact over the numerators the kernel
+// can meet.
 #pragma once
 
 #include <cstddef>
