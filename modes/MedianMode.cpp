@@ -26,9 +26,7 @@ QzWord Qz__RenderMedian(Qz_Object* object, const Qz_ModeRenderMessage* message) 
   using qz::modes::rank::PaddedRows;
   if (r == 1)
     return qz::modes::rank::renderWindowed(message, 1, 1, [](const PaddedRows& rows, int32_t count, uint8_t* out) {
-      qz::modes::rank::median3x3Row(rows, count, out);
-      const uint8_t* own = rows.row(1) + 1;
-      for (int32_t i = 0; i < count; ++i) out[i] = qz::modes::rank::replaceAbove(own[i], out[i], kRadiusOneThreshold);
+      qz::modes::rank::median3x3BeyondRow(rows, kRadiusOneThreshold, count, out);
     });
   return qz::modes::rank::renderWindowed(message, r, r, [r](const PaddedRows& rows, int32_t count, uint8_t* out) {
     qz::modes::rank::windowMedianRow(rows, r, count, out);

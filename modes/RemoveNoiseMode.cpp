@@ -22,9 +22,7 @@ QzWord Qz__RenderRemoveNoise(Qz_Object* object, const Qz_ModeRenderMessage* mess
   const int32_t t = qz::modes::readRootSettings(object, kRanges).threshold * 255 / 100;
   using qz::modes::rank::PaddedRows;
   return qz::modes::rank::renderWindowed(message, 1, 1, [t](const PaddedRows& rows, int32_t count, uint8_t* out) {
-    qz::modes::rank::median3x3Row(rows, count, out);
-    const uint8_t* own = rows.row(1) + 1;
-    for (int32_t i = 0; i < count; ++i) out[i] = qz::modes::rank::replaceAbove(own[i], out[i], t);
+    qz::modes::rank::median3x3BeyondRow(rows, t, count, out);
   });
 }
 

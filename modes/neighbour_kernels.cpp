@@ -235,6 +235,14 @@ void Qz__StarRowScalar(const uint8_t* own, const uint8_t* const* rays, const int
   }
 }
 
+void Qz__ReplaceBeyondRowScalar(const uint8_t* own, const uint8_t* filtered, int32_t threshold, int32_t count,
+                                 uint8_t* out) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t c = own[i], m = filtered[i];
+    out[i] = uint8_t(std::abs(m - c) > threshold ? m : c);
+  }
+}
+
 void Qz__SlideColumnsScalar(uint32_t* sums, const uint8_t* entering, const uint8_t* leaving, int32_t count) {
   for (int32_t i = 0; i < count; ++i) sums[i] += uint32_t(entering[i]) - uint32_t(leaving[i]);
 }
@@ -249,7 +257,8 @@ void Qz__WindowRowScalar(const uint32_t* sums, int32_t taps, const Divide32& div
 
 const NeighbourKernels kScalar = {Qz__GaussianRowScalar,  Qz__BinomialRowScalar, Qz__Median3RowScalar,
                                   Qz__TapRowScalar,       Qz__ReliefRowScalar,   Qz__GlowRowScalar,
-                                  Qz__StarRowScalar,      Qz__SlideColumnsScalar, Qz__WindowRowScalar,
+                                  Qz__StarRowScalar,      Qz__ReplaceBeyondRowScalar, Qz__SlideColumnsScalar,
+                                  Qz__WindowRowScalar,
                                   "scalar"};
 
 const NeighbourKernels* Qz__Level(int32_t level) {

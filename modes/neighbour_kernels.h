@@ -1,12 +1,13 @@
-// Row kernels of the neighbourhood modes (the Gaussian blur, the directional
-// blurs, the convolution, the rank filters): each reads rows of samples the
-// caller has lined up (row pointers whose element i is the sample for
-// output pixel i, edges already settled) and writes one output row. Every
-// kernel has a scalar reference that computes its formula literally; the
-// SSE2 and AVX2 forms give the same bytes and are chosen once from the
-// processor's features. Integer arithmetic only: divisions by a divisor
-// fixed for a render become a multiplication and a shift proven exact over
-// the numerators the kernel can meet.
+// Row kernels of the neighbourhood modes (the Gaussian and box blurs, the
+// directional blurs, the convolution and the reliefs, the rank filters,
+// glow edges, stellate): each reads rows of samples the caller has lined up
+// (row pointers whose element i is the sample for output pixel i, edges
+// already settled) and writes one output row. Every kernel has a scalar
+// reference that computes its formula literally; the SSE2 and AVX2 forms
+// give the same bytes and are chosen once from the processor's features.
+// Integer arithmetic only: divisions by a divisor fixed for a render become
+// a multiplication and a shift proven exact over the numerators the kernel
+// can meet.
 #pragma once
 
 #include <cstddef>
@@ -163,6 +164,10 @@ struct NeighbourKernels {
   // eight rays[8 s + t][i] less fades[s] (fades 0 or more).
   void (*starRow)(const uint8_t* own, const uint8_t* const* rays, const int32_t* fades, int32_t steps,
                   int32_t count, uint8_t* out);
+  // out[i] = filtered[i] where it lies more than `threshold` from own[i],
+  // else own[i] (out may be filtered).
+  void (*replaceBeyondRow)(const uint8_t* own, const uint8_t* filtered, int32_t threshold, int32_t count,
+                           uint8_t* out);
   // A box's column sums moved down a row: sums[i] += entering[i] - leaving[i].
   void (*slideColumns)(uint32_t* sums, const uint8_t* entering, const uint8_t* leaving, int32_t count);
   // out[i] = floor((sums[i] + ... + sums[i + taps - 1]) / divisor), 255 at

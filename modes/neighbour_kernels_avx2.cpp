@@ -73,6 +73,9 @@ struct Avx2Lanes {
   QZ_AVX2 static V minU8(V a, V b) { return _mm256_min_epu8(a, b); }
   QZ_AVX2 static V maxU8(V a, V b) { return _mm256_max_epu8(a, b); }
   QZ_AVX2 static V subsU8(V a, V b) { return _mm256_subs_epu8(a, b); }
+  QZ_AVX2 static V cmpeq8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
+  // ~a & b.
+  QZ_AVX2 static V andnot(V a, V b) { return _mm256_andnot_si256(a, b); }
   QZ_AVX2 static V set8(uint8_t v) { return _mm256_set1_epi8(char(v)); }
   // |a - b| of 16-bit lanes holding 0..255.
   QZ_AVX2 static V absDiff16(V a, V b) { return _mm256_sub_epi16(_mm256_max_epi16(a, b), _mm256_min_epi16(a, b)); }

@@ -351,6 +351,25 @@ void starRow(const uint8_t* own, const uint8_t* const* rays, const int32_t* fade
   if (i < count) scalarNeighbourKernels().starRow(own + i, shiftedRows<L>(rays, 8 * steps, i), fades, steps, count - i, out + i);
 }
 
+// |m - c| > t as d >= t + 1 on bytes; thresholds outside 0..254 leave
+// every sample or replace every one.
+template <class L>
+void replaceBeyondRow(const uint8_t* own, const uint8_t* filtered, int32_t threshold, int32_t count, uint8_t* out) {
+  using V = typename L::V;
+  constexpr int32_t k = L::k8;
+  if (threshold < 0 || threshold > 254)
+    return scalarNeighbourKernels().replaceBeyondRow(own, filtered, threshold, count, out);
+  const V above = L::set8(uint8_t(threshold + 1));
+  int32_t i = 0;
+  for (; i + k <= count; i += k) {
+    const V c = L::load(own + i), m = L::load(filtered + i);
+    const V d = L::or_(L::subsU8(m, c), L::subsU8(c, m));
+    const V replace = L::cmpeq8(L::maxU8(d, above), d);
+    L::store(out + i, L::or_(L::and_(replace, m), L::andnot(replace, c)));
+  }
+  if (i < count) scalarNeighbourKernels().replaceBeyondRow(own + i, filtered + i, threshold, count - i, out + i);
+}
+
 template <class L>
 void slideColumns(uint32_t* sums, const uint8_t* entering, const uint8_t* leaving, int32_t count) {
   using V = typename L::V;
@@ -386,7 +405,7 @@ void windowRow(const uint32_t* sums, int32_t taps, const Divide32& divide, int32
 template <class L>
 constexpr NeighbourKernels kernelTable(const char* name) {
   return {gaussianRow<L>, binomialRow<L>,   median3Row<L>, tapRow<L>, reliefRow<L>,
-          glowRow<L>,     starRow<L>, slideColumns<L>, windowRow<L>, name};
+          glowRow<L>,     starRow<L>, replaceBeyondRow<L>, slideColumns<L>, windowRow<L>, name};
 }
 
 }  // namespace qz::modes::simd

@@ -73,6 +73,9 @@ struct Sse2Lanes {
   QZ_SSE2 static V minU8(V a, V b) { return _mm_min_epu8(a, b); }
   QZ_SSE2 static V maxU8(V a, V b) { return _mm_max_epu8(a, b); }
   QZ_SSE2 static V subsU8(V a, V b) { return _mm_subs_epu8(a, b); }
+  QZ_SSE2 static V cmpeq8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
+  // ~a & b.
+  QZ_SSE2 static V andnot(V a, V b) { return _mm_andnot_si128(a, b); }
   QZ_SSE2 static V set8(uint8_t v) { return _mm_set1_epi8(char(v)); }
   // |a - b| of 16-bit lanes holding 0..255.
   QZ_SSE2 static V absDiff16(V a, V b) { return _mm_sub_epi16(_mm_max_epi16(a, b), _mm_min_epi16(a, b)); }

@@ -39,8 +39,10 @@ void PaddedRows::load(const SourceView& view, int channel, int32_t y) {
     lineUpRow(view.row(channel, y - ry_ + j), x0_ - rx_, stride_, view.width, data_ + size_t(j) * size_t(stride_));
 }
 
-void median3x3Row(const PaddedRows& rows, int32_t count, uint8_t* out) {
-  neighbourKernels().median3Row(rows.row(0), rows.row(1), rows.row(2), count, out);
+void median3x3BeyondRow(const PaddedRows& rows, int32_t threshold, int32_t count, uint8_t* out) {
+  const NeighbourKernels& kernels = neighbourKernels();
+  kernels.median3Row(rows.row(0), rows.row(1), rows.row(2), count, out);
+  kernels.replaceBeyondRow(rows.row(1) + 1, out, threshold, count, out);
 }
 
 void windowMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_t* out) {

@@ -50,9 +50,9 @@ class PaddedRows {
   uint8_t* data_;
 };
 
-// For each of `count` pixels of the padded rows (rx = ry = 1), the median of
-// its 3 by 3 window into out.
-void median3x3Row(const PaddedRows& rows, int32_t count, uint8_t* out);
+// The 3 by 3 median where it lies more than `threshold` from the pixel's
+// own sample; the sample itself elsewhere.
+void median3x3BeyondRow(const PaddedRows& rows, int32_t threshold, int32_t count, uint8_t* out);
 
 // For each of `count` pixels, the median of its (2r + 1) by (2r + 1) window
 // (the element of rank ((2r + 1)^2 - 1) / 2 in ascending order) into out.
@@ -67,13 +67,6 @@ void separableMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_
 // (2rx + 1) by (2ry + 1) window into out.
 template <bool Max>
 void extremeRow(const PaddedRows& rows, int32_t rx, int32_t count, uint8_t* out);
-
-// A pixel's own sample c beside the filtered value m: m when |m - c| > t.
-inline uint8_t replaceAbove(uint8_t c, uint8_t m, int32_t t) {
-  const int32_t d = int32_t(m) > int32_t(c) ? m - c : c - m;
-  return d > t ? m : c;
-}
-
 
 // Method rows that make one of RootMode's attributes a stored attribute of
 // the mode's object text (the setter and its stored getter).

@@ -99,6 +99,13 @@ TEST(NeighbourKernels, ThreeRowKernelsMatchTheReference) {
         scalar.median3Row(a.data(), b.data(), c.data(), count, want.data());
         form->median3Row(a.data(), b.data(), c.data(), count, got.data());
         ASSERT_EQ(got, want) << "median";
+        // Thresholds that keep or replace everything, and between (out over the filtered row, as the modes call it).
+        for (int32_t threshold : {-1, 0, 40, 254, 255}) {
+          std::vector<uint8_t> keptWant = want, keptGot = want;
+          scalar.replaceBeyondRow(b.data(), keptWant.data(), threshold, count, keptWant.data());
+          form->replaceBeyondRow(b.data(), keptGot.data(), threshold, count, keptGot.data());
+          ASSERT_EQ(keptGot, keptWant) << "replace beyond " << threshold;
+        }
       }
 }
 
