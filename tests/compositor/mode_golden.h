@@ -14,6 +14,9 @@
 #include "compositor/compositor_kit.h"
 
 namespace qztest {
+// The golden kits of the mode test folders share names; each lives in an
+// inline namespace of its own, so a program linking both keeps them apart.
+inline namespace moved_pixels {
 
 // FNV-1a over bytes, continued from `hash`.
 inline uint64_t HashBytes(const uint8_t* bytes, size_t count, uint64_t hash = 14695981039346656037ull) {
@@ -144,4 +147,5 @@ inline void ExpectGolden(std::span<const GoldenCase> cases) {
   }
 }
 
+}  // namespace moved_pixels
 }  // namespace qztest

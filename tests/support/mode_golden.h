@@ -21,6 +21,9 @@
 #include "modes/neighbour_kernels.h"
 
 namespace qztest {
+// The golden kits of the mode test folders share names; each lives in an
+// inline namespace of its own, so a program linking both keeps them apart.
+inline namespace neighbourhoods {
 
 // A picture of four kinds of area in bands: noise, a smooth ramp, a
 // checker of 0 and 255 (every kernel's clamps) and flat areas near the ends.
@@ -141,4 +144,5 @@ inline void ExpectGoldenHashes(const std::vector<GoldenCase>& cases) {
   Qz__UseNeighbourKernels(-1);
 }
 
+}  // namespace neighbourhoods
 }  // namespace qztest
