@@ -4,7 +4,6 @@
 // Added objects each get a page of their own, which is how the layout file
 // rebuilds it.
 #include <cstring>
-#include <string_view>
 
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_popups.h"
@@ -117,28 +116,9 @@ Qz_Object* Qz__NextTabButton(Qz_Object* tabs, Qz_Object* after) {
   return member;
 }
 
-// A tab shows what its page's first panel is called, and its picture; a
-// page left without panels shows neither. Only what differs is set again,
-// so this can run at every layout.
-void Qz__LabelTab(Qz_Object* tab, Qz_Object* panel, bool small) {
-  const char* label = "";
-  const char* path = nullptr;
-  if (panel) {
-    label = reinterpret_cast<const char*>(Qz_DoMethod(panel, kQzPluginGetShortTitle));
-    if (!label || !*label) label = reinterpret_cast<const char*>(Qz_DoMethod(panel, kQzPluginGetTitle));
-    if (!label) label = "";
-    path = small ? nullptr : reinterpret_cast<const char*>(Qz_DoMethod(panel, kQzPluginGetTabImagePath));
-  }
-  auto* picture = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tab, kLinkedListMemberAt, 1));
-  auto* text = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tab, kLinkedListMemberAt, 4));
-  if (small && panel) Qz_DoMethod(picture, kFixHeight, 1);
-  const auto* shownPath = reinterpret_cast<const char*>(Qz_DoMethod(picture, kBitMapGetFileName));
-  if ((path ? path : "") != std::string_view(shownPath ? shownPath : "")) Qz_DoMethod(picture, kBitMapLoad, path);
-  const auto* shown = reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel));
-  if (std::string_view(shown ? shown : "") != label) Qz_DoMethod(text, kRootSetLabel, label);
-}
-
-void Qz__LabelTabs(Qz_PluginContainerObject* c, bool emptyOnly = false) {
+// Each tab takes its label and picture from its page's first panel, or,
+// given a panel, only the tab of the page that panel heads.
+void Qz__LabelTabs(Qz_PluginContainerObject* c, Qz_Object* only = nullptr) {
   if (!Qz__HasTabs(c)) return;
   auto* pages = reinterpret_cast<Qz_Object*>(Qz_DoMethod(c->pages, kPagesPageList));
   auto* tabs = reinterpret_cast<Qz_Object*>(Qz_DoMethod(c->pages, kPagesTabList));
@@ -148,10 +128,17 @@ void Qz__LabelTabs(Qz_PluginContainerObject* c, bool emptyOnly = false) {
   for (; page && button; page = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kLinkedListNext, page)),
                          button = Qz__NextTabButton(tabs, button)) {
     // Each button wraps the label group this container made for the page.
+    auto* tab = reinterpret_cast<Qz_Object*>(Qz_DoMethod(button, kLinkedListFirst));
     Qz_Object* panel = Qz__PanelOfPage(page);
-    if (emptyOnly && panel) continue;
-    if (auto* tab = reinterpret_cast<Qz_Object*>(Qz_DoMethod(button, kLinkedListFirst)))
-      Qz__LabelTab(tab, panel, small);
+    if (!panel || (only && panel != only)) continue;
+    auto* label = reinterpret_cast<const char*>(Qz_DoMethod(panel, kQzPluginGetShortTitle));
+    if (!label || !*label) label = reinterpret_cast<const char*>(Qz_DoMethod(panel, kQzPluginGetTitle));
+    auto* path = reinterpret_cast<const char*>(Qz_DoMethod(panel, kQzPluginGetTabImagePath));
+    auto* picture = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tab, kLinkedListMemberAt, 1));
+    auto* text = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tab, kLinkedListMemberAt, 4));
+    if (small) Qz_DoMethod(picture, kFixHeight, 1);
+    else if (path) Qz_DoMethod(picture, kBitMapLoad, path);
+    Qz_DoMethod(text, kRootSetLabel, label ? label : "");
   }
 }
 
@@ -197,7 +184,7 @@ QzWord Qz__Drop(Qz_Object* object, Qz_PluginContainerObject* c, const QzWord* ar
 
 // The panel's page comes to the front; a page it now heads is named after it.
 QzWord Qz__ShowPanel(Qz_Object* object, Qz_PluginContainerObject* c, Qz_Object* panel) {
-  if (c->laidOut) Qz__LabelTabs(c);
+  if (c->laidOut && panel) Qz__LabelTabs(c, panel);
   if (panel) Qz_DoMethod(panel, kQzPluginBringToFront);
   Qz_RelayoutAndRedrawObject(Qz_GetTopMostObject(object));
   return 1;
@@ -297,9 +284,7 @@ QzWord Qz__PluginContainerDispatch(Qz_Object* object, uint32_t id, const QzWord*
     case kQzContainerClose: return Qz__Close(c);
     case kLinkedListAddTail: return Qz__Add(c, args);
     case kRootMeasure:
-      // Panels come and go between layouts (a tear-off empties a page).
       if (!c->laidOut) Qz__FillTabs(c);
-      else Qz__LabelTabs(c, true);
       return qz::kit::inherited(object, id, args);
     case kRootStoreChildren: return Qz__StoreChildren(c, args);
     case kGroupDrop: return Qz__Drop(object, c, args);

@@ -482,64 +482,6 @@ TEST_F(LayoutTest, ClosingAFloatingWindowPutsItsPanelsIntoTheColumn) {
   closeScreen(screen);
 }
 
-// The tab labels of the tabbed pages holding the panel, in page order.
-std::vector<std::string> tabLabels(Qz_Object* panel) {
-  Qz_Object* pages = panel;
-  while (pages && Qz_GetObjectClassID(pages) != kVerticalPagesClassId) pages = Qz_GetParentObject(pages);
-  std::vector<std::string> labels;
-  if (!pages) return labels;
-  auto* tabs = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kPagesGetTabs));
-  for (auto* m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tabs, kLinkedListFirst)); m;
-       m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tabs, kLinkedListNext, m)))
-    if (Qz_GetObjectClassID(m) == kButtonClassId) {
-      auto* label = reinterpret_cast<const char*>(Qz_DoMethod(member(member(m, 0), 4), kRootGetLabel));
-      labels.emplace_back(label ? label : "(none)");
-    }
-  return labels;
-}
-
-// A panel torn off leaves its page in the column empty, and the page's tab
-// blank with it; the panel docked back into that page names the tab again.
-TEST_F(LayoutTest, APageEmptiedByATearOffLosesItsTabLabelTillThePanelComesBack) {
-  Qz_ImageBase* base = Qz_GetImageBase();
-  Qz_Object* screen = openScreen();
-  ASSERT_NE(screen, nullptr);
-  Qz_Object* root = Qz_CreateObject("Group");
-  Qz_Object* column = Qz_CreateObject("PluginContainerWindow", kWindowSetX, 10, kWindowSetY, 10);
-  Qz_Object* container = Qz_CreateObject("PluginContainer");
-  Qz_Object* tool = Qz_CreateObject("ToolOptionsPlugin");
-  Qz_Object* inspection = Qz_CreateObject("InspectionPlugin");
-  for (Qz_Object* panel : {tool, inspection}) {
-    Qz_Object* group = Qz_CreateObject("Group", kGroupSetMode, kPluginGroupVertical);
-    Qz_DoMethod(group, kLinkedListAddTail, panel);
-    Qz_DoMethod(container, kLinkedListAddTail, group);
-  }
-  Qz_DoMethod(column, kLinkedListAddTail, container);
-  Qz_DoMethod(root, kLinkedListAddTail, column);
-  base->panels = root;
-  base->panelWindow = column;
-  Qz_DoMethod(screen, kGroupAddTail, root);
-  ASSERT_TRUE(ui.open(column->super));
-  const std::vector<std::string> named = tabLabels(tool);
-  ASSERT_EQ(named.size(), 2u);
-  EXPECT_EQ(named[1], "Inspection");
-
-  ASSERT_EQ(ui.post(column, inspection, kQzPluginTearOff), 1u);
-  ASSERT_TRUE(ui.settle(column));
-  ASSERT_EQ(Qz_DoMethod(root, kLinkedListCount), 2u) << "torn off into a window of its own";
-  auto* floating = reinterpret_cast<Qz_Object*>(Qz_DoMethod(root, kLinkedListLast));
-  ASSERT_TRUE(ui.settle(floating));
-  EXPECT_EQ(tabLabels(tool), (std::vector<std::string>{named[0], ""}));
-
-  // Its close box docks the panel back where it came from.
-  ASSERT_EQ(ui.post(floating, floating, kQzPluginClose), 1u);
-  ASSERT_TRUE(ui.settle(floating));
-  ASSERT_TRUE(ui.settle(column));
-  EXPECT_EQ(tabLabels(tool), named);
-
-  closeScreen(screen);
-}
-
 // A floating window holding the image-control panel is kept like those of
 // the options groups: closing it would take the global shortcut keys along.
 TEST_F(LayoutTest, AWindowShowingTheImageControlPanelIsNeverClosed) {
