@@ -334,26 +334,6 @@ bool imageControlPanelPresent() {
   return gPanelPresent;
 }
 
-namespace {
-
-// On the screen with its edges taken: what a document is placed beside.
-bool shownWithEdges(Qz_Object* window) {
-  return window != nullptr && Qz__PlatformWindowOf(window) != nullptr && Qz_DoMethod(window, kWindowGetW) > 0 &&
-         Qz_DoMethod(window, kWindowGetH) > 0;
-}
-
-}  // namespace
-
-bool panelColumnAndToolBarShown() {
-  Qz_ImageBase* base = Qz_GetImageBase();
-  return shownWithEdges(base->panelWindow) && shownWithEdges(base->mainWindow);
-}
-
-bool firstPanelDrawPending() {
-  std::lock_guard<std::mutex> lock(gShellMutex);
-  return gMainWindow && !gPanelDrawn;
-}
-
 bool firstPanelDraw() {
   std::lock_guard<std::mutex> lock(gShellMutex);
   return gMainWindow && !gPanelDrawn.exchange(true);

@@ -48,11 +48,6 @@ QZ_EXPORT void registerImageControlPanel(bool present);
 QZ_EXPORT bool imageControlPanelPresent();
 // True on the first call after the main window was built: the panel's first draw.
 QZ_EXPORT bool firstPanelDraw();
-// True while that first draw has not been taken.
-QZ_EXPORT bool firstPanelDrawPending();
-// True once the panel column and the tool bar are on the screen, their edges
-// taken: a document window is placed beside and below them.
-QZ_EXPORT bool panelColumnAndToolBarShown();
 // Registers MenuFunc once on the screen's menu notification.
 QZ_EXPORT void registerScreenMenuFunc();
 

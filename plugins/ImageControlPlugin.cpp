@@ -4,7 +4,6 @@
 // the screen's menu notification, and the switch between the bar for no
 // image and the full bar.
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -23,7 +22,6 @@
 #include "image/image_shell.h"
 #include "image/qz_image.h"
 #include "objects/async_methods.h"
-#include "platform/exec.h"
 #include "objects/object_services.h"
 #include "objects/qz_class_kit.h"
 #include "objects/qz_notify.h"
@@ -73,7 +71,6 @@ struct Qz_ImageControlObject {
   Qz_Object* secondaryMenu = nullptr;
   bool noImage = false;
   bool layerGadgetsDisabled = false;
-  std::atomic<int32_t> shownLooks{0};  // looks of the first draw for the column and tool bar on the screen
   std::vector<Qz_ShortcutKey*> keys;
   std::vector<QzWord> appNotifies;
   // Texts of the open chooser's entries (labels keep the pointer).
@@ -402,27 +399,9 @@ void Qz__AttachedSet(QzWord user, Qz_Object*, uint32_t method, const QzWord* wor
 
 // ---- the screen's menu notification and the first draw ------------------------------------------
 
-// How many times a first draw looks again for the column and the tool bar
-// (a tick apart) before it opens the document wherever they are.
-constexpr int32_t kShownLooks = 500;
-
 // The first draw of the program puts the menus in step with the images
-// (none, at a start) and opens the command line's document. The panel is
-// first drawn while the column is being laid out, before the column and the
-// tool bar are on the screen; a document opened then took the screen's
-// corner for its place and the two, opening after it, covered it whole. So
-// the column is drawn again, on its thread, until both are shown.
+// (none, at a start) and opens the command line's document.
 void firstDraw(Qz_ImageControlObject* self) {
-  if (!qz::app::firstPanelDrawPending()) return;
-  Qz_Object* column = Qz_GetImageBase()->panelWindow;
-  if (!qz::app::panelColumnAndToolBarShown() && self->shownLooks.fetch_add(1) < kShownLooks) {
-    // Past the column's own opening: a tick between looks, so the tool
-    // bar's thread gets the processor.
-    if (Qz__PlatformWindowOf(column) != nullptr) Delay(1);
-    // A column whose thread has not come up yet draws the panel when it opens.
-    Qz_DoAsyncMethod(column, kRootDraw);
-    return;
-  }
   if (!qz::app::firstPanelDraw()) return;
   {
     std::lock_guard<std::mutex> lock(self->stateMutex);

@@ -20,7 +20,6 @@
 #include "platform/exec.h"
 #include "objects/qz_object.h"
 #include "shell/view_fixture.h"
-#include "support/object_tree.h"
 #include "support/temp_dir.h"
 #include "support/watchdog.h"
 
@@ -191,61 +190,6 @@ TEST_F(Session, MissingCatalogueIsASeriousError) {
   qz::app::Session again = qz::app::startUp(recording(boxes, false));
   EXPECT_EQ(again.exitCode, qz::app::kExitOk);
   qz::app::shutDown(again);
-}
-
-// The Image Control panel is drawn while the column is still being laid
-// out, before the column and the tool bar are on the screen (they open once
-// the program runs). The picture named on the command line waits for them:
-// opened at such a draw it took the screen's corner for its place, and the
-// column and tool bar, opening after it, covered it whole.
-TEST_F(Session, TheCommandLinePictureOpensBesideTheColumnAndBelowTheToolBar) {
-  const std::string picture = state.path() + "/start.ppm";
-  qztest::WritePicture(picture, 40, 30);
-  std::vector<Box> boxes;
-  qz::app::Session s = qz::app::startUp(recording(boxes, true));
-  ASSERT_EQ(s.exitCode, qz::app::kExitOk);
-  Qz_ImageBase* base = Qz_GetImageBase();
-  std::vector<Qz_Object*> panels;
-  for (Qz_Object* container : qztest::FindAllOf(base->panelWindow, "PluginContainer")) {
-    const std::vector<Qz_Object*> found = qztest::FindAllOf(container->super, "ImageControlPlugin");
-    panels.insert(panels.end(), found.begin(), found.end());
-  }
-  ASSERT_EQ(panels.size(), 1u);
-  Qz_DoMethod(panels[0], kRootDraw);
-  ASSERT_EQ(Qz__PlatformWindowOf(base->panelWindow), nullptr) << "the column opened before the program ran";
-  qz::app::setPendingDocument(picture);
-  // That draw was not the first on the screen: the picture still waits.
-  EXPECT_EQ(qz::app::takePendingDocument(), picture) << "the picture opened before the column and tool bar showed";
-  qz::app::setPendingDocument(picture);
-  // Closed from another thread once the picture's window is open. Edges
-  // as the windows took them: left, top, width, height.
-  auto edges = [](Qz_Object* window) {
-    return std::vector<int32_t>{int32_t(Qz_DoMethod(window, kWindowGetX)), int32_t(Qz_DoMethod(window, kWindowGetY)),
-                                int32_t(Qz_DoMethod(window, kWindowGetW)), int32_t(Qz_DoMethod(window, kWindowGetH))};
-  };
-  Qz_Object* document = nullptr;
-  std::thread closer([&] {
-    for (int i = 0; i < 2000 && !document; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ObtainSemaphore(&base->semaphore);
-      Qz_Image* image = base->activeImage;
-      ReleaseSemaphore(&base->semaphore);
-      Qz_Object* view = image ? Qz_CurrentViewOf(image) : nullptr;
-      Qz_Object* window = view ? Qz_SearchHierachyForClassId(view, kWindowClassId) : nullptr;
-      if (window && Qz__PlatformWindowOf(window)) document = window;
-    }
-    if (document) {
-      const std::vector<int32_t> picture = edges(document), column = edges(base->panelWindow),
-                                 toolBar = edges(base->mainWindow);
-      EXPECT_GE(picture[0], column[0] + column[2]) << "the picture's window is not beside the column";
-      EXPECT_GE(picture[1], toolBar[1] + toolBar[3]) << "the picture's window is not below the tool bar";
-    }
-    if (s.app) Qz_DoMethod(s.app, kRootClose);
-  });
-  qz::app::run(s);
-  closer.join();
-  qz::app::shutDown(s);
-  EXPECT_NE(document, nullptr) << "the picture's window did not open";
 }
 
 }  // namespace
