@@ -30,23 +30,7 @@ const bool kPeers = qzbench::ComparePasses({
 
 // A setter between passes: every pass makes its cell map and gathers the means again.
 void BM_PolarMosaicGatheredEachPass(benchmark::State& state) {
-  Qz_Image* layer = qzbench::ModeLayer("PolarMosaic", kColour);
-  Qz_Image* doc = qzbench::SceneDocument();
-  if (!layer || !doc) return state.SkipWithError("could not build the scene");
-  Qz__SetCompositorWorkers(int32_t(state.range(0)));
-  // More values than the mode keeps tables for.
-  int32_t sectors = 0;
-  for (auto _ : state) {
-    sectors = (sectors + 1) % 8;
-    Qz_DoMethod(layer->mode, kPolarSetSectors, uint32_t(176 + sectors));
-    Qz_FullProcessImage(doc);
-    benchmark::DoNotOptimize(doc->r[qzbench::kSceneHeight / 2][qzbench::kSceneWidth / 2]);
-  }
-  Qz_DoMethod(layer->mode, kPolarSetSectors, 180u);
-  Qz__SetCompositorWorkers(0);
-  state.counters["Mpixel"] = benchmark::Counter(
-      double(qzbench::kSceneWidth) * qzbench::kSceneHeight * double(state.iterations()) / 1e6,
-      benchmark::Counter::kIsRate);
+  qzbench::RetunedPasses(state, "PolarMosaic", kColour, kPolarSetSectors, 176, 8, 180);
 }
 
 // Pixelize's default 6 x 6 cells, each its top-left pixel.

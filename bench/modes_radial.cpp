@@ -39,23 +39,7 @@ const bool kPeers = qzbench::ComparePasses({
 // Angles of 10, 11 and 12 degrees in turn: more than the mode keeps pictures for.
 void BM_RollBlurWorkedOutEachPass(benchmark::State& state) {
   constexpr uint32_t kSetAngle = 2698;
-  Qz_Image* layer = qzbench::ModeLayer("RollBlur", kColour);
-  Qz_Image* doc = qzbench::SceneDocument();
-  if (!layer || !doc) return state.SkipWithError("could not build the scene");
-  Qz__SetCompositorWorkers(int32_t(state.range(0)));
-  Qz_FullProcessImage(doc);  // the rings are made once for the centre
-  int32_t angle = 0;
-  for (auto _ : state) {
-    angle = (angle + 1) % 3;
-    Qz_DoMethod(layer->mode, kSetAngle, uint32_t(10 + angle));
-    Qz_FullProcessImage(doc);
-    benchmark::DoNotOptimize(doc->r[qzbench::kSceneHeight / 2][qzbench::kSceneWidth / 2]);
-  }
-  Qz_DoMethod(layer->mode, kSetAngle, 10u);
-  Qz__SetCompositorWorkers(0);
-  state.counters["Mpixel"] = benchmark::Counter(
-      double(qzbench::kSceneWidth) * qzbench::kSceneHeight * double(state.iterations()) / 1e6,
-      benchmark::Counter::kIsRate);
+  qzbench::RetunedPasses(state, "RollBlur", kColour, kSetAngle, 10, 3, 10);
 }
 
 void BM_ImageMagickRotationalBlur(benchmark::State& state) {

@@ -31,6 +31,12 @@ Qz_Image* LayerFor(const std::string& modeName, const uint8_t colour[3]) {
   return at->second;
 }
 
+// The scene's pixels per second over the benchmark's iterations.
+void CountScenePixels(benchmark::State& state) {
+  state.counters["Mpixel"] = benchmark::Counter(double(kSceneWidth) * kSceneHeight * double(state.iterations()) / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
 // The scene with the mode's layer showing, composited once untimed (the
 // first touch of the result planes) with the benchmark's worker count; null
 // when it could not be made.
@@ -54,8 +60,7 @@ void FullPass(benchmark::State& state, const std::string& modeName, const uint8_
     benchmark::DoNotOptimize(doc->r[kSceneHeight / 2][kSceneWidth / 2]);
   }
   Qz__SetCompositorWorkers(0);
-  state.counters["Mpixel"] = benchmark::Counter(double(kSceneWidth) * kSceneHeight * double(state.iterations()) / 1e6,
-                                                  benchmark::Counter::kIsRate);
+  CountScenePixels(state);
 }
 
 // A dab's pass after the first: the square moves over the scene so that no
@@ -105,8 +110,7 @@ void CopyFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(doc->r[kSceneHeight / 2][kSceneWidth / 2]);
   }
   Qz__SetCompositorWorkers(0);
-  state.counters["Mpixel"] = benchmark::Counter(double(kSceneWidth) * kSceneHeight * double(state.iterations()) / 1e6,
-                                                  benchmark::Counter::kIsRate);
+  CountScenePixels(state);
 }
 
 }  // namespace
@@ -119,6 +123,23 @@ bool RegisterCopyFloor() {
 }
 
 Qz_Image* ModeLayer(const char* modeName, const uint8_t colour[3]) { return LayerFor(modeName, colour); }
+
+void RetunedPasses(benchmark::State& state, const char* modeName, const uint8_t colour[3], uint32_t setter,
+                   uint32_t first, uint32_t count, uint32_t kept) {
+  Qz_Image* doc = PreparedScene(state, modeName, colour);
+  if (!doc) return;
+  Qz_Image* layer = LayerFor(modeName, colour);
+  uint32_t step = 0;
+  for (auto _ : state) {
+    step = (step + 1) % count;
+    Qz_DoMethod(layer->mode, setter, first + step);
+    Qz_FullProcessImage(doc);
+    benchmark::DoNotOptimize(doc->r[kSceneHeight / 2][kSceneWidth / 2]);
+  }
+  Qz_DoMethod(layer->mode, setter, kept);
+  Qz__SetCompositorWorkers(0);
+  CountScenePixels(state);
+}
 
 bool RegisterModePasses(const char* modeName, const uint8_t colour[3]) {
   const std::string name = modeName;

@@ -8,6 +8,8 @@
 // "Mode/Multiply/dab/workers:N" (time per dab pass, dabs/s).
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 
 #include "image/qz_image.h"
@@ -21,6 +23,13 @@ bool RegisterModePasses(const char* modeName, const uint8_t colour[3]);
 // The scene's layer through the mode, made on first use; the one the passes
 // composite, so a peer can read its transparency (SceneAlpha). Null on failure.
 Qz_Image* ModeLayer(const char* modeName, const uint8_t colour[3]);
+
+// Full passes with the mode's setting changed before each, to values from
+// `first` through first + count - 1 in turn (more than a mode keeps what it
+// works out for), so every pass works out again what depends on it; the
+// setting is `kept` afterwards. For a benchmark taking the worker count.
+void RetunedPasses(benchmark::State& state, const char* modeName, const uint8_t colour[3], uint32_t setter,
+                   uint32_t first, uint32_t count, uint32_t kept);
 
 // The worker counts the mode benchmarks run with.
 inline constexpr int kWorkerCounts[] = {1, 8};
