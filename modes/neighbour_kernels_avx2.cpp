@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modes/neighbour_kernels.h"
+#include "modes/simd_target.h"
 
 #define QZ_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
@@ -84,8 +85,7 @@ struct Avx2Lanes {
 }  // namespace
 }  // namespace qz::modes
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+QZ_SIMD_TARGET_BEGIN("avx2")
 #include "modes/neighbour_kernels_simd.h"
 
 namespace qz::modes {
@@ -93,7 +93,7 @@ namespace {
 constexpr NeighbourKernels kAvx2 = simd::kernelTable<Avx2Lanes>("avx2");
 }  // namespace
 }  // namespace qz::modes
-#pragma GCC pop_options
+QZ_SIMD_TARGET_END
 
 namespace qz::modes {
 const NeighbourKernels* avx2NeighbourKernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }

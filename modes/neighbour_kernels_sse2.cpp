@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "modes/neighbour_kernels.h"
+#include "modes/simd_target.h"
 
 #define QZ_SSE2 __attribute__((target("sse2"), always_inline)) inline
 
@@ -84,8 +85,7 @@ struct Sse2Lanes {
 }  // namespace
 }  // namespace qz::modes
 
-#pragma GCC push_options
-#pragma GCC target("sse2")
+QZ_SIMD_TARGET_BEGIN("sse2")
 #include "modes/neighbour_kernels_simd.h"
 
 namespace qz::modes {
@@ -93,7 +93,7 @@ namespace {
 constexpr NeighbourKernels kSse2 = simd::kernelTable<Sse2Lanes>("sse2");
 }  // namespace
 }  // namespace qz::modes
-#pragma GCC pop_options
+QZ_SIMD_TARGET_END
 
 namespace qz::modes {
 const NeighbourKernels* sse2NeighbourKernels() { return __builtin_cpu_supports("sse2") ? &kSse2 : nullptr; }

@@ -8,9 +8,9 @@
 
 #include "modes/hsv_rows.h"
 #include "modes/row_combine.h"
+#include "modes/simd_target.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+QZ_SIMD_TARGET_BEGIN("avx2")
 
 #include "modes/combine_lanes.h"
 #include "modes/hsv_lanes.h"
@@ -62,7 +62,7 @@ const CombineKernels kAvx2Combine = Entries::combine("avx2");
 }  // namespace
 }  // namespace qz::modes
 
-#pragma GCC pop_options
+QZ_SIMD_TARGET_END
 
 namespace qz::modes {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "modes/hsv_rows.h"
 #include "modes/row_combine.h"
+#include "modes/simd_target.h"
 
-#pragma GCC push_options
-#pragma GCC target("sse2")
+QZ_SIMD_TARGET_BEGIN("sse2")
 
 #include "modes/combine_lanes.h"
 #include "modes/hsv_lanes.h"
@@ -59,7 +59,7 @@ const CombineKernels kSse2Combine = Entries::combine("sse2");
 }  // namespace
 }  // namespace qz::modes
 
-#pragma GCC pop_options
+QZ_SIMD_TARGET_END
 
 namespace qz::modes {
 namespace {
