@@ -2,8 +2,8 @@
 // the shared scene (a full pass and a dab's pass, 1 and 8 workers), beside
 // libvips's rank filter on the same pixels in memory with as many threads at
 // the modes' default windows: the 3 by 3 median and the 5 by 5 maximum and
-// minimum. The stylise modes have no close peer and show their own figures
-// only.
+// minimum (despeckle's default is the plain 3 by 3 median too). The
+// stylise modes have no close peer and show their own figures only.
 #include <benchmark/benchmark.h>
 
 #include <utility>
@@ -27,6 +27,7 @@ const bool kPasses = [] {
 // Each mode beside its peer (ratios printed after the runs).
 const bool kPeers = qzbench::ComparePasses({
     {"Median", "BM_VipsRank/width:3/index:4"},
+    {"Despeckle", "BM_VipsRank/width:3/index:4"},  // at its defaults, the plain 3 by 3 median
     {"Max", "BM_VipsRank/width:5/index:24"},
     {"Min", "BM_VipsRank/width:5/index:0"},
 });

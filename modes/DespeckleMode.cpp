@@ -4,7 +4,6 @@
 // by less (below mode). Quality and mode are each a pair of boxes that act
 // as radio buttons.
 #include <atomic>
-#include <cstdlib>
 
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
@@ -67,11 +66,13 @@ QzWord Qz__RenderDespeckle(Qz_DespeckleModeObject* self, const Qz_ModeRenderMess
   return qz::modes::rank::renderWindowed(message, r, r, [&](const PaddedRows& rows, int32_t count, uint8_t* out) {
     if (high) qz::modes::rank::windowMedianRow(rows, r, count, out);
     else qz::modes::rank::separableMedianRow(rows, r, count, out);
+    // A difference d below t is one of at most t - 1: above mode keeps the
+    // pixel there (the median replaces it from t on), below mode the other
+    // way round.
     const uint8_t* own = rows.row(r) + r;
-    for (int32_t i = 0; i < count; ++i) {
-      const int32_t d = std::abs(int32_t(out[i]) - int32_t(own[i]));
-      if ((d < t) == above) out[i] = own[i];
-    }
+    const qz::modes::NeighbourKernels& kernels = qz::modes::neighbourKernels();
+    if (!above) kernels.replaceBeyondRow(out, own, t - 1, count, out);
+    else if (t > 0) kernels.replaceBeyondRow(own, out, t - 1, count, out);
   });
 }
 

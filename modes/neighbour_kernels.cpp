@@ -255,10 +255,25 @@ void Qz__WindowRowScalar(const uint32_t* sums, int32_t taps, const Divide32& div
   }
 }
 
+void Qz__ExtremeColumnsScalar(const uint8_t* const* rows, int32_t n, bool max, int32_t count, uint8_t* out) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t v = rows[0][i];
+    for (int32_t j = 1; j < n; ++j) v = max ? std::max(v, rows[j][i]) : std::min(v, rows[j][i]);
+    out[i] = v;
+  }
+}
+
+void Qz__ExtremeWindowScalar(const uint8_t* in, int32_t w, bool max, int32_t count, uint8_t* out) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* window = in + i;
+    out[i] = max ? *std::max_element(window, window + w) : *std::min_element(window, window + w);
+  }
+}
+
 const NeighbourKernels kScalar = {Qz__GaussianRowScalar,  Qz__BinomialRowScalar, Qz__Median3RowScalar,
                                   Qz__TapRowScalar,       Qz__ReliefRowScalar,   Qz__GlowRowScalar,
                                   Qz__StarRowScalar,      Qz__ReplaceBeyondRowScalar, Qz__SlideColumnsScalar,
-                                  Qz__WindowRowScalar,
+                                  Qz__WindowRowScalar,    Qz__ExtremeColumnsScalar, Qz__ExtremeWindowScalar,
                                   "scalar"};
 
 const NeighbourKernels* Qz__Level(int32_t level) {

@@ -1,5 +1,6 @@
 // Row kernels of the neighbourhood modes (the Gaussian and box blurs, the
-// directional blurs, the convolution and the reliefs, the rank filters,
+// directional blurs, the convolution and the reliefs, the rank filters and
+// the largest and smallest of a window,
 // glow edges, stellate): each reads rows of samples the caller has lined up
 // (row pointers whose element i is the sample for output pixel i, edges
 // already settled) and writes one output row. Every kernel has a scalar
@@ -173,6 +174,10 @@ struct NeighbourKernels {
   // out[i] = floor((sums[i] + ... + sums[i + taps - 1]) / divisor), 255 at
   // most; `divide` exact over the sums the caller can meet.
   void (*windowRow)(const uint32_t* sums, int32_t taps, const Divide32& divide, int32_t count, uint8_t* out);
+  // out[i] = the largest (max) or the smallest of rows[j][i] over j < n.
+  void (*extremeColumns)(const uint8_t* const* rows, int32_t n, bool max, int32_t count, uint8_t* out);
+  // out[i] = the largest (max) or the smallest of in[i] .. in[i + w - 1].
+  void (*extremeWindow)(const uint8_t* in, int32_t w, bool max, int32_t count, uint8_t* out);
   const char* name;
 };
 

@@ -402,10 +402,81 @@ void windowRow(const uint32_t* sums, int32_t taps, const Divide32& divide, int32
   if (i < count) scalarNeighbourKernels().windowRow(sums + i, taps, divide, count - i, out + i);
 }
 
+template <class L, bool Max>
+typename L::V extremeOf(typename L::V a, typename L::V b) {
+  return Max ? L::maxU8(a, b) : L::minU8(a, b);
+}
+
+template <class L, bool Max>
+void extremeColumnsOf(const uint8_t* const* rows, int32_t n, int32_t count, uint8_t* out) {
+  using V = typename L::V;
+  constexpr int32_t k = L::k8;
+  int32_t i = 0;
+  for (; i + k <= count; i += k) {
+    V v = L::load(rows[0] + i);
+    for (int32_t j = 1; j < n; ++j) v = extremeOf<L, Max>(v, L::load(rows[j] + i));
+    L::store(out + i, v);
+  }
+  if (i < count) scalarNeighbourKernels().extremeColumns(shiftedRows<L>(rows, n, i), n, Max, count - i, out + i);
+}
+
+template <class L>
+void extremeColumns(const uint8_t* const* rows, int32_t n, bool max, int32_t count, uint8_t* out) {
+  if (max) extremeColumnsOf<L, true>(rows, n, count, out);
+  else extremeColumnsOf<L, false>(rows, n, count, out);
+}
+
+// A window of up to kDirectTaps samples is read straight from the row. A
+// wider one first has its span doubled in place over a copy (element i
+// becomes the extreme of i .. i + 2 span - 1) until a few spans cover it;
+// the spans at 0, span, 2 span, ... and w - span then overlap to cover it.
+inline constexpr int32_t kDirectTaps = 8;
+
+template <class L, bool Max>
+void extremeWindowOf(const uint8_t* in, int32_t w, int32_t count, uint8_t* out) {
+  using V = typename L::V;
+  constexpr int32_t k = L::k8;
+  const uint8_t* from = in;
+  int32_t span = 1;
+  if (w > kDirectTaps) {
+    thread_local std::vector<uint8_t> spans;
+    const int32_t length = count + w - 1;
+    spans.assign(in, in + length);
+    uint8_t* m = spans.data();
+    while (w > span * kDirectTaps) {
+      const int32_t valid = length - 2 * span + 1;
+      int32_t i = 0;
+      for (; i + k <= valid; i += k) L::store(m + i, extremeOf<L, Max>(L::load(m + i), L::load(m + i + span)));
+      for (; i < valid; ++i) m[i] = Max ? std::max(m[i], m[i + span]) : std::min(m[i], m[i + span]);
+      span *= 2;
+    }
+    from = m;
+  }
+  const int32_t lastTap = w - span;
+  int32_t i = 0;
+  for (; i + k <= count; i += k) {
+    V v = L::load(from + i + lastTap);
+    for (int32_t t = 0; t < lastTap; t += span) v = extremeOf<L, Max>(v, L::load(from + i + t));
+    L::store(out + i, v);
+  }
+  for (; i < count; ++i) {
+    uint8_t v = from[i + lastTap];
+    for (int32_t t = 0; t < lastTap; t += span) v = Max ? std::max(v, from[i + t]) : std::min(v, from[i + t]);
+    out[i] = v;
+  }
+}
+
+template <class L>
+void extremeWindow(const uint8_t* in, int32_t w, bool max, int32_t count, uint8_t* out) {
+  if (max) extremeWindowOf<L, true>(in, w, count, out);
+  else extremeWindowOf<L, false>(in, w, count, out);
+}
+
 template <class L>
 constexpr NeighbourKernels kernelTable(const char* name) {
   return {gaussianRow<L>, binomialRow<L>,   median3Row<L>, tapRow<L>, reliefRow<L>,
-          glowRow<L>,     starRow<L>, replaceBeyondRow<L>, slideColumns<L>, windowRow<L>, name};
+          glowRow<L>,     starRow<L>, replaceBeyondRow<L>, slideColumns<L>, windowRow<L>,
+          extremeColumns<L>, extremeWindow<L>, name};
 }
 
 }  // namespace qz::modes::simd

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace qz::modes::rank {
 
@@ -46,6 +47,7 @@ void median3x3BeyondRow(const PaddedRows& rows, int32_t threshold, int32_t count
 }
 
 void windowMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_t* out) {
+  if (r == 1) return neighbourKernels().median3Row(rows.row(0), rows.row(1), rows.row(2), count, out);
   const int32_t n = 2 * r + 1;
   const int32_t rank = (n * n - 1) / 2;
   std::array<int32_t, 256> histogram{};
@@ -71,11 +73,27 @@ void windowMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_t* 
   }
 }
 
+namespace {
+
+inline uint8_t Qz__MedianOf3(uint8_t a, uint8_t b, uint8_t c) {
+  return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+}  // namespace
+
 void separableMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_t* out) {
   const int32_t n = 2 * r + 1;
   const int32_t width = count + 2 * r;
   thread_local std::vector<uint8_t> columnMedians, window;
   columnMedians.resize(static_cast<size_t>(width));
+  if (r == 1) {
+    // Three samples each: minima and maxima the compiler does in vectors.
+    uint8_t* m = columnMedians.data();
+    const uint8_t *a = rows.row(0), *b = rows.row(1), *c = rows.row(2);
+    for (int32_t i = 0; i < width; ++i) m[i] = Qz__MedianOf3(a[i], b[i], c[i]);
+    for (int32_t i = 0; i < count; ++i) out[i] = Qz__MedianOf3(m[i], m[i + 1], m[i + 2]);
+    return;
+  }
   window.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < width; ++i) {
     for (int32_t j = 0; j < n; ++j) window[size_t(j)] = rows.row(j)[i];
@@ -89,32 +107,6 @@ void separableMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_
   }
 }
 
-template <bool Max>
-void extremeRow(const PaddedRows& rows, int32_t rx, int32_t count, uint8_t* out) {
-  auto pick = [](uint8_t a, uint8_t b) { return Max ? std::max(a, b) : std::min(a, b); };
-  const int32_t w = 2 * rx + 1;
-  const int32_t length = count + 2 * rx;
-  // Per row, the extreme of every w columns in constant time per column:
-  // running extremes from each w-block's start (ahead) and end (behind).
-  thread_local std::vector<uint8_t> ahead, behind;
-  ahead.resize(static_cast<size_t>(length));
-  behind.resize(static_cast<size_t>(length));
-  for (int32_t j = 0; j < rows.rows(); ++j) {
-    const uint8_t* row = rows.row(j);
-    for (int32_t i = 0; i < length; ++i)
-      ahead[size_t(i)] = i % w == 0 ? row[i] : pick(ahead[size_t(i - 1)], row[i]);
-    for (int32_t i = length - 1; i >= 0; --i)
-      behind[size_t(i)] =
-          (i % w == w - 1 || i == length - 1) ? row[i] : pick(behind[size_t(i + 1)], row[i]);
-    for (int32_t i = 0; i < count; ++i) {
-      const uint8_t v = pick(behind[size_t(i)], ahead[size_t(i + w - 1)]);
-      out[i] = j == 0 ? v : pick(out[i], v);
-    }
-  }
-}
-
-template void extremeRow<true>(const PaddedRows&, int32_t, int32_t, uint8_t*);
-template void extremeRow<false>(const PaddedRows&, int32_t, int32_t, uint8_t*);
 
 }  // namespace qz::modes::rank
 
@@ -146,6 +138,32 @@ QzWord Qz__GetFilterRadius(Qz_Object* object, int32_t ExtremeModeObject::*radius
   return QzWord(self->*radius);
 }
 
+// The window's extreme is the extreme along the row of its columns'
+// extremes, so a row costs one pass down the window's 2ry + 1 rows and one
+// along the row, each a vector kernel, and no row is copied. The columns
+// beyond the image repeat the edge columns' extremes.
+QzWord Qz__RenderExtreme(const Qz_ModeRenderMessage* message, bool max, int32_t rx, int32_t ry) {
+  const NeighbourKernels& kernels = neighbourKernels();
+  std::optional<ScratchBytes> line;
+  return forEachWindowedRow(message, rx, ry, [&](const SourceView& view, int channel, int32_t y, uint8_t* out) {
+    const Qz_ImageLock* block = message->block;
+    const int32_t count = block->x1 - block->x0 + 1, length = count + 2 * rx;
+    // line[0] is column x0 - rx; the fetch holds the image's columns of the window.
+    const int32_t left = block->x0 - rx, inside = view.x1 - view.x0 + 1;
+    const int32_t before = view.x0 - left, after = length - before - inside;
+    if (!line) line.emplace(size_t(length));
+    // Sized here, after the fetch: a pass the fetch ran may have rendered a twin on this thread.
+    thread_local std::vector<const uint8_t*> window;
+    window.resize(size_t(2 * ry + 1));
+    for (int32_t j = 0; j <= 2 * ry; ++j) window[size_t(j)] = view.row(channel, y - ry + j).from(view.x0, inside);
+    uint8_t* columns = line->data() + before;
+    kernels.extremeColumns(window.data(), 2 * ry + 1, max, inside, columns);
+    std::memset(line->data(), columns[0], size_t(before));
+    std::memset(columns + inside, columns[inside - 1], size_t(after));
+    kernels.extremeWindow(line->data(), 2 * rx + 1, max, count, out);
+  });
+}
+
 }  // namespace
 
 template <bool Max>
@@ -159,10 +177,7 @@ QzWord extremeModeDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
         rx = self->xRadius;
         ry = self->yRadius;
       }
-      return renderWindowed(qz::modes::renderMessage(args), rx, ry,
-                            [rx](const PaddedRows& rows, int32_t count, uint8_t* out) {
-                              extremeRow<Max>(rows, rx, count, out);
-                            });
+      return Qz__RenderExtreme(qz::modes::renderMessage(args), Max, rx, ry);
     }
     case kSetFilterXRadius: return Qz__SetFilterRadius(object, id, &ExtremeModeObject::xRadius, args[0]);
     case kSetFilterYRadius: return Qz__SetFilterRadius(object, id, &ExtremeModeObject::yRadius, args[0]);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "image/qz_compositor.h"
@@ -63,11 +64,6 @@ void windowMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_t* 
 // columns.
 void separableMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_t* out);
 
-// For each of `count` pixels, the largest (Max) or smallest sample of its
-// (2rx + 1) by (2ry + 1) window into out.
-template <bool Max>
-void extremeRow(const PaddedRows& rows, int32_t rx, int32_t count, uint8_t* out);
-
 // Method rows that make one of RootMode's attributes a stored attribute of
 // the mode's object text (the setter and its stored getter).
 constexpr std::array<Qz_Method, 3> storedRootAttribute(uint32_t setter, const char* setterName,
@@ -77,26 +73,36 @@ constexpr std::array<Qz_Method, 3> storedRootAttribute(uint32_t setter, const ch
            {0, nullptr, 0, 0, nullptr, 0, nullptr, 0, 0}}};
 }
 
-// Fetches the block widened by rx columns and ry rows and hands each row
-// of each plane to kernel(rows, count, out): the padded window rows around
-// it and the destination row. 0 when the fetch fails (nothing written);
-// 1 otherwise, also for a depth it does not handle (nothing written).
-template <class Kernel>
-QzWord renderWindowed(const Qz_ModeRenderMessage* message, int32_t rx, int32_t ry, Kernel kernel) {
+// Fetches the block widened by rx columns and ry rows and calls
+// row(view, channel, y, out) for each row y of each plane: the fetch, the
+// plane's channel and its destination row. 0 when the fetch fails (nothing
+// written); 1 otherwise, also for a depth it does not handle (nothing
+// written).
+template <class Row>
+QzWord forEachWindowedRow(const Qz_ModeRenderMessage* message, int32_t rx, int32_t ry, Row row) {
   Plane planes[3];
   const int planeCount = blockPlanes(message, planes);
   if (planeCount == 0) return 1;
   const Qz_ImageLock* block = message->block;
   SpareFetch below(message, widened(block, rx, ry));
   if (!below.ok()) return 0;
-  PaddedRows rows(block->x0, block->x1, rx, ry);
-  const int32_t count = block->x1 - block->x0 + 1;
   for (int p = 0; p < planeCount; ++p)
-    for (int32_t y = block->y0; y <= block->y1; ++y) {
-      rows.load(below.view(), planes[p].channel, y);
-      kernel(rows, count, planes[p].dst[y - block->y0]);
-    }
+    for (int32_t y = block->y0; y <= block->y1; ++y)
+      row(below.view(), planes[p].channel, y, planes[p].dst[y - block->y0]);
   return 1;
+}
+
+// The same, handing kernel(rows, count, out) the padded window rows around
+// each row.
+template <class Kernel>
+QzWord renderWindowed(const Qz_ModeRenderMessage* message, int32_t rx, int32_t ry, Kernel kernel) {
+  std::optional<PaddedRows> rows;
+  return forEachWindowedRow(message, rx, ry, [&](const SourceView& view, int channel, int32_t y, uint8_t* out) {
+    const Qz_ImageLock* block = message->block;
+    if (!rows) rows.emplace(block->x0, block->x1, rx, ry);
+    rows->load(view, channel, y);
+    kernel(*rows, block->x1 - block->x0 + 1, out);
+  });
 }
 
 // ---- MaxMode and MinMode --------------------------------------------------

@@ -1,6 +1,7 @@
 // The neighbourhood kernels' vector forms against their scalar references on
-// random rows of awkward widths (every tail length 0-15 after whole vectors)
-// and on saturated rows, and the exactness of the multiply-and-shift
+// random rows of awkward widths (every tail length 0-15 after whole vectors),
+// on saturated rows and (for the extremes) on slowly wandering rows whose
+// extremes move with the window, and the exactness of the multiply-and-shift
 // divisions over every numerator they are made for.
 #include <gtest/gtest.h>
 
@@ -260,6 +261,47 @@ TEST(NeighbourKernels, BoxRowsMatchTheReference) {
           form->windowRow(sums.data(), c.taps, divide, count, got.data());
           ASSERT_EQ(got, want) << "window";
         }
+}
+
+// A row that wanders a few steps at a time, so a window's extreme depends on
+// exactly where it starts and ends (on random rows a wide window holds 255).
+std::vector<uint8_t> WanderingRow(std::mt19937& random, size_t length) {
+  std::vector<uint8_t> row(length);
+  int32_t v = int32_t(random() % 256);
+  for (uint8_t& sample : row) {
+    v = std::clamp(v + int32_t(random() % 7) - 3, 0, 255);
+    sample = uint8_t(v);
+  }
+  return row;
+}
+
+TEST(NeighbourKernels, ExtremeRowsMatchTheReference) {
+  std::mt19937 random(19);
+  const NeighbourKernels& scalar = qz::modes::scalarNeighbourKernels();
+  // Windows read directly, the widest read so, and wider ones through doubled spans (up to 201, radius 100).
+  const int32_t windows[] = {1, 2, 3, 5, 8, 9, 16, 17, 63, 65, 128, 201};
+  const int32_t heights[] = {1, 2, 5, 33, 201};
+  for (const NeighbourKernels* form : VectorForms())
+    for (int32_t count : Widths())
+      for (bool max : {true, false}) {
+        SCOPED_TRACE(testing::Message() << form->name << " count " << count << (max ? " max" : " min"));
+        std::vector<uint8_t> want(static_cast<size_t>(count)), got(static_cast<size_t>(count));
+        for (int32_t n : heights) {
+          std::vector<std::vector<uint8_t>> rows;
+          std::vector<const uint8_t*> pointers;
+          for (int32_t j = 0; j < n; ++j) rows.push_back(WanderingRow(random, size_t(count)));
+          for (const auto& row : rows) pointers.push_back(row.data());
+          scalar.extremeColumns(pointers.data(), n, max, count, want.data());
+          form->extremeColumns(pointers.data(), n, max, count, got.data());
+          ASSERT_EQ(got, want) << "columns of " << n;
+        }
+        for (int32_t w : windows) {
+          const std::vector<uint8_t> row = WanderingRow(random, size_t(count + w - 1));
+          scalar.extremeWindow(row.data(), w, max, count, want.data());
+          form->extremeWindow(row.data(), w, max, count, got.data());
+          ASSERT_EQ(got, want) << "window of " << w;
+        }
+      }
 }
 
 }  // namespace
