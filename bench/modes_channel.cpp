@@ -24,7 +24,9 @@ const bool kPasses = [] {
 // Each mode beside its peer (ratios printed after the runs).
 const bool kPeers = qzbench::ComparePasses({
     {"FlipX", "BM_VipsFlipHorizontal"},
+    {"FlipX", "BM_ImageMagickFlop"},
     {"FlipY", "BM_VipsFlipVertical"},
+    {"FlipY", "BM_ImageMagickFlip"},
     {"ChannelThreshold", "BM_VipsThreshold"},
     {"AddNoise", "BM_VipsGaussNoiseAdded"},
 });

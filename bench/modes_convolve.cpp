@@ -24,6 +24,9 @@ const bool kPasses[] = {
 // Each mode beside its peer (ratios printed after the runs).
 const bool kPeers = qzbench::ComparePasses({
     {"Convolve", "BM_VipsConvDefaultMatrix"},
+    {"Sharpen", "BM_VipsConvSharpenMatrix"},
+    {"Sharpen", "BM_VipsSharpen"},
+    {"EdgeDetect", "BM_VipsSobel"},
     {"Emboss", "BM_ImageMagickEmboss"},
 });
 

@@ -26,6 +26,9 @@ const bool kPasses = [] {
 // Each mode beside its peer (ratios printed after the runs).
 const bool kPeers = qzbench::ComparePasses({
     {"Pixelize", "BM_VipsSubsampleZoom"},
+    {"Pixelize", "BM_ImageMagickScaleDownUp"},
+    // ImageMagick works every cell out each time, so the mode does too.
+    {"PolarMosaic", "BM_ImageMagickPolarCells", "BM_PolarMosaicGatheredEachPass"},
 });
 
 // A setter between passes: every pass makes its cell map and gathers the means again.

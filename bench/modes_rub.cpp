@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 #include "bench_scene.h"
@@ -87,6 +88,22 @@ const bool kRubModes = [] {
     RegisterRubMode(mode);
   return true;
 }();
+
+// Each mode beside its peer (ratios printed after the runs).
+const bool kPeers = qzbench::ComparePasses({
+    {"RubAdd", "BM_VipsAdd"},
+    {"RubSubtract", "BM_VipsSubtract"},
+    {"RubMultiply", "BM_VipsMultiply"},
+    {"RubDarken", "BM_VipsDarkenBySelection"},
+    {"RubLighten", "BM_VipsLightenBySelection"},
+    {"RubDifference", "BM_VipsDifference"},
+    {"RubOr", "BM_VipsOr"},
+    {"RubXOr", "BM_VipsXOr"},
+    {"RubThru", "BM_VipsPicture"},
+    {"RubTiled", "BM_VipsReplicate"},
+    {"Tile", "BM_VipsReplicate"},
+    {"RubEmboss", "BM_VipsEmboss3x3"},
+});
 
 // ---- libvips on the same two pictures ------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "bench_compare.h"
 #include "bench_modes.h"
 #include "bench_peers.h"
 #include "bench_scene.h"
@@ -47,6 +48,14 @@ const bool kPasses = [] {
   Passes("SuperNova", nullptr);
   return true;
 }();
+
+// Each mode beside its peer (ratios printed after the runs).
+const bool kPeers = qzbench::ComparePasses({
+    {"Swirl", "BM_ImageMagickSwirl"},
+    {"Twirl", "BM_ImageMagickSwirl"},
+    {"Spherize", "BM_ImageMagickImplode"},
+    {"Spherize", "BM_ImageMagickExplode"},
+});
 
 void BM_ImageMagickSwirl(benchmark::State& state) { qzbench::TimeTool(state, qzbench::kImageMagick, {"-swirl", "180"}); }
 void BM_ImageMagickImplode(benchmark::State& state) {
