@@ -5,12 +5,14 @@
 // answering 0, which its panel edits; every other id goes to its RootMode
 // instance, whose flags 5 widen the picture's change notices to the layer's
 // full width.
+#include <cstdlib>
 #include <vector>
 
 #include "modes/direction.h"
 #include "modes/mode_fetch.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
+#include "modes/neighbour_kernels.h"
 #include "modes/qz_rub_modes.h"
 #include "modes/rub_combine.h"
 
@@ -68,21 +70,45 @@ Qz_EmbossSettings Qz__Snapshot(const Qz_RubEmbossModeObject* self) {
           loadSetting(self->useColour) != 0};
 }
 
-// The relief of one channel over columns first .. first + count - 1 of row
-// y: for each step, the pixel behind the light minus the one ahead, their
-// columns and rows limited to the image.
-void Qz__ReliefSums(const SourceView& below, int channel, int32_t y, int32_t first, int32_t count,
-                    const Qz_EmbossSettings& s, int32_t* sums) {
-  std::fill(sums, sums + count, 0);
-  for (int32_t k = s.length; k >= 1; --k) {
-    const int32_t ox = s.direction.stepX(k), oy = s.direction.stepY(k);
-    const qz::modes::SourceRow behind = below.row(channel, below.clampY(y - oy));
-    const qz::modes::SourceRow ahead = below.row(channel, below.clampY(y + oy));
-    for (int32_t i = 0; i < count; ++i) {
-      const int32_t x = first + i;
-      sums[i] += int32_t(behind[below.clampX(x - ox)]) - int32_t(ahead[below.clampX(x + ox)]);
+// One channel of row y over columns first .. first + count - 1: the
+// picture's samples `base` plus `bias`, shaded by the relief, for each step
+// the pixel behind the light minus the one ahead, their columns and rows
+// limited to the image. Columns whose steps all stay inside the image go
+// through the relief row kernel; the few at either edge are summed here.
+void Qz__ReliefRow(const SourceView& below, int channel, int32_t y, int32_t first, int32_t count,
+                   const Qz_EmbossSettings& s, const uint8_t* base, int32_t bias, uint8_t* out) {
+  const int32_t n = s.length;
+  thread_local std::vector<const uint8_t*> lined;
+  lined.resize(2 * size_t(n));
+  int32_t reachX = 0;
+  for (int32_t k = 1; k <= n; ++k) reachX = std::max(reachX, std::abs(s.direction.stepX(k)));
+  const int32_t middleFirst = std::max(first, reachX);
+  const int32_t middleLast = std::min(first + count - 1, below.width - 1 - reachX);
+  auto pixel = [&](int32_t x) {
+    int32_t sum = 0;
+    for (int32_t k = n; k >= 1; --k) {
+      const int32_t ox = s.direction.stepX(k), oy = s.direction.stepY(k);
+      sum += int32_t(below.at(channel, below.clampX(x - ox), below.clampY(y - oy))) -
+             int32_t(below.at(channel, below.clampX(x + ox), below.clampY(y + oy)));
     }
+    // Limited in 32 bits: a strong edge must not wrap into shade.
+    out[x - first] = qz::modes::reliefShade(base[x - first] + bias, sum, s.factor);
+  };
+  if (middleFirst > middleLast) {
+    for (int32_t x = first; x < first + count; ++x) pixel(x);
+    return;
   }
+  for (int32_t x = first; x < middleFirst; ++x) pixel(x);
+  const int32_t middleCount = middleLast - middleFirst + 1;
+  for (int32_t k = 1; k <= n; ++k) {
+    const int32_t ox = s.direction.stepX(k), oy = s.direction.stepY(k);
+    lined[size_t(k - 1)] = below.row(channel, below.clampY(y - oy)).from(middleFirst - ox, middleCount);
+    lined[size_t(n + k - 1)] = below.row(channel, below.clampY(y + oy)).from(middleFirst + ox, middleCount);
+  }
+  const int32_t at = middleFirst - first;
+  qz::modes::neighbourKernels().reliefRow({base + at, bias, lined.data(), lined.data() + n, n, s.factor},
+                                          middleCount, out + at);
+  for (int32_t x = middleLast + 1; x < first + count; ++x) pixel(x);
 }
 
 QzWord Qz__RenderRubEmboss(Qz_RubEmbossModeObject* self, const Qz_ModeRenderMessage* message) {
@@ -103,18 +129,14 @@ QzWord Qz__RenderRubEmboss(Qz_RubEmbossModeObject* self, const Qz_ModeRenderMess
   const SourceView& t = pictureFetch.view();
   const uint8_t* paint = qz::modes::paintColour(block);
   const int32_t colour[3] = {s.useColour ? paint[0] : 0, s.useColour ? paint[1] : 0, s.useColour ? paint[2] : 0};
-  std::vector<int32_t> sums(size_t(x1 - x0 + 1));
   for (int32_t y = block->y0; y <= block->y1; ++y) {
     const qz::modes::ColumnSpan span = picture.overlap(y, x0, x1);
     if (span.empty()) continue;
     const int32_t count = span.count();
     uint8_t* const dst[3] = {message->r[y - block->y0], message->g[y - block->y0], message->b[y - block->y0]};
     for (int c = 0; c < 3; ++c) {
-      Qz__ReliefSums(below, c, y, span.first, count, s, sums.data());
       const uint8_t* base = t.row(c, picture.pictureY(y)).from(picture.pictureX(span.first), count);
-      uint8_t* d = dst[c] + (span.first - x0);
-      // Limited in 32 bits: a strong edge must not wrap into shade.
-      for (int32_t i = 0; i < count; ++i) d[i] = qz::modes::reliefShade(base[i] + colour[c], sums[i], s.factor);
+      Qz__ReliefRow(below, c, y, span.first, count, s, base, colour[c], dst[c] + (span.first - x0));
     }
   }
   return 1;

@@ -87,7 +87,7 @@ void separableMedianRow(const PaddedRows& rows, int32_t r, int32_t count, uint8_
   thread_local std::vector<uint8_t> columnMedians, window;
   columnMedians.resize(static_cast<size_t>(width));
   if (r == 1) {
-    // Three samples each: minima and maxima the compiler does in vectors.
+    // Three samples each: the median of three is two minima and a maximum.
     uint8_t* m = columnMedians.data();
     const uint8_t *a = rows.row(0), *b = rows.row(1), *c = rows.row(2);
     for (int32_t i = 0; i < width; ++i) m[i] = Qz__MedianOf3(a[i], b[i], c[i]);

@@ -1,5 +1,6 @@
 // Rows combined byte by byte: the darkest, the lightest or the mean of two
-// to nine rows (the vision modes' samples). The mean divides by multiply and
+// to nine rows (the vision modes' samples), and the data below combined with
+// a picture by one of the Rub combiners' channel operations. The mean divides by multiply and
 // shift as the vision modes always have: three or five equal samples come
 // out one level low. One scalar form, and SSE2 and AVX2 forms that give the
 // same bytes, the best of them chosen once from the processor's features.
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 
+#include "modes/rub_ops.h"
 #include "platform/qz_export.h"
 
 namespace qz::modes {
@@ -14,8 +16,14 @@ namespace qz::modes {
 // out[i] = f(rows[0][i], .., rows[n - 1][i]) for i = 0 .. count - 1, 2 <= n <= 9.
 using CombineKernel = void (*)(const uint8_t* const* rows, int n, int32_t count, uint8_t* out);
 
+// out[i] = rubCombine(op, s[i], b[i]) for i = 0 .. count - 1, for one op.
+using RubRowKernel = void (*)(const uint8_t* s, const uint8_t* b, int32_t count, uint8_t* out);
+// The channel operations, RubOp::Add .. RubOp::XOr.
+inline constexpr int kRubRowOps = 8;
+
 struct CombineKernels {
   CombineKernel darkest, lightest, mean;
+  RubRowKernel rub[kRubRowOps];  // indexed by the RubOp
   const char* name;
 };
 
@@ -42,5 +50,6 @@ QZ_EXPORT const CombineKernels& combineKernels();
 void darkestTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);
 void lightestTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);
 void meanTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);
+void rubRowTail(RubOp op, const uint8_t* s, const uint8_t* b, int32_t from, int32_t count, uint8_t* out);
 
 }  // namespace qz::modes

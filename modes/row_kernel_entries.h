@@ -34,8 +34,20 @@ struct RowKernelEntries {
     meanTail(rows, n, Combine::mean(rows, n, count, out), count, out);
   }
 
+  template <RubOp Op>
+  static void rub(const uint8_t* s, const uint8_t* b, int32_t count, uint8_t* out) {
+    rubRowTail(Op, s, b, Combine::template rub<Op>(s, b, count, out), count, out);
+  }
+
   static constexpr HsvRowKernels hsv(const char* name) { return {invertBrightness, swapSV, name}; }
-  static constexpr CombineKernels combine(const char* name) { return {darkest, lightest, mean, name}; }
+  static constexpr CombineKernels combine(const char* name) {
+    return {darkest,
+            lightest,
+            mean,
+            {rub<RubOp::Add>, rub<RubOp::Subtract>, rub<RubOp::Multiply>, rub<RubOp::Darken>, rub<RubOp::Lighten>,
+             rub<RubOp::Difference>, rub<RubOp::Or>, rub<RubOp::XOr>},
+            name};
+  }
 };
 
 }  // namespace

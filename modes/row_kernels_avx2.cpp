@@ -50,6 +50,10 @@ struct Avx2Lanes {
   static void storeBytes(uint8_t* p, Bytes v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   static Bytes minBytes(Bytes a, Bytes b) { return _mm256_min_epu8(a, b); }
   static Bytes maxBytes(Bytes a, Bytes b) { return _mm256_max_epu8(a, b); }
+  static Bytes addsBytes(Bytes a, Bytes b) { return _mm256_adds_epu8(a, b); }
+  static Bytes subsBytes(Bytes a, Bytes b) { return _mm256_subs_epu8(a, b); }
+  static Bytes orBytes(Bytes a, Bytes b) { return _mm256_or_si256(a, b); }
+  static Bytes xorBytes(Bytes a, Bytes b) { return _mm256_xor_si256(a, b); }
   static V widenLow(Bytes v) { return _mm256_unpacklo_epi8(v, zero()); }
   static V widenHigh(Bytes v) { return _mm256_unpackhi_epi8(v, zero()); }
   static Bytes narrow(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }

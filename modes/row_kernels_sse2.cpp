@@ -47,6 +47,10 @@ struct Sse2Lanes {
   static void storeBytes(uint8_t* p, Bytes v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static Bytes minBytes(Bytes a, Bytes b) { return _mm_min_epu8(a, b); }
   static Bytes maxBytes(Bytes a, Bytes b) { return _mm_max_epu8(a, b); }
+  static Bytes addsBytes(Bytes a, Bytes b) { return _mm_adds_epu8(a, b); }
+  static Bytes subsBytes(Bytes a, Bytes b) { return _mm_subs_epu8(a, b); }
+  static Bytes orBytes(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
+  static Bytes xorBytes(Bytes a, Bytes b) { return _mm_xor_si128(a, b); }
   static V widenLow(Bytes v) { return _mm_unpacklo_epi8(v, zero()); }
   static V widenHigh(Bytes v) { return _mm_unpackhi_epi8(v, zero()); }
   static Bytes narrow(V lo, V hi) { return _mm_packus_epi16(lo, hi); }

@@ -6,32 +6,20 @@
 #include <cstring>
 
 #include "modes/mode_fetch.h"
+#include "modes/row_combine.h"
 
 namespace qz::modes {
 namespace {
 
-using RowKernel = void (*)(const uint8_t* s, const uint8_t* b, uint8_t* d, int32_t count);
-
-template <RubOp Op>
-void Qz__CombineRow(const uint8_t* s, const uint8_t* b, uint8_t* d, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) d[i] = rubCombine(Op, s[i], b[i]);
+void Qz__CopyRow(const uint8_t*, const uint8_t* b, int32_t count, uint8_t* out) {
+  std::memcpy(out, b, size_t(count));
 }
 
-// Chosen once per render, outside the pixel loops.
-RowKernel Qz__KernelFor(RubOp op) {
-  switch (op) {
-    case RubOp::Add: return Qz__CombineRow<RubOp::Add>;
-    case RubOp::Subtract: return Qz__CombineRow<RubOp::Subtract>;
-    case RubOp::Multiply: return Qz__CombineRow<RubOp::Multiply>;
-    case RubOp::Darken: return Qz__CombineRow<RubOp::Darken>;
-    case RubOp::Lighten: return Qz__CombineRow<RubOp::Lighten>;
-    case RubOp::Difference: return Qz__CombineRow<RubOp::Difference>;
-    case RubOp::Or: return Qz__CombineRow<RubOp::Or>;
-    case RubOp::XOr: return Qz__CombineRow<RubOp::XOr>;
-    case RubOp::Brightness:
-    case RubOp::Thru: break;
-  }
-  return Qz__CombineRow<RubOp::Thru>;
+// Chosen once per render, outside the pixel loops: rub-through copies the
+// picture, the channel operations run through the vector row kernels.
+RubRowKernel Qz__KernelFor(RubOp op) {
+  if (op == RubOp::Thru || op == RubOp::Brightness) return Qz__CopyRow;
+  return combineKernels().rub[size_t(op)];
 }
 
 // Each channel of the span scaled by the picture pixel's mean level.
@@ -63,7 +51,7 @@ QzWord Qz__RenderOver(const Qz_ModeRenderMessage* message, RubOp op, const Secon
   if (!fetch.ok()) return 1;  // the picture misses the block, or could not be had
   const SourceView source = viewOf(block);
   const SourceView& t = fetch.view();
-  const RowKernel kernel = Qz__KernelFor(op);
+  const RubRowKernel kernel = Qz__KernelFor(op);
   const bool grey = block->image->depth == 8;
   const int planes = grey ? 1 : 3;
   for (int32_t y = block->y0; y <= block->y1; ++y) {
@@ -83,7 +71,7 @@ QzWord Qz__RenderOver(const Qz_ModeRenderMessage* message, RubOp op, const Secon
     if (op == RubOp::Brightness)
       Qz__BrightnessSpan(s, b, d, count);
     else
-      for (int p = 0; p < planes; ++p) kernel(s[p], b[p], d[p], count);
+      for (int p = 0; p < planes; ++p) kernel(s[p], b[p], count, d[p]);
     const uint8_t* alpha = grey ? nullptr : picture.alphaRow(py);
     if (alpha) Qz__ThroughAlpha(s, d, alpha + px, count);
   }

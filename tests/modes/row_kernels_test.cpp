@@ -1,4 +1,4 @@
-// The row kernels of the shift, flip and vision modes against their scalar
+// The row kernels of the shift, flip, vision and Rub modes against their scalar
 // references: random rows of awkward widths and every tail length, each
 // vector form the processor has giving the scalar bytes; and the shifted
 // and mirrored copies against their definitions for starts inside, across
@@ -97,6 +97,29 @@ TEST(RowKernels, CombinesAsTheScalarReference) {
         }
       }
     }
+  // The Rub operations over every pair of bytes, and over random rows of every width.
+  std::vector<uint8_t> everyS(65536), everyB(65536);
+  for (size_t v = 0; v < 65536; ++v) everyS[v] = uint8_t(v >> 8), everyB[v] = uint8_t(v);
+  for (int op = 0; op < qz::modes::kRubRowOps; ++op) {
+    SCOPED_TRACE("rub operation " + std::to_string(op));
+    std::vector<uint8_t> all(65536), allExpected(65536);
+    scalar.rub[op](everyS.data(), everyB.data(), 65536, allExpected.data());
+    for (size_t v = 0; v < 65536; ++v)
+      ASSERT_EQ(allExpected[v], qz::modes::rubCombine(qz::modes::RubOp(op), everyS[v], everyB[v])) << v;
+    for (const qz::modes::CombineKernels* k : vectors) {
+      SCOPED_TRACE(k->name);
+      k->rub[op](everyS.data(), everyB.data(), 65536, all.data());
+      ASSERT_EQ(all, allExpected);
+      for (int32_t width : Widths()) {
+        SCOPED_TRACE(width);
+        const std::vector<uint8_t> s = RandomBytes(random, size_t(width)), b = RandomBytes(random, size_t(width));
+        std::vector<uint8_t> expected(static_cast<size_t>(width)), got(size_t(width), 0);
+        scalar.rub[op](s.data(), b.data(), width, expected.data());
+        k->rub[op](s.data(), b.data(), width, got.data());
+        ASSERT_EQ(got, expected);
+      }
+    }
+  }
   // The scalar mean is the vision modes' own: three equal samples come out one low.
   const std::vector<uint8_t> flat(3, 200);
   const uint8_t* three[3] = {flat.data(), flat.data(), flat.data()};
