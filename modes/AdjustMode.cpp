@@ -97,13 +97,11 @@ QzWord Qz__RenderAdjust(Qz_AdjustModeObject* self, const Qz_ModeRenderMessage* m
   const Qz_ImageLock* lock = message ? message->block : nullptr;
   if (!lock || !lock->image || lock->image->depth != 24 || (hue == 0 && saturation == 0))
     return qz::modes::tonal::renderThroughTables(message, *tables, true, 1);
+  const qz::modes::HsvRowKernels& kernels = qz::modes::hsvRowKernels();
   return qz::modes::renderRows(message, 1, [&](const uint8_t* const src[3], uint8_t* const dst[3],
                                                int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-      uint8_t out[3];
-      qz::modes::tonal::shiftHueSaturation(src[0][i], src[1][i], src[2][i], hue, saturation, out);
-      for (int c = 0; c < 3; ++c) dst[c][i] = tables->lut[size_t(c)][out[c]];
-    }
+    kernels.shiftHueSaturation(src, dst, count, hue, saturation);
+    qz::modes::tonal::lookUpRows(*tables, dst, dst, count);
   });
 }
 

@@ -58,11 +58,9 @@ QzWord Qz__RenderRadialBlur(Qz_Object* object, const Qz_ModeRenderMessage* messa
   if (!below.ok()) return 0;
   const qz::modes::SourceView& view = below.view();
   const int32_t length = 6 * s.radius;
-  uint8_t* const* outputs[4] = {message->r, message->g, message->b, message->grey};
-  for (int c = size.depth == 24 ? 0 : 3; c < (size.depth == 24 ? 3 : 4); ++c)
-    qz::modes::radialZoomChannel(outputs[c], view.table(c), block->x0, block->y0, block->x1, block->y1,
-                                 view.width, view.height, length < 1 ? -length : length, s.xPosition,
-                                 s.yPosition, s.quality, length >= 1);
+  uint8_t* const* const outputs[4] = {message->r, message->g, message->b, message->grey};
+  qz::modes::radialZoomPlanes(outputs, view, size.depth == 8, block->x0, block->y0, block->x1, block->y1,
+                              length < 1 ? -length : length, s.xPosition, s.yPosition, s.quality, length >= 1);
   return 1;
 }
 

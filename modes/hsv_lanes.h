@@ -106,6 +106,35 @@ struct HsvLanes {
     toRgb(h, v, s, r, g, b);
   }
 
+  // The hue turned by `shift` degrees (-359..359) and the saturation scaled
+  // by (128 + gain) / 128, truncated toward zero and limited to 0..255 (s
+  // |gain| is at most 65025, an unsigned 16-bit product). A white left
+  // without saturation comes out white from toRgb itself.
+  static QZ_LANES void shiftHueSaturation(V& r, V& g, V& b, V shift, int32_t gain) {
+    V h, s, v;
+    toHsv(r, g, b, h, s, v);
+    const V change = L::shr(L::mullo(s, splat(gain < 0 ? -gain : gain)), 7);
+    s = gain < 0 ? L::subsu(s, change) : L::min(L::add(s, change), splat(255));
+    h = L::add(h, shift);
+    h = L::add(h, L::andv(L::cmpgt(L::zero(), h), splat(360)));
+    h = L::sub(h, L::andv(L::cmpgt(h, splat(359)), splat(360)));
+    toRgb(h, s, v, r, g, b);
+  }
+
+  static QZ_LANES int32_t shiftRows(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count,
+                                    int32_t hueShift, int32_t gain) {
+    const V shift = splat(hueShift);
+    int32_t i = 0;
+    for (; i + L::kLanes <= count; i += L::kLanes) {
+      V r = L::load(src[0] + i), g = L::load(src[1] + i), b = L::load(src[2] + i);
+      shiftHueSaturation(r, g, b, shift, gain);
+      L::store(dst[0] + i, r);
+      L::store(dst[1] + i, g);
+      L::store(dst[2] + i, b);
+    }
+    return i;
+  }
+
   template <void (*Pixels)(V&, V&, V&)>
   static QZ_LANES int32_t rows(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count) {
     int32_t i = 0;

@@ -24,6 +24,15 @@ void swapSVTail(const uint8_t* const src[3], uint8_t* const dst[3], int32_t from
   }
 }
 
+void shiftHueSaturationTail(const uint8_t* const src[3], uint8_t* const dst[3], int32_t from, int32_t count,
+                            int32_t hueShift, int32_t gain) {
+  for (int32_t i = from; i < count; ++i) {
+    uint8_t out[3];
+    tonal::shiftHueSaturation(src[0][i], src[1][i], src[2][i], hueShift, gain, out);
+    dst[0][i] = out[0], dst[1][i] = out[1], dst[2][i] = out[2];
+  }
+}
+
 namespace {
 
 void Qz__InvertBrightness(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count) {
@@ -31,7 +40,12 @@ void Qz__InvertBrightness(const uint8_t* const src[3], uint8_t* const dst[3], in
 }
 void Qz__SwapSV(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count) { swapSVTail(src, dst, 0, count); }
 
-const HsvRowKernels kScalar{Qz__InvertBrightness, Qz__SwapSV, "scalar"};
+void Qz__ShiftHueSaturation(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count, int32_t hueShift,
+                            int32_t gain) {
+  shiftHueSaturationTail(src, dst, 0, count, hueShift, gain);
+}
+
+const HsvRowKernels kScalar{Qz__InvertBrightness, Qz__SwapSV, Qz__ShiftHueSaturation, "scalar"};
 
 }  // namespace
 

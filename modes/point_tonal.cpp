@@ -18,14 +18,7 @@ QzWord renderThroughTables(const Qz_ModeRenderMessage* message, const ChannelTab
     });
   }
   return renderRows(message, greyAnswer, [&](const uint8_t* const src[3], uint8_t* const dst[3],
-                                             int32_t count) {
-    for (int c = 0; c < 3; ++c) {
-      const uint8_t* lut = tables.lut[c].data();
-      const uint8_t* s = src[c];
-      uint8_t* d = dst[c];
-      for (int32_t i = 0; i < count; ++i) d[i] = lut[s[i]];
-    }
-  });
+                                             int32_t count) { lookUpRows(tables, src, dst, count); });
 }
 
 int32_t lowClip(const BrightnessHistogram& histogram, uint64_t target) {
@@ -113,12 +106,10 @@ QzWord renderAutoStretch(const Qz_ModeRenderMessage* message, StretchStatistics 
   }
   if (!boostSaturation || stats.boost == 0) return renderThroughTables(message, *table, false, 1);
   const int32_t boost = stats.boost;
+  const HsvRowKernels& kernels = hsvRowKernels();
   return renderRows(message, 1, [&](const uint8_t* const src[3], uint8_t* const dst[3], int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-      uint8_t out[3];
-      shiftHueSaturation(src[0][i], src[1][i], src[2][i], 0, boost, out);
-      for (int c = 0; c < 3; ++c) dst[c][i] = table->lut[c][out[c]];
-    }
+    kernels.shiftHueSaturation(src, dst, count, 0, boost);
+    lookUpRows(*table, dst, dst, count);
   });
 }
 

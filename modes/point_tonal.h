@@ -12,6 +12,7 @@
 
 #include "image/hsv.h"
 #include "modes/mode_fetch.h"
+#include "modes/hsv_rows.h"
 #include "modes/mode_kit.h"
 #include "modes/shared_table.h"
 #include "platform/qz_export.h"
@@ -23,6 +24,17 @@ namespace qz::modes::tonal {
 struct ChannelTables {
   std::array<std::array<uint8_t, 256>, 3> lut{};
 };
+
+// Each channel's row from src through its table into dst (src may be dst).
+inline void lookUpRows(const ChannelTables& tables, const uint8_t* const src[3], uint8_t* const dst[3],
+                       int32_t count) {
+  for (int c = 0; c < 3; ++c) {
+    const uint8_t* lut = tables.lut[size_t(c)].data();
+    const uint8_t* s = src[c];
+    uint8_t* d = dst[c];
+    for (int32_t i = 0; i < count; ++i) d[i] = lut[s[i]];
+  }
+}
 
 // The same table for all three channels, entry i = f(i).
 template <class Fn>

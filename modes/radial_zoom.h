@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "modes/mode_fetch.h"
 #include "modes/qz_radial_zoom.h"
 
 namespace qz::modes {
@@ -21,5 +22,13 @@ QZ_EXPORT ZoomTaps zoomTaps(int32_t length, int32_t quality);
 QZ_EXPORT void radialZoomChannel(uint8_t* const* destination, const uint8_t* const* source, int32_t x0,
                                  int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height,
                                  int32_t length, int32_t centreX, int32_t centreY, int32_t quality, bool inward);
+
+// The same for the channels of a view at once (red, green and blue, or
+// grey): outputs[c] receives channel c, for each channel the view has rows
+// of (the grey channel, 3, of a grey document). Each tap's position is
+// worked out once for the three.
+QZ_EXPORT void radialZoomPlanes(uint8_t* const* const outputs[4], const SourceView& below, bool grey, int32_t x0,
+                                int32_t y0, int32_t x1, int32_t y1, int32_t length, int32_t centreX,
+                                int32_t centreY, int32_t quality, bool inward);
 
 }  // namespace qz::modes

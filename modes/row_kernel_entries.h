@@ -24,6 +24,13 @@ struct RowKernelEntries {
   static void swapSV(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count) {
     swapSVTail(src, dst, Hsv::template rows<Hsv::swapSV>(src, dst, count), count);
   }
+  static void shiftHueSaturation(const uint8_t* const src[3], uint8_t* const dst[3], int32_t count,
+                                 int32_t hueShift, int32_t gain) {
+    // The lanes hold the turned hue and the scaled saturation only over these ranges.
+    const bool inRange = hueShift >= -359 && hueShift <= 359 && gain >= -255 && gain <= 255;
+    const int32_t done = inRange ? Hsv::shiftRows(src, dst, count, hueShift, gain) : 0;
+    shiftHueSaturationTail(src, dst, done, count, hueShift, gain);
+  }
   static void darkest(const uint8_t* const* rows, int n, int32_t count, uint8_t* out) {
     darkestTail(rows, n, Combine::darkest(rows, n, count, out), count, out);
   }
@@ -39,7 +46,9 @@ struct RowKernelEntries {
     rubRowTail(Op, s, b, Combine::template rub<Op>(s, b, count, out), count, out);
   }
 
-  static constexpr HsvRowKernels hsv(const char* name) { return {invertBrightness, swapSV, name}; }
+  static constexpr HsvRowKernels hsv(const char* name) {
+    return {invertBrightness, swapSV, shiftHueSaturation, name};
+  }
   static constexpr CombineKernels combine(const char* name) {
     return {darkest,
             lightest,

@@ -69,11 +69,9 @@ const Qz_ImageLock* strengthBlock(const Qz_ModeRenderMessage* message) {
 void zoomOutBlock(const Qz_ModeRenderMessage* message, const SourceView& below, int32_t length,
                   const StrengthSettings& s) {
   const Qz_ImageLock* block = message->block;
-  const bool grey = block->image->depth == 8;
-  uint8_t* const* outputs[4] = {message->r, message->g, message->b, message->grey};
-  for (int c = grey ? 3 : 0; c < (grey ? 4 : 3); ++c)
-    radialZoomChannel(outputs[c], below.table(c), block->x0, block->y0, block->x1, block->y1, below.width,
-                      below.height, length, s.centreX, s.centreY, s.quality, false);
+  uint8_t* const* const outputs[4] = {message->r, message->g, message->b, message->grey};
+  radialZoomPlanes(outputs, below, block->image->depth == 8, block->x0, block->y0, block->x1, block->y1, length,
+                   s.centreX, s.centreY, s.quality, false);
 }
 
 BurstRays burstRays(int32_t seed) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,9 +137,20 @@ TEST(RowKernels, HsvRowsAsTheScalarConversionForEveryColour) {
     if (k) vectors.push_back(k);
   if (vectors.empty()) GTEST_SKIP() << "no vector forms here";
   const qz::modes::HsvRowKernels& scalar = qz::modes::scalarHsvRowKernels();
+  using Rows = std::function<void(const qz::modes::HsvRowKernels&, const uint8_t* const*, uint8_t* const*, int32_t)>;
+  std::vector<std::pair<std::string, Rows>> kernels = {
+      {"invert brightness", [](auto& k, auto src, auto dst, int32_t n) { k.invertBrightness(src, dst, n); }},
+      {"swap S and V", [](auto& k, auto src, auto dst, int32_t n) { k.swapSV(src, dst, n); }}};
+  // Turns and saturation changes at both ends of their ranges, and between.
+  const std::pair<int32_t, int32_t> shifts[] = {{40, -128}, {-359, 255}, {359, -255}};
+  for (const auto& [hue, gain] : shifts)
+    kernels.push_back({"hue " + std::to_string(hue) + " saturation " + std::to_string(gain),
+                       [hue, gain](auto& k, auto src, auto dst, int32_t n) {
+                         k.shiftHueSaturation(src, dst, n, hue, gain);
+                       }});
   auto check = [&](const std::vector<uint8_t>* in, int32_t count, const std::string& what) {
     const uint8_t* src[3] = {in[0].data(), in[1].data(), in[2].data()};
-    for (auto which : {&qz::modes::HsvRowKernels::invertBrightness, &qz::modes::HsvRowKernels::swapSV}) {
+    for (const auto& [name, which] : kernels) {
       std::vector<uint8_t> expected[3], got[3];
       uint8_t* expectedRows[3];
       uint8_t* gotRows[3];
@@ -146,19 +158,19 @@ TEST(RowKernels, HsvRowsAsTheScalarConversionForEveryColour) {
         expected[c].assign(size_t(count), 0);
         expectedRows[c] = expected[c].data();
       }
-      (scalar.*which)(src, expectedRows, count);
+      which(scalar, src, expectedRows, count);
       for (const qz::modes::HsvRowKernels* k : vectors) {
         for (int c = 0; c < 3; ++c) {
           got[c].assign(size_t(count), 0);
           gotRows[c] = got[c].data();
         }
-        (k->*which)(src, gotRows, count);
+        which(*k, src, gotRows, count);
         for (int c = 0; c < 3; ++c) {
           if (got[c] == expected[c]) continue;
           const auto i = size_t(std::mismatch(got[c].begin(), got[c].end(), expected[c].begin()).first - got[c].begin());
-          FAIL() << k->name << " " << what << " pixel " << i << " (" << int(src[0][i]) << ", " << int(src[1][i])
-                 << ", " << int(src[2][i]) << ") channel " << c << ": " << int(got[c][i]) << " not "
-                 << int(expected[c][i]);
+          FAIL() << k->name << " " << name << " " << what << " pixel " << i << " (" << int(src[0][i]) << ", "
+                 << int(src[1][i]) << ", " << int(src[2][i]) << ") channel " << c << ": " << int(got[c][i])
+                 << " not " << int(expected[c][i]);
         }
       }
     }

@@ -1,9 +1,10 @@
-// The brightness inversion and the saturation-value swap pinned byte for
-// byte over pictures of awkward sizes (grey documents answer 0 and are left
-// to their caller).
+// The brightness inversion, the saturation-value swap and the adjustment's
+// hue turn pinned byte for byte over pictures of awkward sizes (grey
+// documents answer 0 and are left to their caller).
 #include <gtest/gtest.h>
 
 #include "compositor/mode_golden.h"
+#include "modes/qz_point_modes.h"
 
 namespace {
 
@@ -11,6 +12,12 @@ TEST(HsvModesGolden, OutputIsPinned) {
   const qztest::GoldenCase cases[] = {
       {{"InvertBrightness", {}}, 0xe41c558f71d8b7ddu, 0x40af3800718a680bu},
       {{"SwapSV", {}}, 0x86da965f867334a4u, 0x40af3800718a680bu},
+      // The hue turned and the saturation raised or lowered, then the tone tables.
+      {{"Adjust", {{kQzAdjustSetHue, 40}, {kQzAdjustSetSaturation, 90}, {kQzAdjustSetContrast, 200}}},
+       0x4614cdee0be8a78au, 0},
+      {{"Adjust", {{kQzAdjustSetHue, -300}, {kQzAdjustSetSaturation, -170}, {kQzAdjustSetGamma, 60}}},
+       0x6059dab791f69b83u, 0},
+      {{"Adjust", {{kQzAdjustSetHue, 359}, {kQzAdjustSetSaturation, 255}}}, 0xc4c0badf8b90eef8u, 0},
   };
   qztest::ExpectGolden(cases);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compositor/compositor_kit.h"
+#include "compositor/mode_golden.h"
 #include "image/strip_pool.h"
 #include "modes/radial_zoom.h"
 #include "objects/object_text.h"
@@ -126,6 +127,20 @@ TEST(RadialBlur, TheZoomOutRoutineEqualsTheModeAwayFromTheCentre) {
     EXPECT_EQ(part[0], dst[size_t(2 * c.width + 1)]);
     EXPECT_EQ(part[3], dst[size_t(3 * c.width + 2)]);
   }
+}
+
+// The blur's bytes toward and away from centres inside and outside the
+// picture, at the lowest and highest quality.
+TEST(RadialBlur, OutputIsPinned) {
+  const qztest::GoldenCase cases[] = {
+      {{"RadialBlur", {{kQzModeSetRadius, 255}, {kQzModeSetQuality, 100}}}, 0xe15f4f35740bdb55u,
+       0x5f73fdc1609f56bcu},
+      {{"RadialBlur", {{kQzModeSetRadius, -120}, {kQzModeSetQuality, 1}, {kQzModeSetXPosition, 2}}},
+       0x3da818dcc8710fd5u, 0xab9e71bfd9a50f0u},
+      {{"RadialBlur", {{kQzModeSetRadius, 40}, {kQzModeSetXPosition, -300}, {kQzModeSetYPosition, 500}}},
+       0x27a8fac09a287132u, 0xf635d6e761e22e20u},
+  };
+  qztest::ExpectGolden(cases);
 }
 
 TEST(RadialBlur, SettingsAreLimitedStoredAndAStoredCentreSurvivesTheLayer) {

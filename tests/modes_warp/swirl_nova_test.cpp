@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compositor/compositor_kit.h"
+#include "compositor/mode_golden.h"
 #include "modes/qz_radial_zoom.h"
 #include "modes/qz_root_mode.h"
 #include "modes/qz_warp_modes.h"
@@ -244,6 +245,19 @@ TEST_P(SwirlCuts, SameBytesHoweverCutAndReadsOnlyWhatItFetched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SwirlAndSuperNova, SwirlCuts, testing::ValuesIn(kCutCases));
+
+// The swirl's bytes at the strongest turns either way, about a centre off
+// the picture and one on its corner.
+TEST(Swirl, OutputIsPinned) {
+  const qztest::GoldenCase cases[] = {
+      {{"Swirl", {{kQzSwirlSetStrength, 255}, {kQzSwirlSetCentreX, 3}, {kQzSwirlSetCentreY, 40}}},
+       0x109bae2dc9abeb1cu, 0},
+      {{"Swirl", {{kQzSwirlSetStrength, -255}, {kQzSwirlSetCentreX, -90}}}, 0x3f4d57dc67ed3cc2u, 0},
+      {{"Swirl", {{kQzSwirlSetStrength, 7}, {kQzSwirlSetCentreX, 0}, {kQzSwirlSetCentreY, 0}}},
+       0x11f6925cd0c1edf0u, 0},
+  };
+  qztest::ExpectGolden(cases);
+}
 
 TEST(SwirlAndSuperNova, SettingsChangedWhileAPassRenders) {
   for (const char* name : {"Swirl", "SuperNova"}) {
