@@ -30,6 +30,10 @@ const bool kPeers = qzbench::ComparePasses({
     {"ChannelThreshold", "BM_VipsThreshold"},
     {"AddNoise", "BM_VipsGaussNoiseAdded"},
 });
+// The flips beside the plain copy of the bytes every pass moves: a flip
+// reads the rows below twice (where it lies, for the blend through the
+// layer's transparency, and mirrored), where libvips's flip copies them once.
+const bool kFloor = qzbench::RegisterCopyFloor() && qzbench::CompareWithCopy({"FlipX", "FlipY"});
 
 void BM_VipsFlipHorizontal(benchmark::State& state) {
   qzbench::TimeVips(state, int(state.range(0)),

@@ -27,6 +27,9 @@ const bool kPeers = qzbench::ComparePasses({
     {"Roll", "BM_VipsWrap"},
     {"BumpMap", "BM_VipsRelief3x3"},
 });
+// The shifts beside the plain copy of the bytes every pass moves (the blend
+// through the layer's transparency reads the rows below where it lies too).
+const bool kFloor = qzbench::RegisterCopyFloor() && qzbench::CompareWithCopy({"Clone", "Roll"});
 
 void Threads(benchmark::internal::Benchmark* b) {
   for (int n : qzbench::kWorkerCounts) b->Arg(n);
