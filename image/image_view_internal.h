@@ -1,18 +1,24 @@
-// The ImageView instance record, shared by the class module and its input
-// module (pointer, keys and the brush outline under the pointer).
+// The ImageView instance record and what its modules share: the class
+// (methods, zoom, change notices), its redraw, its document window, the
+// scrolling and fitting of the picture in that window, and its input
+// (pointer, keys and the brush outline under the pointer).
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/dirty_rows.h"
 #include "image/qz_image.h"
 #include "platform/graphics.h"
+
+struct Qz_InputEvent;
 
 namespace qz::view {
 
@@ -84,6 +90,76 @@ struct Qz_ImageView {
 };
 
 inline Qz_ImageView* asView(Qz_Object* object) { return reinterpret_cast<Qz_ImageView*>(object); }
+
+// Whether the object is an ImageView itself (not a subclass instance part).
+bool isImageView(Qz_Object* object);
+
+// Sets the zoomed size of the picture (each side at most eight times the
+// image's); a document's own view tells the panels that show its zoom.
+int32_t setZoomedSize(Qz_ImageView* view, int32_t width, int32_t height);
+
+// ---- the redraw (image_view_redraw.cpp)
+
+// Where a rectangle of the image goes: the rast port, the view's top left
+// corner in it and the size of the part shown (the view's box in a window).
+struct DrawTarget {
+  RastPort* rp;
+  int32_t left, top, width, height;
+  // The part of the window the view shows through (inclusive), smaller than
+  // its box while it scrolls inside a viewport.
+  int32_t clipX0 = INT32_MIN, clipY0 = INT32_MIN, clipX1 = INT32_MAX, clipY1 = INT32_MAX;
+};
+
+void initRedrawSemaphore();
+// The box narrowed by every enclosing box: what of the view its window shows.
+DrawTarget shownPart(RastPort* rp, const Qz_LayoutBox* box);
+// Draws image rectangle x0..x1, y0..y1 (inclusive) of the view now.
+void redrawView(Qz_Object* object, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// The view's redraw thread: draws what change notices marked, when woken.
+void redrawThreadEntry(QzWord argument);
+void wakeRedrawThread(Qz_ImageView* view);
+// Draws every marked rectangle on this thread.
+void drawMarked(Qz_ImageView* view);
+// Marks image rectangle x0..x1, y0..y1 for redrawing and has it drawn: by the
+// redraw thread, or here when the view has none.
+void redrawSoon(Qz_ImageView* view, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+void requestFullRedraw(Qz_ImageView* view);
+
+// ---- the document window (image_view_window.cpp)
+
+// Opens the view's window, or brings it to the front when open; 0 on failure.
+QzWord openViewWindow(Qz_ImageView* view);
+// Takes the view out of its window and disposes the window.
+void disposeViewWindow(Qz_ImageView* view);
+void setWindowTitle(Qz_ImageView* view);
+// Where the document window goes, beside the panel and main windows.
+std::pair<int32_t, int32_t> documentCorner();
+// The height the status line takes under the picture.
+int32_t statusHeight(Qz_ImageView* view);
+// That height, or the room kept for the status line before it has one.
+int32_t reservedStatusHeight(Qz_ImageView* view);
+// Runs a method of a status gadget on the window's thread, where gadgets draw.
+void postToStatus(Qz_ImageView* view, Qz_Object* target, uint32_t method, QzWord value);
+// Puts the line in the status line's text page (on the window's thread).
+void showStatusLine(Qz_ImageView* view, std::string line);
+
+// ---- fitting and scrolling the picture in its window (image_view_scrolling.cpp)
+
+// The layout box is the zoomed size; the minimum is the part shown.
+void measureView(Qz_ImageView* view);
+// Brings the window to the shown part of the picture.
+void resizeWindow(Qz_ImageView* view);
+// Grows or shrinks the window, after a zoom, by what its viewport lacks or has.
+void fitWindowToViewport(Qz_ImageView* view);
+// The zoom at which the picture fits the screen, applied when `apply`.
+QzWord fitToScreen(Qz_ImageView* view, bool apply);
+// After a scroll only the strip uncovered is drawn; false when the view is
+// not scrolled in a viewport.
+bool requestStripRedraw(Qz_ImageView* view);
+// A press on the view's box outside the part shown (under the scroll bars).
+bool pressOutsideShownPart(Qz_ImageView* view, const Qz_InputEvent* e);
+// Scrolls the picture in its viewport by a step of the arrow keys.
+bool scrollByKey(Qz_ImageView* view, const Qz_InputEvent* e);
 
 // Pointer and key messages over the view (Root 0x10050): 1 when consumed,
 // 0 when not, 2 without an image or when its lock is refused.

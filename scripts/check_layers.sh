@@ -54,7 +54,6 @@ host/x11/x11_keys.h platform
 # Documents record undo steps and forget the modes' shared picture below when
 # they change; the picture view finds the clone mode and draws the tools' handles;
 # a mode replaced on a layer goes into the keeping of the undo step that chose it.
-image/ImageViewClass.cpp tools
 image/compositor.cpp actions
 image/image_alloc.cpp actions
 image/image_alloc.cpp modes
@@ -63,6 +62,7 @@ image/image_load_save.cpp actions
 image/image_messages.cpp actions
 image/image_shell.h actions
 image/image_view_input.cpp modes
+image/image_view_redraw.cpp tools
 image/layer_commands.cpp actions
 image/layer_list.cpp actions
 image/layer_placement.cpp modes

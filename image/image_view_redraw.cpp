@@ -1,0 +1,236 @@
+// The redraw of an ImageView: the picture drawn, zoomed, into the view's
+// window (or its own rast port) through one shared buffer, and the redraw
+// thread that draws what the document's change notices marked.
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "image/image_view_internal.h"
+#include "image/view_drawing.h"
+#include "objects/object_services.h"
+#include "objects/qz_root.h"
+#include "platform/graphics.h"
+#include "tools/handle_overlay.h"
+
+namespace qz::view {
+namespace {
+
+// Columns the shared redraw buffer holds; wider rectangles are drawn in pieces.
+constexpr int32_t kBufferColumns = 2048;
+constexpr int32_t kBandRows = 256;
+
+SignalSemaphore gRedrawSemaphore;
+std::once_flag gRedrawOnce;
+
+int32_t scaleDown(int64_t c, int64_t num, int64_t den) { return den ? int32_t(c * num / den) : 0; }
+// c * num / den rounded up, for c >= 0.
+int32_t scaleUp(int64_t c, int64_t num, int64_t den) { return den ? int32_t((c * num + den - 1) / den) : 0; }
+
+// View columns from..to of a zoomed row as B, G, R, column c from image
+// column c * iw / zw exactly: a fixed-point step drifts a column off the
+// cell edges that pointer positions and overlays are placed by.
+void zoomedRow(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* out, int32_t from, int32_t to,
+               int32_t iw, int32_t zw) {
+  const int64_t start = int64_t(from) * iw;
+  int64_t source = start / zw, rest = start % zw;
+  const int32_t whole = iw / zw, part = iw % zw;  // image columns a view column moves
+  for (int32_t c = from; c <= to; ++c, out += 3) {
+    out[0] = b[source];
+    out[1] = g[source];
+    out[2] = r[source];
+    source += whole;
+    rest += part;
+    if (rest >= zw) {
+      rest -= zw;
+      ++source;
+    }
+  }
+}
+
+void drawRect(Qz_ImageView* view, const DrawTarget& to, uint8_t* buffer, size_t bytesPerRow,
+              int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  Qz_Image* image = view->image;
+  RastPort* rp = to.rp;
+  if (!rp || !rp->Target) return;
+  const int32_t iw = image->width, ih = image->height;
+  const int32_t zw = view->zoomWidth, zh = view->zoomHeight;
+  if (iw <= 0 || ih <= 0 || zw <= 0 || zh <= 0) return;
+  const int32_t left = to.left, top = to.top;
+  int32_t wx0 = scaleDown(x0, zw, iw) + left;
+  // The last view column showing a column of the rectangle: view column c
+  // shows image column c * iw / zw, so zoomed out (or by a fraction) the
+  // rounded-down end would leave changed columns unseen.
+  int32_t wx1 = std::max(wx0, scaleUp(int64_t(x1) + 1, zw, iw) + left - 1);
+  int32_t wy0 = scaleDown(y0, zh, ih) + top;
+  int32_t wy1 = std::max(wy0, scaleUp(int64_t(y1) + 1, zh, ih) + top - 1);
+  wx0 = std::max({wx0, left + view->visibleX, left, 0, to.clipX0});
+  wy0 = std::max({wy0, top + view->visibleY, top, 0, to.clipY0});
+  wx1 = std::min({wx1, left + view->visibleX + view->visibleWidth - 1, left + to.width - 1, to.clipX1});
+  wy1 = std::min({wy1, top + view->visibleY + view->visibleHeight - 1, top + to.height - 1, to.clipY1});
+  if (wx1 < wx0 || wy1 < wy0) return;
+  for (int32_t cx0 = wx0; cx0 <= wx1; cx0 += kBufferColumns) {
+    const int32_t cx1 = std::min(wx1, cx0 + kBufferColumns - 1);
+    const int32_t count = cx1 - cx0 + 1;
+    for (int32_t band = wy0; band <= wy1; band += kBandRows + 1) {
+      const int32_t bandEnd = std::min(wy1, band + kBandRows);
+      for (int32_t wy = band; wy <= bandEnd; ++wy) {
+        const int32_t iy = std::min(scaleDown(wy - top, ih, zh), ih - 1);
+        uint8_t* out = buffer + size_t(wy - band) * bytesPerRow;
+        if (image->depth == 24) {
+          if (zw == iw)
+            Qz_MakeRGBLine(image->r[iy] + (cx0 - left), image->g[iy] + (cx0 - left),
+                           image->b[iy] + (cx0 - left), out, count);
+          else
+            zoomedRow(image->r[iy], image->g[iy], image->b[iy], out, cx0 - left, cx1 - left, iw, zw);
+        } else {
+          zoomedRow(image->grey[iy], image->grey[iy], image->grey[iy], out, cx0 - left, cx1 - left, iw, zw);
+        }
+      }
+      WritePixelArray(buffer, 0, 0, int32_t(bytesPerRow), rp, cx0, band, count,
+                      bandEnd - band + 1, kPixelFormatBGR24);
+    }
+  }
+}
+
+}  // namespace
+
+void initRedrawSemaphore() { std::call_once(gRedrawOnce, [] { InitSemaphore(&gRedrawSemaphore); }); }
+
+DrawTarget shownPart(RastPort* rp, const Qz_LayoutBox* box) {
+  DrawTarget to{rp, box->left, box->top, box->width, box->height};
+  to.clipX0 = box->left, to.clipY0 = box->top;
+  to.clipX1 = box->left + box->width - 1, to.clipY1 = box->top + box->height - 1;
+  for (Qz_Object* up = box->parent; up != nullptr;) {
+    const auto* b = reinterpret_cast<const Qz_LayoutBox*>(Qz_DoMethod(up, kRootGetLayoutBox));
+    if (!b) break;
+    if (b->width > 0 && b->height > 0) {
+      to.clipX0 = std::max<int32_t>(to.clipX0, b->left);
+      to.clipY0 = std::max<int32_t>(to.clipY0, b->top);
+      to.clipX1 = std::min<int32_t>(to.clipX1, b->left + b->width - 1);
+      to.clipY1 = std::min<int32_t>(to.clipY1, b->top + b->height - 1);
+    }
+    up = b->parent;
+  }
+  return to;
+}
+
+void redrawView(Qz_Object* object, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (!isImageView(object)) return;
+  Qz_ImageView* view = asView(object);
+  Qz_Image* image = view->image;
+  if (!image || image->displayCount.load() < 1 ||
+      image->state.load() != kQzImageAllocated)
+    return;
+  if (!Qz_LockImageA(image, kQzLockComposite, nullptr)) return;
+  const uint64_t drawing = qz::beginViewDrawing(image);
+  Qz_ImageBase* base = Qz_GetImageBase();
+  initRedrawSemaphore();
+  // Shown in a window: drawn into its backing store under the window's draw
+  // lock (nothing is drawn while the window is closed). The lock comes before
+  // the compositor semaphore, in the order the window thread takes them when
+  // its refresh draws the view: the other way round, a refresh waiting here
+  // and this redraw waiting for the refresh's lock would wait for good.
+  const bool inWindow = view->window || view->thumbnail;
+  Qz_DrawInfo* info = inWindow ? Qz_LockDrawInfo(object) : nullptr;
+  if (!inWindow || info) {
+    // Compositing writes the pixels under the same shared image lock; its
+    // semaphore keeps a redraw from reading a row while it is written.
+    ObtainSemaphore(&image->compositorSemaphore);
+    ObtainSemaphore(&gRedrawSemaphore);
+    const size_t bytesPerRow = size_t(kBufferColumns) * 3;
+    if (!base->redrawBuffer) {
+      base->redrawBuffer = new (std::nothrow) uint8_t[bytesPerRow * (kBandRows + 1)];
+      base->redrawBufferWidth = kBufferColumns;
+      base->redrawBufferHeight = kBandRows + 1;
+    }
+    if (auto* buffer = static_cast<uint8_t*>(base->redrawBuffer)) {
+      if (info) {
+        const auto* box =
+            reinterpret_cast<const Qz_LayoutBox*>(Qz_DoMethod(object, kRootGetLayoutBox));
+        // The brush outline is taken off and put back over the new pixels,
+        // so erasing it later gives back the picture, not stale inverted pixels.
+        if (view->outline.shown) drawOutline(info->rastPort, view->outline);
+        drawRect(view, shownPart(info->rastPort, box), buffer, bytesPerRow, x0, y0, x1, y1);
+        qz::tools::drawHandles(image, info->rastPort, box->left, box->top, box->width, box->height);
+        if (view->outline.shown) drawOutline(info->rastPort, view->outline);
+      } else {
+        drawRect(view, {&view->rastPort, view->left, view->top, view->zoomWidth, view->zoomHeight},
+                 buffer, bytesPerRow, x0, y0, x1, y1);
+      }
+    }
+    ReleaseSemaphore(&gRedrawSemaphore);
+    ReleaseSemaphore(&image->compositorSemaphore);
+  }
+  if (info) Qz_UnlockDrawInfo(object);
+  view->dirtyFlag.store(0);
+  qz::endViewDrawing(image, drawing);
+  Qz_UnlockImageA(image, kQzLockComposite, nullptr);
+}
+
+void wakeRedrawThread(Qz_ImageView* view) {
+  // Read under the exclusion the ending redraw thread clears it under, so the
+  // port cannot be deleted between the read and the signal.
+  Forbid();
+  MsgPort* port = view->port.load(std::memory_order_acquire);
+  if (port && port->mp_SigTask) Signal(port->mp_SigTask, 1u << port->mp_SigBit);
+  Permit();
+}
+
+void drawMarked(Qz_ImageView* view) {
+  {
+    std::lock_guard<std::mutex> hold(view->idleMutex);
+    view->drawing = true;
+  }
+  for (;;) {
+    std::vector<qz::DirtyRect> rects = view->dirty.take();
+    if (rects.empty()) break;
+    for (const qz::DirtyRect& r : rects) Qz_RedrawImageView(&view->object, r.x0, r.y0, r.x1, r.y1);
+  }
+  std::lock_guard<std::mutex> hold(view->idleMutex);
+  view->drawing = false;
+  view->idle.notify_all();
+}
+
+void redrawThreadEntry(QzWord argument) {
+  auto* view = reinterpret_cast<Qz_ImageView*>(argument);
+  MsgPort* port = CreateMsgPort();
+  if (!port) return;
+  view->port.store(port, std::memory_order_release);
+  const uint32_t portMask = 1u << port->mp_SigBit;
+  for (;;) {
+    const uint32_t got = Wait(portMask | SIGBREAKF_CTRL_C);
+    if (got & SIGBREAKF_CTRL_C) break;
+    if (view->image && view->image->height > 0) drawMarked(view);
+  }
+  Forbid();
+  view->port.store(nullptr, std::memory_order_release);
+  Permit();
+  DeleteMsgPort(port);
+}
+
+namespace {
+
+// Has what is marked drawn: by the redraw thread, or here when the view has none.
+void drawMarkedSoon(Qz_ImageView* view) {
+  view->dirtyFlag.store(1);
+  if (view->port.load(std::memory_order_acquire))
+    wakeRedrawThread(view);
+  else
+    drawMarked(view);
+}
+
+}  // namespace
+
+void redrawSoon(Qz_ImageView* view, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (view->dirty.mark(x0, y0, x1, y1)) drawMarkedSoon(view);
+}
+
+void requestFullRedraw(Qz_ImageView* view) {
+  if (!view->image) return;
+  view->dirty.markAll();
+  drawMarkedSoon(view);
+}
+
+}  // namespace qz::view
