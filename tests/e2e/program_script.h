@@ -35,7 +35,10 @@ inline bool makeQuietState(const std::string& state) {
 // `waitForChange FILE PIXELS` waits until more than that many pixels differ
 // from the saved screen, and `changed A B` until any does, saving the
 // screen as B. They look 120 times, a quarter of a second apart, and fail
-// when they give up.
+// when they give up. `region GEOMETRY FILE` saves a part of the screen
+// (WxH+X+Y); `waitForRegion GEOMETRY FILE` waits until that part shows the
+// saved picture, `waitForRegionChange GEOMETRY FILE` until it no longer
+// does; they look for a minute at most, however slow each look.
 inline std::string screenFunctionLines() {
   return "shot() { xwd -root -silent > \"$1\"; }\n"
          "same() { [ \"$(compare -metric AE \"$1\" \"$2\" null: 2>&1)\" = 0 ]; }\n"
@@ -47,7 +50,12 @@ inline std::string screenFunctionLines() {
          "waitForChange() { i=0; while [ $i -lt 120 ]; do shot change.xwd; "
          "n=$(compare -metric AE \"$1\" change.xwd null: 2>&1 | awk '{printf \"%d\", $1}'); "
          "[ \"${n:-0}\" -gt \"$2\" ] && return; sleep 0.25; i=$((i+1)); done; return 1; }\n"
-         "changed() { waitForChange \"$1\" 0 && mv change.xwd \"$2\"; }\n";
+         "changed() { waitForChange \"$1\" 0 && mv change.xwd \"$2\"; }\n"
+         "region() { shot region.xwd && convert region.xwd -crop \"$1\" +repage \"$2\"; }\n"
+         "waitForRegion() { end=$(($(date +%s) + 60)); while [ $(date +%s) -le $end ]; do region \"$1\" look.png; "
+         "same look.png \"$2\" && return; sleep 0.25; done; return 1; }\n"
+         "waitForRegionChange() { end=$(($(date +%s) + 60)); while [ $(date +%s) -le $end ]; do region \"$1\" look.png; "
+         "same look.png \"$2\" || return 0; sleep 0.25; done; return 1; }\n";
 }
 
 // A shell command writing the threads' stacks of the program in $P to the

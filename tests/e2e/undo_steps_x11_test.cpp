@@ -5,6 +5,7 @@
 #include <string>
 
 #include "e2e/program_script.h"
+#include "e2e/user_steps.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -19,16 +20,6 @@ struct BackAgainCase {
   const char* back;    // must bring the set-up screen back
 };
 
-// Shell lines for the steps the cases are made of; each waits until the
-// screen stands still, the pointer put aside where no tip shows.
-#define QZ_STEP(command) "xdotool " command " mousemove 1500 900; steady\n"
-#define QZ_PREVIOUS_MODE QZ_STEP("mousemove 832 25 click 1")
-#define QZ_STROKE(x0, y0, x1, y1)                                                                           \
-  "xdotool mousemove " #x0 " " #y0 " mousedown 1; for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove "  \
-  "$((" #x0 " + (" #x1 " - " #x0 ") * i / 10)) $((" #y0 " + (" #y1 " - " #y0 ") * i / 10)); sleep 0.05; " \
-  "done; xdotool mouseup 1; xdotool mousemove 1500 900; steady\n"
-#define QZ_TRANSPARENCY_ITEM "xdotool mousemove 147 9 click 1; steady\n" QZ_STEP("mousemove 194 294 click 1")
-
 const BackAgainCase kCases[] = {
     // Paint to Negative is four modes back in the selector's list; the
     // stroke goes on the picture's own paint layer.
@@ -41,10 +32,8 @@ const BackAgainCase kCases[] = {
     {"AStrokeAfterANewCloneOffsetUndoes",
      // The button is clicked on the main window's thread and the drags go to
      // the view's: the drag waits until the button shows the tool chosen.
-     "shot button.xwd; convert button.xwd -crop 28x28+504+30 +repage was.png\n"
-     "xdotool mousemove 518 44 click 1 mousemove 1500 900\n"
-     "i=0; while [ $i -lt 120 ]; do shot button.xwd; convert button.xwd -crop 28x28+504+30 +repage now.png; "
-     "same was.png now.png || break; sleep 0.5; i=$((i+1)); done; steady\n"
+     "region 28x28+504+30 was.png; xdotool mousemove 518 44 click 1 mousemove 1500 900\n"
+     "waitForRegionChange 28x28+504+30 was.png; steady\n"
      "xdotool mousemove 600 200 keydown ctrl mousedown 1; for i in 1 2 3 4 5; do xdotool mousemove $((600 - 40 * i)) "
      "200; sleep 0.05; done; xdotool mouseup 1 keyup ctrl; xdotool mousemove 1500 900; steady\n",
      QZ_STROKE(330, 150, 420, 300), "xdotool key ctrl+z; steady\n"},
@@ -53,15 +42,11 @@ const BackAgainCase kCases[] = {
 class BackAgainOnX11 : public testing::TestWithParam<BackAgainCase> {};
 
 TEST_P(BackAgainOnX11, TheStepTakesTheChangeBack) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert"}); !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
+  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
   const BackAgainCase& c = GetParam();
   qztest::TempDir dir;
   const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  ASSERT_EQ(std::system(("convert -size 400x300 xc:'#FF0000' -fill '#0000FF' -draw 'rectangle 200,0 399,299' '" +
-                         dir.file("photo.png") + "'")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.png")));
   const std::string state = dir.file("state");
   ASSERT_TRUE(qztest::makeQuietState(state));
   // The picture in its window.

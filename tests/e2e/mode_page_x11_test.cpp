@@ -1,0 +1,158 @@
+// Whole-program cases under a virtual X server (1600x1000) on a 400x300
+// picture, left half red and right half blue: modes chosen, set, painted
+// with, undone and redone as a user does it, each step checked by what the
+// Method page or the picture shows afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/program_script.h"
+#include "e2e/user_steps.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Where a step looks: the Method page in the panel column, or the picture
+// in its window.
+struct Region {
+  const char* geometry;
+  const char* what;
+};
+constexpr Region kPage{"266x800+22+76", "the Method page"};
+constexpr Region kPicture{"400x300+297+92", "the picture"};
+
+enum class Kind {
+  Keep,     // saves what it shows as `name` once the screen stands still
+  Changes,  // waits until it no longer shows what it did before the step, then keeps it as `name`
+  Shows,    // waits until it shows `name`, kept before, and must still show it once the screen stands still
+};
+
+struct Look {
+  Region region;
+  Kind kind;
+  const char* name;
+};
+
+struct Step {
+  const char* what;  // for the failure message
+  const char* does;  // shell lines; may be empty
+  std::vector<Look> looks;
+};
+
+struct StepsCase {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+const StepsCase kCases[] = {
+    // A second picture handed to the running program takes the mode chosen
+    // last: the page shows its Convolve matrix once, and then each mode
+    // chosen on it shows its own panel alone.
+    {"TheMethodPageFollowsTheModesOfAPictureHandedOver",
+     {{"the Method page", QZ_METHOD_TAB, {{kPage, Kind::Changes, "empty"}}},
+      {"Pixelize chosen", QZ_CHOOSE_MODE(QZ_PIXELIZE), {{kPage, Kind::Changes, "pixelize"}}},
+      {"Convolve chosen", QZ_CHOOSE_MODE(QZ_CONVOLVE), {{kPage, Kind::Changes, "convolve"}}},
+      {"a second picture handed over", "\"$PROGRAM\" second.png 2>>handover.log; waitForColour 00C000\n",
+       {{kPage, Kind::Shows, "convolve"}}},
+      {"Rub Through chosen on it", QZ_CHOOSE_MODE(QZ_RUB_THROUGH), {{kPage, Kind::Shows, "empty"}}},
+      {"Pixelize chosen on it", QZ_CHOOSE_MODE(QZ_PIXELIZE), {{kPage, Kind::Shows, "pixelize"}}},
+      {"Convolve chosen on it", QZ_CHOOSE_MODE(QZ_CONVOLVE), {{kPage, Kind::Shows, "convolve"}}}}},
+    // A paint layer added over one painting with a set Solarize starts with
+    // a Solarize of its own, whose panel takes the page; Negative, chosen
+    // on it, has no panel.
+    {"TheMethodPageFollowsTheModeOfANewLayer",
+     {{"the Method page", QZ_METHOD_TAB, {{kPage, Kind::Changes, "empty"}}},
+      {"Solarize chosen", QZ_CHOOSE_MODE(QZ_SOLARIZE), {{kPage, Kind::Changes, "solarize"}}},
+      {"its threshold raised", QZ_FIRST_SLIDER_UP(59), {{kPage, Kind::Changes, "raised"}}},
+      {"a paint layer added", QZ_NEW_PAINT_LAYER, {{kPage, Kind::Shows, "solarize"}}},
+      {"Negative chosen on it", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kPage, Kind::Shows, "empty"}}}}},
+    // After a stroke with a set Solarize, Adjust is chosen and takes hold as
+    // its hue is turned (the layer's stroke shows through it); a second
+    // stroke, undone and redone: the redo paints what the undo took away,
+    // and neither brings Solarize or a fresh Adjust back.
+    {"ARedoneAdjustStrokeIsTheStrokeUndone",
+     {{"the Method page", QZ_METHOD_TAB, {{kPage, Kind::Changes, "empty"}}},
+      {"Solarize chosen", QZ_CHOOSE_MODE(QZ_SOLARIZE), {{kPage, Kind::Changes, "solarize"}}},
+      {"its threshold raised", QZ_FIRST_SLIDER_UP(59), {{kPage, Kind::Changes, "raised"}}},
+      {"a stroke across the picture", QZ_STROKE(320, 120, 640, 130), {{kPicture, Kind::Changes, "solarized"}}},
+      {"Adjust chosen", QZ_CHOOSE_MODE(QZ_ADJUST), {{kPage, Kind::Changes, "adjust"}}},
+      {"its hue turned", QZ_FIRST_SLIDER_UP(60), {{kPage, Kind::Changes, "hue"}, {kPicture, Kind::Changes, "before"}}},
+      {"a stroke over the red half", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Changes, "stroked"}}},
+      {"Ctrl+Z", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "before"}, {kPage, Kind::Shows, "hue"}}},
+      {"redo", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "stroked"}, {kPage, Kind::Shows, "hue"}}},
+      {"Ctrl+Z again", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "before"}, {kPage, Kind::Shows, "hue"}}}}},
+};
+
+// The script lines of a step. Each look writes what it found to
+// step<index>-<look>.txt: nothing when the part looked at changed as it
+// should, "never changed" when it did not, and for Shows the number of
+// pixels that differ. A step that fails ends the steps: those after it
+// would start from the wrong screen.
+std::string LookFile(size_t step, size_t look) {
+  return "step" + std::to_string(step) + "-" + std::to_string(look) + ".txt";
+}
+
+std::string StepLines(const Step& step, size_t index) {
+  std::string before, after;
+  for (size_t i = 0; i < step.looks.size(); ++i) {
+    const Look& look = step.looks[i];
+    const std::string region = std::string("'") + look.region.geometry + "' ", name = std::string(look.name) + ".png";
+    const std::string found = LookFile(index, i), was = "was" + std::to_string(i) + ".png";
+    switch (look.kind) {
+      case Kind::Keep: after += "steady; region " + region + name + "; : > " + found + "\n"; break;
+      case Kind::Changes:
+        before += "region " + region + was + "\n";
+        after += "if waitForRegionChange " + region + was + "; then steady; region " + region + name + "; : > " +
+                 found + "; else echo never changed > " + found + "; return; fi\n";
+        break;
+      case Kind::Shows:
+        after += "waitForRegion " + region + name + "; steady; region " + region + "now.png; compare -metric AE " +
+                 name + " now.png null: 2> " + found + "; [ \"$(cat " + found + ")\" = 0 ] || return\n";
+        break;
+    }
+  }
+  return before + step.does + after;
+}
+
+class StepsOnX11 : public testing::TestWithParam<StepsCase> {};
+
+TEST_P(StepsOnX11, EachStepShowsWhatItShould) {
+  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
+  const StepsCase& c = GetParam();
+  qztest::TempDir dir;
+  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+  ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.png")));
+  // The picture handed over: green all over.
+  ASSERT_EQ(std::system(("convert -size 300x200 xc:'#00C000' '" + dir.file("second.png") + "'").c_str()), 0);
+  const std::string state = dir.file("state");
+  ASSERT_TRUE(qztest::makeQuietState(state));
+  {
+    std::ofstream script(dir.file("run.sh"));
+    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "0000FF") << "PROGRAM='" << program
+           << "'\n";
+    script << "steps() {\n";
+    for (size_t i = 0; i < c.steps.size(); ++i) script << StepLines(c.steps[i], i);
+    script << "}\nsteps\n" << qztest::stopLines(10, "exit.rc");
+  }
+  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+  const std::string err = qztest::fileContents(dir.file("err.log"));
+  for (size_t i = 0; i < c.steps.size() && !HasFailure(); ++i)  // the steps after a failed one did not run
+    for (size_t j = 0; j < c.steps[i].looks.size(); ++j) {
+      const Look& look = c.steps[i].looks[j];
+      const bool shows = look.kind == Kind::Shows;
+      EXPECT_EQ(qztest::fileContents(dir.file(LookFile(i, j))), shows ? "0" : "")
+          << "after " << c.steps[i].what << ", " << look.region.what
+          << (shows ? std::string(": pixels unlike what it showed as ") + look.name : " never changed") << "\n"
+          << err;
+    }
+  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
+      << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramOnX11, StepsOnX11, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<StepsCase>& info) { return info.param.name; });
+
+}  // namespace

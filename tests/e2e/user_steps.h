@@ -1,0 +1,78 @@
+// What a user does in the whole-program cases, as shell lines, on a
+// 1600x1000 screen with the panel column and the tool bar where they first
+// show and the picture's window where it first opens, and the picture the
+// cases open. Each line puts the pointer aside where no tip shows; they use
+// the screen functions of program_script.h.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "e2e/program_script.h"
+
+namespace qztest {
+
+// The first of the tools these steps need that is not installed; empty when all are.
+inline std::string missingUserTool() { return missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert"}); }
+
+// Writes the 400x300 picture the cases open as `path`: left half red
+// (FF0000), right half blue (0000FF). False when it cannot be written.
+inline bool writeRedAndBluePhoto(const std::string& path) {
+  return std::system(
+             ("convert -size 400x300 xc:'#FF0000' -fill '#0000FF' -draw 'rectangle 200,0 399,299' '" + path + "'")
+                 .c_str()) == 0;
+}
+
+}  // namespace qztest
+
+// An xdotool command, then a wait until the screen stands still.
+#define QZ_STEP(command) "xdotool " command " mousemove 1500 900; steady\n"
+
+// The mode selector's arrow to the previous mode.
+#define QZ_PREVIOUS_MODE QZ_STEP("mousemove 832 25 click 1")
+
+// A stroke with the first button from (x0, y0) to (x1, y1) in ten moves.
+#define QZ_STROKE(x0, y0, x1, y1)                                                                           \
+  "xdotool mousemove " #x0 " " #y0 " mousedown 1; for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove "  \
+  "$((" #x0 " + (" #x1 " - " #x0 ") * i / 10)) $((" #y0 " + (" #y1 " - " #y0 ") * i / 10)); sleep 0.05; " \
+  "done; xdotool mouseup 1; xdotool mousemove 1500 900; steady\n"
+
+// Layer > Transparency Off (or On, as the item reads after it was chosen).
+#define QZ_TRANSPARENCY_ITEM "xdotool mousemove 147 9 click 1; steady\n" QZ_STEP("mousemove 194 294 click 1")
+
+// The button held down at (x, y) until what it opens changes the screen's
+// `geometry` (as `region` takes it), then released at (toX, toY): how a
+// pop-up, a menu or a compact slider's slider is used.
+#define QZ_HOLD_AND_RELEASE(x, y, geometry, toX, toY)                                                  \
+  "region " geometry " held.png; xdotool mousemove " #x " " #y " mousedown 1; waitForRegionChange " \
+  geometry " held.png; xdotool mousemove " toX " " toY " mouseup 1 mousemove 1500 900\n"
+
+// The mode whose name shows at `place` (one of those below) in the mode
+// selector's pop-up of families, chosen from it.
+#define QZ_CHOOSE_MODE(place) QZ_CHOOSE_MODE_AT(place)
+#define QZ_CHOOSE_MODE_AT(x, y) QZ_HOLD_AND_RELEASE(761, 29, "100x100+1000+300", #x, #y)
+
+// Where the modes' names show in that pop-up.
+#define QZ_ADJUST 906, 137
+#define QZ_CONVOLVE 1247, 209
+#define QZ_NEGATIVE 769, 281
+#define QZ_PIXELIZE 1247, 335
+#define QZ_RUB_THROUGH 1366, 362
+#define QZ_SOLARIZE 906, 389
+
+// The compact slider of the Method page's first row (Solarize's threshold,
+// Adjust's hue) moved `by` up from where it stood.
+#define QZ_FIRST_SLIDER_UP(by) QZ_HOLD_AND_RELEASE(155, 114, "40x20+135+160", "155", "$((114 - " #by "))")
+
+// The Method page's tab.
+#define QZ_METHOD_TAB "xdotool mousemove 10 317 click 1 mousemove 1500 900\n"
+
+// Layer > New Layer > Paint Layer, the menu and its submenu each waited for.
+#define QZ_NEW_PAINT_LAYER                                                                               \
+  "region 80x30+140+100 page.png; region 80x30+305+22 bar.png; xdotool mousemove 147 9 click 1; "       \
+  "waitForRegionChange 80x30+140+100 page.png; xdotool mousemove 175 32; "                             \
+  "waitForRegionChange 80x30+305+22 bar.png; xdotool mousemove 300 32 mousemove 342 31 click 1 "        \
+  "mousemove 1500 900\n"
+
+// The tool bar's redo button.
+#define QZ_REDO_BUTTON "xdotool mousemove 780 55 click 1 mousemove 1500 900\n"
