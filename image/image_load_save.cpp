@@ -161,8 +161,10 @@ Qz_Image* sourceImageFromBuffer(QZIO_ImageBuffer* attached) {
     return nullptr;
   }
   Qz_CopyUndoToImageData(image, 0, 0, width - 1, height - 1, 0, 0);
-  Qz_DoMethod(imageObject(image), kQzImageMakeDocument, image);
+  // The layer first, as the picture's layer made active in the document
+  // list would make it the active picture.
   Qz_DoMethod(imageObject(image), kQzImageMakeLayer, kQzPaintLayer, width, height, 8);
+  Qz_DoMethod(imageObject(image), kQzImageMakeDocument, image);
   Qz_MarkImageSaved(image);
   return image;
 }
@@ -406,9 +408,13 @@ QZ_EXPORT Qz_Image* Qz__LoadImageA(const char* fileName, const char* secondName,
     return nullptr;
   }
   if (!(flags & kQzLoadPlain)) {
-    Qz_DoMethod(imageObject(image), kQzImageMakeDocument, image);
+    // The layer before the picture joins the document list: a layer made
+    // active there makes its picture the active one, and a picture loaded
+    // without a view (to be a layer's secondary or alpha image) is shown
+    // nowhere. With a view it is made active below.
     if (!image->activeLayer)
       Qz_DoMethod(imageObject(image), kQzImageMakeLayer, kQzPaintLayer, image->width, image->height, 8);
+    Qz_DoMethod(imageObject(image), kQzImageMakeDocument, image);
     // As its file holds it; a picture from the clipboard or a scanner is in no file yet.
     if (image->name && *image->name) Qz_MarkImageSaved(image);
     if (!(flags & kQzLoadNoView)) {

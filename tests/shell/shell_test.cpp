@@ -636,6 +636,46 @@ TEST_F(ShellTest, DisposingTheActiveDocumentLeavesNoActiveImage) {
   EXPECT_EQ(Qz_LockActiveImageA(kQzLockRead, nullptr), nullptr);
 }
 
+// Pictures loaded without a view, to be a layer's secondary or alpha image,
+// are shown nowhere: a plain one and a layered file whose layer holds a
+// secondary image each come with their paint layer active and leave the
+// active picture as it was.
+TEST_F(ShellTest, APictureLoadedWithoutAViewLeavesTheActivePictureAsItWas) {
+  const std::string path = dir_.file("pattern.ppm"), layered = dir_.file("layered.qls");
+  WritePattern(path, 6, 4);
+  Qz_Image* shown = Load(path);
+  ASSERT_NE(shown, nullptr);
+  Qz_Image* app = Qz_GetImageBase()->applicationImage;
+  ASSERT_NE(app, nullptr);
+  Qz_DoMethod(&app->object, kMakeActiveImage, shown);
+  {
+    auto* secondary = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image"));
+    ASSERT_NE(secondary, nullptr);
+    ASSERT_NE(Qz_AllocImage(secondary, 3, 2, 24, kQzAllocNoThread, nullptr), nullptr);
+    Qz_DoMethod(&shown->activeLayer->object, kQzImageSetSecondSource, secondary);
+    const int32_t saved = Qz__SaveImageA(shown, layered.c_str(), "Quillantrix", nullptr, kQuiet, nullptr);
+    Qz_DoMethod(&shown->activeLayer->object, kQzImageSetSecondSource, 0);
+    Qz_DisposeObject(&secondary->object);
+    ASSERT_EQ(saved, 1);
+  }
+  Qz_Image* plain = Load(path);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_NE(plain->activeLayer, nullptr);
+  EXPECT_EQ(Qz_GetImageBase()->activeImage, shown);
+  Qz_Image* file = Load(layered);
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(file->activeLayer, nullptr);
+  Qz_Image* source = file->activeLayer->secondSource;
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(IsDocument(source));
+  EXPECT_NE(source->activeLayer, nullptr);
+  EXPECT_EQ(Qz_GetImageBase()->activeImage, shown);
+  Qz_DoMethod(&app->object, kMakeActiveImage, 0);
+  // The file's source image is a document of its own, gone with the test.
+  Qz_DoMethod(&file->activeLayer->object, kQzImageSetSecondSource, 0);
+  Qz_DisposeObject(&source->object);
+}
+
 TEST_F(ShellTest, ManyDocumentsOpenRerenderAndCloseFromSeveralThreads) {
   const std::string path = dir_.file("pattern.ppm");
   WritePattern(path, 40, 30);
