@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -492,6 +493,9 @@ struct ModeSetting {
 struct ModeCase {
   const char* mode;
   std::vector<ModeSetting> settings;
+  // The settings make the mode give back the picture below (a strength of
+  // 0, an arc shorter than the step between its samples).
+  bool givesBackBelow = false;
 };
 
 inline void ApplySettings(Qz_Object* mode, const std::vector<ModeSetting>& settings) {
@@ -505,16 +509,23 @@ inline std::string CaseName(const ModeCase& c) {
   return name;
 }
 
+// How a parameterized test over cases names its parameter.
+inline void PrintTo(const ModeCase& c, std::ostream* os) { *os << CaseName(c); }
+
 // A case on a layer with clear gaps placed off the document's left and top
 // edges, so its reach meets both: the same bytes however a pass is cut and on
-// any number of workers, and not the picture below.
+// any number of workers, and not the picture below (or that picture, for a
+// case that gives it back).
 inline void ExpectCaseSameHoweverCut(const ModeCase& c) {
   Document doc(230, 24, NoisePixel);
   Qz_Image* layer = doc.AddPaintLayer(c.mode, {200, 60, 30}, -3, -2, 236, 27, GappedAlpha);
   ASSERT_NE(layer, nullptr);
   ApplySettings(layer->mode, c.settings);
   const std::vector<uint8_t> planes = ExpectSameHoweverCut(doc);
-  EXPECT_NE(planes, Document(230, 24, NoisePixel).Planes());
+  if (c.givesBackBelow)
+    EXPECT_EQ(planes, Document(230, 24, NoisePixel).Planes()) << "the picture below";
+  else
+    EXPECT_NE(planes, Document(230, 24, NoisePixel).Planes());
 }
 
 // A case on an upper layer, which reads a composite of the Multiply layer
@@ -532,6 +543,66 @@ inline void ExpectCaseReadsOnlyWhatItFetched(const ModeCase& c) {
   StrictRender(doc, layer, 0, 39, 0, 1);
   StrictRender(doc, layer, 5, 17, 9, 11);
   StrictRender(doc, layer, 30, 39, 19, 20);
+}
+
+// A case on a layer with clear gaps placed off the document's left and top
+// edges over a Multiply layer with clear gaps, so what it reads below is a
+// composite: the same bytes however a pass is cut, and blocks along the top
+// and across the middle rows read only what they fetched.
+inline void ExpectCaseOverAGappedLayerSameHoweverCut(const ModeCase& c, int32_t width, int32_t height) {
+  Document doc(width, height, NoisePixel);
+  doc.AddPaintLayer("Multiply", {200, 150, 90}, 0, 0, width, height, GappedAlpha);
+  Qz_Image* layer = doc.AddPaintLayer(c.mode, {0, 0, 0}, -2, -3, width + 4, height + 4, GappedAlpha);
+  ASSERT_NE(layer, nullptr);
+  ApplySettings(layer->mode, c.settings);
+  ExpectSameHoweverCut(doc);
+  StrictRender(doc, layer, 0, width - 1, 0, 1);
+  StrictRender(doc, layer, 5, 17, height / 2 - 1, height / 2 + 1);
+}
+
+// What ExpectADabBelowIsSeen leaves for the caller's further checks.
+struct DabBelow {
+  Qz_Image* below = nullptr;  // the Paint layer that took the dab
+  Qz_Image* layer = nullptr;  // the opaque layer of the case's mode over it
+  std::vector<uint8_t> before;  // the picture before the dab
+};
+
+// A case whose mode keeps what it worked out from the picture below while
+// its settings and that picture stay, on an opaque layer over a clear Paint
+// layer of `doc`: painting its own layer again gives the same picture, and a
+// dab on the layer below (columns x0..x1, rows y0..y1) is seen at once, as a
+// document painted with the dab from the start shows it.
+inline void ExpectADabBelowIsSeen(Document& doc, const ModeCase& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                  DabBelow& seen) {
+  const int32_t width = doc.width(), height = doc.height();
+  auto opaque = [](int32_t, int32_t) { return uint8_t(255); };
+  seen.below = doc.AddPaintLayer("Paint", {250, 20, 90}, 0, 0, width, height, [](int32_t, int32_t) { return uint8_t(0); });
+  seen.layer = doc.AddPaintLayer(c.mode, {0, 0, 0}, 0, 0, width, height, opaque);
+  ASSERT_NE(seen.below, nullptr);
+  ASSERT_NE(seen.layer, nullptr);
+  ApplySettings(seen.layer->mode, c.settings);
+  doc.Composite();
+  seen.before = doc.Planes();
+  Qz_ModifiedImageData(seen.layer, 0, 0, width - 1, height - 1);
+  doc.Composite();
+  EXPECT_EQ(doc.Planes(), seen.before) << "painting the layer itself again";
+  for (int32_t y = y0; y <= y1; ++y) std::memset(seen.below->grey[y] + x0, 255, size_t(x1 - x0 + 1));
+  Qz_ModifiedImageData(seen.below, x0, y0, x1, y1);
+  doc.Composite();
+  EXPECT_NE(doc.Planes(), seen.before) << "a dab below";
+  Document reference(width, height, [&doc](int32_t x, int32_t y) {
+    return Rgb{doc.image->undoR[y][x], doc.image->undoG[y][x], doc.image->undoB[y][x]};
+  });
+  ASSERT_NE(reference.AddPaintLayer("Paint", {250, 20, 90}, 0, 0, width, height,
+                                    [=](int32_t x, int32_t y) {
+                                      return uint8_t(x >= x0 && x <= x1 && y >= y0 && y <= y1 ? 255 : 0);
+                                    }),
+            nullptr);
+  Qz_Image* referenceLayer = reference.AddPaintLayer(c.mode, {0, 0, 0}, 0, 0, width, height, opaque);
+  ASSERT_NE(referenceLayer, nullptr);
+  ApplySettings(referenceLayer->mode, c.settings);
+  reference.Composite();
+  EXPECT_EQ(doc.Planes(), reference.Planes()) << "as painted with the dab from the start";
 }
 
 }  // namespace qztest

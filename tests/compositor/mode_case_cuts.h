@@ -2,21 +2,18 @@
 // per case for the same bytes however cut (each stays short under the
 // thread sanitizer), and every case reading only what it fetched. Defines
 // a parameterized test, so include it from one file of a test program and
-// instantiate it there with the family's cases:
-//   INSTANTIATE_TEST_SUITE_P(Family, SameBytesHoweverCut, testing::ValuesIn(Cases()), qztest::CaseTestName);
+// name the family's cases there:
+//   QZ_MODE_CASE_CUT_TESTS(FamilyCutsAndThreads, Cases());
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "compositor/compositor_kit.h"
 
 namespace qztest {
-
-inline void PrintTo(const ModeCase& c, std::ostream* os) { *os << CaseName(c); }
 
 // "Median3" for the fourth case of the table.
 inline std::string CaseTestName(const testing::TestParamInfo<ModeCase>& info) {
@@ -42,3 +39,9 @@ TEST_P(SameBytesHoweverCut, WholeInBlocksAndOnAnyWorkers) {
 }
 
 }  // namespace
+
+// The cut test of every case of `cases` (a std::vector<ModeCase>) and the
+// fetch test over all of them, in test suite `Suite`.
+#define QZ_MODE_CASE_CUT_TESTS(Suite, cases)                                                               \
+  INSTANTIATE_TEST_SUITE_P(Suite, SameBytesHoweverCut, testing::ValuesIn(cases), qztest::CaseTestName); \
+  TEST(Suite, ReadsOnlyWhatItFetchedOnAnUpperLayer) { qztest::ExpectEveryCaseReadsOnlyWhatItFetched(cases); }

@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "compositor/mode_panel_kit.h"
 #include "blur_test_kit.h"
 #include "gadgets/qz_sliders.h"
 #include "modes/blur_directional.h"
 #include "modes/mode_panel.h"
 #include "plugins/qz_root_plugin.h"
 #include "support/object_tree.h"
-
-QZ_EXTERN_C_BEGIN
-QzWord Qz_InitRootPluginClass(Qz_GlobalData*);
-void Qz_CleanupRootPluginClass(void);
-QZ_EXTERN_C_END
 
 namespace {
 

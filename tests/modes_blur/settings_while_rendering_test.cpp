@@ -9,13 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "compositor/mode_panel_kit.h"
 #include "blur_test_kit.h"
 #include "image/strip_pool.h"
-
-QZ_EXTERN_C_BEGIN
-QzWord Qz_InitRootPluginClass(Qz_GlobalData*);
-void Qz_CleanupRootPluginClass(void);
-QZ_EXTERN_C_END
 
 namespace {
 

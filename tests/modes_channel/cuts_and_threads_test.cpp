@@ -16,9 +16,8 @@
 namespace {
 
 using qztest::Document;
-using qztest::NoisePixel;
-
 using qztest::ModeCase;
+using qztest::NoisePixel;
 
 const std::vector<ModeCase>& Cases() {
   static const std::vector<ModeCase> cases = {
@@ -43,12 +42,7 @@ const std::vector<ModeCase>& Cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(ChannelModes, SameBytesHoweverCut, testing::ValuesIn(Cases()),
-                         qztest::CaseTestName);
-
-TEST(ChannelModesCutsAndThreads, ReadsOnlyWhatItFetchedOnAnUpperLayer) {
-  qztest::ExpectEveryCaseReadsOnlyWhatItFetched(Cases());
-}
+QZ_MODE_CASE_CUT_TESTS(ChannelModesCutsAndThreads, Cases());
 
 // The same noise after the layer's mode is made afresh (an undo and redo of
 // the mode choice): it hangs on the row and the layer, nothing else.

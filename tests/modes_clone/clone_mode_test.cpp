@@ -9,7 +9,7 @@
 
 #include "compositor/settings_race.h"
 #include "modes/qz_clone_mode.h"
-#include "modes_rub/rub_test_kit.h"
+#include "compositor/rub_kit.h"
 
 namespace {
 

@@ -5,9 +5,8 @@
 // also while the settings change during passes.
 #include <gtest/gtest.h>
 
-#include "compositor/settings_race.h"
 #include "modes/qz_displace_map_mode.h"
-#include "modes_rub/rub_test_kit.h"
+#include "compositor/rub_kit.h"
 
 namespace {
 
@@ -139,34 +138,26 @@ class DisplaceSameHoweverCut : public ::testing::TestWithParam<std::tuple<bool, 
 
 TEST_P(DisplaceSameHoweverCut, OnAnOffsetUpperLayer) {
   const auto [withPicture, perChannel] = GetParam();
-  Document picture(150, 30, rubtest::Picture);
-  rubtest::Stack stack(210, 30);
-  Qz_Image* layer = stack.Add("DisplaceMap", 4, 2, 200, 27, qztest::GappedAlpha);
-  ASSERT_NE(layer, nullptr);
-  stack.doc.AttachSecondary(layer, withPicture ? picture.image : nullptr, 7, -3);
-  Set(layer->mode, 200, 60, 170, perChannel);
-  qztest::ExpectSameHoweverCut(stack.doc);
-  qztest::StrictRender(stack.doc, layer, 0, 209, 0, 29);
+  rubtest::OffsetPictureScene scene("DisplaceMap", withPicture);
+  ASSERT_NE(scene.layer, nullptr);
+  Set(scene.layer->mode, 200, 60, 170, perChannel);
+  qztest::ExpectSameHoweverCut(scene.doc());
+  qztest::StrictRender(scene.doc(), scene.layer, 0, 209, 0, 29);
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplaceModes, DisplaceSameHoweverCut,
                          ::testing::Values(std::tuple{true, 0}, std::tuple{true, 1}, std::tuple{false, 0}));
 
 TEST(DisplaceMap, SettingsChangeWhilePassesRender) {
-  Document picture(150, 30, rubtest::Picture);
-  rubtest::Stack stack(210, 30);
-  Qz_Image* layer = stack.Add("DisplaceMap", 4, 2, 200, 27, qztest::GappedAlpha);
-  ASSERT_NE(layer, nullptr);
-  stack.doc.AttachSecondary(layer, picture.image, 7, -3);
-  qztest::ExpectSettingsRaceSettles(
-      stack.doc,
-      [&](uint32_t i) {
-        Qz_DoMethod(layer->mode, kQzDisplaceSetAngle, i % 360);
-        Qz_DoMethod(layer->mode, kQzDisplaceSetStrength, i % 256);
-        Qz_DoMethod(layer->mode, kQzDisplaceSetBrightMap, (i * 7) % 256);
-        Qz_DoMethod(layer->mode, kQzDisplaceSetPerChannel, i & 1);
+  rubtest::ExpectSettingsRaceSettlesOnTheScene(
+      "DisplaceMap",
+      [](Qz_Object* mode, uint32_t i) {
+        Qz_DoMethod(mode, kQzDisplaceSetAngle, i % 360);
+        Qz_DoMethod(mode, kQzDisplaceSetStrength, i % 256);
+        Qz_DoMethod(mode, kQzDisplaceSetBrightMap, (i * 7) % 256);
+        Qz_DoMethod(mode, kQzDisplaceSetPerChannel, i & 1);
       },
-      [&] { Qz_DoMethod(layer->mode, kQzDisplaceSetStrength, 33u); });
+      [](Qz_Object* mode) { Qz_DoMethod(mode, kQzDisplaceSetStrength, 33u); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "compositor/mode_panel_kit.h"
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_sliders.h"
 #include "gadgets/qz_text_entry.h"
@@ -17,11 +18,6 @@
 #include "support/object_tree.h"
 #include "support/temp_dir.h"
 #include "support/ui_harness.h"
-
-QZ_EXTERN_C_BEGIN
-QzWord Qz_InitRootPluginClass(Qz_GlobalData*);
-void Qz_CleanupRootPluginClass(void);
-QZ_EXTERN_C_END
 
 namespace {
 

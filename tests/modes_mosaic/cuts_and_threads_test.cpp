@@ -13,9 +13,6 @@
 
 namespace {
 
-using qztest::Document;
-using qztest::NoisePixel;
-
 using qztest::ModeCase;
 
 const std::vector<ModeCase>& Cases() {
@@ -33,12 +30,7 @@ const std::vector<ModeCase>& Cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(MosaicCutsAndThreads, SameBytesHoweverCut, testing::ValuesIn(Cases()),
-                         qztest::CaseTestName);
-
-TEST(MosaicCutsAndThreads, ReadsOnlyWhatItFetchedOnAnUpperLayer) {
-  qztest::ExpectEveryCaseReadsOnlyWhatItFetched(Cases());
-}
+QZ_MODE_CASE_CUT_TESTS(MosaicCutsAndThreads, Cases());
 
 // A panel thread changes the settings while the workers render; once the
 // changes stop, the picture is the one the last settings make.

@@ -169,33 +169,10 @@ TEST(PolarMosaic, GathersAgainAfterASetter) {
 
 TEST(PolarMosaic, GathersAgainWhenWhatLiesBelowChanges) {
   Document doc(23, 16, mosaic::Coordinates);
-  Qz_Image* below = doc.AddPaintLayer("Paint", {250, 20, 90}, 0, 0, 23, 16, [](int32_t, int32_t) { return uint8_t(0); });
-  Qz_Image* layer = mosaic::OpaqueLayer(doc, "PolarMosaic");
-  ASSERT_NE(below, nullptr);
-  ASSERT_NE(layer, nullptr);
-  Set(layer, kSetSectors, 5);
-  doc.Composite();
-  const std::vector<uint8_t> before = doc.Planes();
-  // Painting the layer itself again reads what was gathered: the same picture.
-  Qz_ModifiedImageData(layer, 0, 0, 22, 15);
-  doc.Composite();
-  EXPECT_EQ(doc.Planes(), before);
-  // A dab on the layer below: its cells' means change.
-  for (int32_t y = 2; y < 9; ++y) std::memset(below->grey[y] + 14, 255, 6);
-  Qz_ModifiedImageData(below, 14, 2, 19, 8);
-  doc.Composite();
-  const std::vector<uint8_t> painted = doc.Planes();
-  EXPECT_NE(painted, before);
-  Document reference(23, 16, mosaic::Coordinates);
-  Qz_Image* refBelow =
-      reference.AddPaintLayer("Paint", {250, 20, 90}, 0, 0, 23, 16, [](int32_t x, int32_t y) {
-        return uint8_t(x >= 14 && x < 20 && y >= 2 && y < 9 ? 255 : 0);
-      });
-  Qz_Image* refLayer = mosaic::OpaqueLayer(reference, "PolarMosaic");
-  ASSERT_NE(refBelow, nullptr);
-  Set(refLayer, kSetSectors, 5);
-  reference.Composite();
-  EXPECT_EQ(painted, reference.Planes());
+  qztest::DabBelow seen;
+  ASSERT_NO_FATAL_FAILURE(qztest::ExpectADabBelowIsSeen(doc, {"PolarMosaic", {{kSetSectors, 5}}}, 14, 2, 19, 8, seen));
+  Qz_Image* below = seen.below;
+  const std::vector<uint8_t>& before = seen.before;
   // The bottom layer reads the background: a change there is gathered too.
   Qz_DoMethod(&doc.image->object, kQzImageRemoveLayer, below);
   Qz_DisposeObject(&below->object);

@@ -19,51 +19,30 @@
 #include "objects/object_services.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
+#include "compositor/mode_panel_kit.h"
 #include "point_kit.h"
-#include "support/object_tree.h"
-#include "support/program_catalogue.h"
-
-QZ_EXTERN_C_BEGIN
-QzWord Qz_InitRootPluginClass(Qz_GlobalData*);
-void Qz_CleanupRootPluginClass(void);
-QZ_EXTERN_C_END
 
 namespace {
 
 namespace mp = qz::modes;
 using qztest::Document;
 
-class PointPanels : public testing::Test {
+using qztest::PanelOf;
+
+// The panels with the histogram gadget the levels show.
+class PointPanels : public qztest::ModePanelTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(catalogue_.loaded());
-    ASSERT_EQ(Qz_InitRootPluginClass(nullptr), 1u);
+    ModePanelTest::SetUp();
     ASSERT_EQ(Qz_InitHistogramClass(nullptr), 1u);
   }
   void TearDown() override {
     Qz_CleanupHistogramClass();
-    Qz_CleanupRootPluginClass();
-  }
-  qztest::ProgramCatalogue catalogue_;  // the labels, as at start-up
-  static Qz_Object* PanelOf(Qz_Object* mode) {
-    return reinterpret_cast<Qz_Object*>(Qz_DoMethod(mode, kQzModeGetPanel));
-  }
-  static std::vector<std::string> Labels(Qz_Object* panel) {
-    std::vector<std::string> labels;
-    for (Qz_Object* text : qztest::FindAllOf(panel, "Text"))
-      if (auto* label = reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel))) labels.push_back(label);
-    return labels;
+    ModePanelTest::TearDown();
   }
 };
 
-struct GadgetCase {
-  const char* mode;
-  uint32_t setter, getter, gadgetSet, gadgetGet;
-  const char* label;  // the gadget's label, from the catalogue
-  int32_t initial, byGadget, bySetter;
-};
-
-const GadgetCase kGadgets[] = {
+const qztest::PanelGadgetCase kGadgets[] = {
     {"Solarize", kQzSolarizeSetThreshold, kQzSolarizeGetThreshold, kValueSet, kValueGet, "Threshold", 127, 40, 200},
     {"Threshold", kQzThresholdSetLevel, kQzThresholdGetLevel, kValueSet, kValueGet, "Threshold", 127, 256, 3},
     {"Threshold", kQzThresholdSetLow, kQzThresholdGetLow, kValueSet, kValueGet, "Low", 0, 30, 9},
@@ -88,26 +67,7 @@ const GadgetCase kGadgets[] = {
 TEST_F(PointPanels, GadgetsDriveTheSettersAndShowThem) {
   // Eight pixels, none clipped: the levels preset their points to 0 and 255.
   Document doc(4, 2, [](int32_t x, int32_t) { return x < 2 ? qztest::Rgb{0, 0, 0} : qztest::Rgb{255, 255, 255}; });
-  for (const GadgetCase& c : kGadgets) {
-    SCOPED_TRACE(testing::Message() << c.mode << " " << c.label);
-    Qz_Image* layer = doc.AddPaintLayer(c.mode, {0, 0, 0}, 0, 0, 4, 2, pointtest::Opaque);
-    ASSERT_NE(layer, nullptr);
-    Qz_Object* panel = PanelOf(layer->mode);
-    ASSERT_NE(panel, nullptr);
-    const auto labels = Labels(panel);
-    EXPECT_NE(std::find(labels.begin(), labels.end(), c.label), labels.end());
-    Qz_Object* gadget = mp::panelGadget(layer->mode, c.setter);
-    ASSERT_NE(gadget, nullptr);
-    EXPECT_EQ(int32_t(Qz_DoMethod(gadget, c.gadgetGet)), c.initial);
-    qztest::RerenderCounter rerenders;
-    Qz_DoMethod(gadget, c.gadgetSet, uint32_t(c.byGadget));
-    EXPECT_EQ(int32_t(Qz_DoMethod(layer->mode, c.getter)), c.byGadget);
-    EXPECT_EQ(rerenders.Count(doc.image), 1u);
-    Qz_DoMethod(layer->mode, c.setter, uint32_t(c.bySetter));
-    EXPECT_EQ(int32_t(Qz_DoMethod(gadget, c.gadgetGet)), c.bySetter);
-    EXPECT_EQ(int32_t(Qz_DoMethod(layer->mode, c.getter)), c.bySetter);
-    EXPECT_EQ(rerenders.Count(doc.image), 2u) << "showing the value sent it back";
-  }
+  for (const qztest::PanelGadgetCase& c : kGadgets) qztest::ExpectGadgetDrivesItsSetter(doc, c);
 }
 
 TEST_F(PointPanels, AdjustResetBringsEverySliderBack) {
@@ -120,7 +80,7 @@ TEST_F(PointPanels, AdjustResetBringsEverySliderBack) {
   qztest::RerenderCounter rerenders;
   Qz_DoNotify(mp::panelGadget(layer->mode, kQzAdjustReset), kButtonPressed, 1u);
   EXPECT_EQ(rerenders.Count(doc.image), 3u);
-  for (const GadgetCase& c : kGadgets) {
+  for (const qztest::PanelGadgetCase& c : kGadgets) {
     if (std::string(c.mode) != "Adjust") continue;
     SCOPED_TRACE(c.label);
     EXPECT_EQ(int32_t(Qz_DoMethod(mp::panelGadget(layer->mode, c.setter), kValueGet)), c.initial);
@@ -150,7 +110,7 @@ TEST_F(PointPanels, ColourCastChoiceIsAMutualExcludeWithAPageForEach) {
   Qz_Image* layer = doc.AddPaintLayer("RemoveColourCast", {0, 0, 0}, 0, 0, 4, 2, pointtest::Opaque);
   ASSERT_NE(layer, nullptr);
   Qz_Object* panel = PanelOf(layer->mode);
-  const auto labels = Labels(panel);
+  const auto labels = qztest::TextLabels(panel);
   for (const char* wanted : {"Automatic", "Manual"})
     EXPECT_NE(std::find(labels.begin(), labels.end(), wanted), labels.end()) << wanted;
   const std::string hint = "\nUse the Colour\nPicker Tool to\nselect the desired\nWhite Point.";

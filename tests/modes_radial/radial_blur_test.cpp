@@ -1,17 +1,13 @@
 // The radial blur: its tap counts, pixels worked out by hand toward and
 // away from the centre, strength 0 as the identity, the exported zoom-out
-// routine against the mode, its stored settings and centre, and the same
-// bytes however the picture is cut, on any number of workers.
+// routine against the mode, and its stored settings and centre.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "compositor/compositor_kit.h"
 #include "compositor/mode_golden.h"
-#include "image/strip_pool.h"
 #include "modes/radial_zoom.h"
 #include "objects/object_text.h"
 #include "support/stored_text.h"
@@ -178,70 +174,6 @@ TEST(RadialBlur, SettingsAreLimitedStoredAndAStoredCentreSurvivesTheLayer) {
   EXPECT_EQ(Qz_DoMethod(back, kQzModeGetXPosition), 25u);
   EXPECT_EQ(Qz_DoMethod(back, kQzModeGetYPosition), 15u);
   Qz_DisposeObject(back);
-}
-
-struct CutCase {
-  int32_t strength, quality, cx, cy;
-};
-
-const CutCase kCutCases[] = {{30, 7, 115, 12}, {-60, 100, 3, 40}, {255, 1, 30000, -30000},
-                             {-255, 50, -32768, 32767}, {0, 7, 60, 5}};
-
-// One test per case, so each stays short under the thread sanitizer.
-class RadialBlurCuts : public testing::TestWithParam<CutCase> {};
-
-TEST_P(RadialBlurCuts, SameBytesHoweverCutAndReadsOnlyWhatItFetched) {
-  {
-    const CutCase& c = GetParam();
-    SCOPED_TRACE(std::to_string(c.strength) + " " + std::to_string(c.cx) + "," + std::to_string(c.cy));
-    Document doc(230, 24, NoisePixel);
-    Qz_Image* layer = doc.AddPaintLayer("RadialBlur", {200, 60, 30}, -3, -2, 236, 27, qztest::GappedAlpha);
-    ASSERT_NE(layer, nullptr);
-    Qz_DoMethod(layer->mode, kQzModeSetRadius, QzWord(c.strength));
-    Qz_DoMethod(layer->mode, kQzModeSetQuality, QzWord(c.quality));
-    Qz_DoMethod(layer->mode, kQzModeSetXPosition, QzWord(c.cx));
-    Qz_DoMethod(layer->mode, kQzModeSetYPosition, QzWord(c.cy));
-    qztest::ExpectSameHoweverCut(doc);
-    // Over another layer, the picture below is a composite fetched whole.
-    Document upper(40, 21, NoisePixel);
-    ASSERT_NE(upper.AddPaintLayer("Multiply", {90, 200, 30}, 2, 1, 30, 18,
-                                  [](int32_t x, int32_t y) { return qztest::Noise(x, y, 5); }),
-              nullptr);
-    Qz_Image* top = upper.AddPaintLayer("RadialBlur", {10, 220, 90}, 1, 2, 38, 18, Opaque);
-    ASSERT_NE(top, nullptr);
-    Qz_DoMethod(top->mode, kQzModeSetRadius, QzWord(c.strength));
-    Qz_DoMethod(top->mode, kQzModeSetXPosition, QzWord(c.cx));
-    Qz_DoMethod(top->mode, kQzModeSetYPosition, QzWord(c.cy));
-    qztest::StrictRender(upper, top, 0, 39, 0, 1);
-    qztest::StrictRender(upper, top, 5, 17, 9, 11);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(RadialBlur, RadialBlurCuts, testing::ValuesIn(kCutCases));
-
-TEST(RadialBlur, SettingsChangedWhileAPassRenders) {
-  const int32_t before = Qz__SetCompositorWorkers(8);
-  Document doc(120, 64, NoisePixel);
-  Qz_Image* layer = OpaqueLayer(doc);
-  ASSERT_NE(layer, nullptr);
-  std::atomic<bool> stop{false};
-  std::thread panel([&] {
-    for (int32_t i = 0; !stop.load(); ++i) {
-      Qz_DoMethod(layer->mode, kQzModeSetRadius, QzWord(i % 2 ? 40 : -25));
-      Qz_DoMethod(layer->mode, kQzModeSetXPosition, QzWord(i % 120));
-      Qz_DoMethod(layer->mode, kQzModeSetQuality, QzWord(1 + i % 100));
-    }
-  });
-  for (int pass = 0; pass < 6; ++pass) doc.Composite();
-  stop.store(true);
-  panel.join();
-  Qz_DoMethod(layer->mode, kQzModeSetRadius, 30);
-  doc.Composite();
-  const std::vector<uint8_t> settled = doc.Planes();
-  Qz__SetCompositorWorkers(1);
-  doc.Composite();
-  EXPECT_EQ(doc.Planes(), settled);
-  Qz__SetCompositorWorkers(before);
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 // The roll blur: angle 0 and the pixels next to the centre unchanged, the
 // ring tables' shape, each pixel the mean of its arc, the table and direct
-// evaluations alike, tables built once per centre and size, and the same
-// bytes however the picture is cut, on any number of workers.
+// evaluations alike, tables built once per centre and size, the picture
+// worked out again when what lies below changes, and the centre following
+// a scaled picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "compositor/compositor_kit.h"
@@ -224,35 +223,11 @@ TEST(RollBlur, SettingsAreLimitedAndAPlacedCentreSurvivesTheLayer) {
 }
 
 // The blurred picture is worked out once while the settings and what lies
-// below stay; a dab on a layer below, or on the background, is seen at once.
+// below stay; a dab on a layer below is seen at once.
 TEST(RollBlur, WorksOutThePictureAgainWhenWhatLiesBelowChanges) {
-  auto clear = [](int32_t, int32_t) { return uint8_t(0); };
   Document doc(37, 29, NoisePixel);
-  Qz_Image* below = doc.AddPaintLayer("Paint", {250, 20, 90}, 0, 0, 37, 29, clear);
-  Qz_Image* layer = OpaqueLayer(doc);
-  ASSERT_NE(below, nullptr);
-  ASSERT_NE(layer, nullptr);
-  Qz_DoMethod(layer->mode, kSetAngle, 60);
-  doc.Composite();
-  const std::vector<uint8_t> before = doc.Planes();
-  Qz_ModifiedImageData(layer, 0, 0, 36, 28);
-  doc.Composite();
-  EXPECT_EQ(doc.Planes(), before);
-  for (int32_t y = 3; y < 11; ++y) std::memset(below->grey[y] + 20, 255, 7);
-  Qz_ModifiedImageData(below, 20, 3, 26, 10);
-  doc.Composite();
-  EXPECT_NE(doc.Planes(), before);
-  Document reference(37, 29, NoisePixel);
-  ASSERT_NE(reference.AddPaintLayer("Paint", {250, 20, 90}, 0, 0, 37, 29,
-                                    [](int32_t x, int32_t y) {
-                                      return uint8_t(x >= 20 && x < 27 && y >= 3 && y < 11 ? 255 : 0);
-                                    }),
-            nullptr);
-  Qz_Image* refLayer = OpaqueLayer(reference);
-  ASSERT_NE(refLayer, nullptr);
-  Qz_DoMethod(refLayer->mode, kSetAngle, 60);
-  reference.Composite();
-  EXPECT_EQ(doc.Planes(), reference.Planes());
+  qztest::DabBelow seen;
+  qztest::ExpectADabBelowIsSeen(doc, {"RollBlur", {{kSetAngle, 60}}}, 20, 3, 26, 10, seen);
 }
 
 // Scaling the picture takes the centre along, each coordinate in proportion
@@ -287,66 +262,6 @@ TEST(RollBlur, TheCentreFollowsThePictureWhenItIsScaled) {
     Qz_DisposeObject(layer->mode);
     layer->mode = kept;
   }
-  Qz__SetCompositorWorkers(before);
-}
-
-struct CutCase {
-  int32_t angle, quality, direct, cx, cy;
-};
-const CutCase kCutCases[] = {{10, 100, 0, 115, 12}, {60, 30, 0, 3, 40},   {45, 70, 1, 115, 12},
-                             {100, 1, 0, 30000, -30000}, {20, 50, 1, -32768, 32767}, {80, 100, 0, -40, 10}};
-
-class RollBlurCuts : public testing::TestWithParam<CutCase> {};
-
-TEST_P(RollBlurCuts, SameBytesHoweverCutAndReadsOnlyWhatItFetched) {
-  const CutCase& c = GetParam();
-  auto apply = [&](Qz_Image* layer) {
-    Qz_DoMethod(layer->mode, kSetAngle, QzWord(c.angle));
-    Qz_DoMethod(layer->mode, kSetQuality, QzWord(c.quality));
-    Qz_DoMethod(layer->mode, kSetDirect, QzWord(c.direct));
-    SetCentre(layer, c.cx, c.cy);
-  };
-  Document doc(230, 24, NoisePixel);
-  Qz_Image* layer = doc.AddPaintLayer("RollBlur", {200, 60, 30}, -3, -2, 236, 27, qztest::GappedAlpha);
-  ASSERT_NE(layer, nullptr);
-  apply(layer);
-  qztest::ExpectSameHoweverCut(doc);
-  Document upper(40, 21, NoisePixel);
-  ASSERT_NE(upper.AddPaintLayer("Multiply", {90, 200, 30}, 2, 1, 30, 18,
-                                [](int32_t x, int32_t y) { return qztest::Noise(x, y, 5); }),
-            nullptr);
-  Qz_Image* top = upper.AddPaintLayer("RollBlur", {10, 220, 90}, 1, 2, 38, 18, Opaque);
-  ASSERT_NE(top, nullptr);
-  apply(top);
-  qztest::StrictRender(upper, top, 0, 39, 0, 1);
-  qztest::StrictRender(upper, top, 5, 17, 9, 11);
-}
-
-INSTANTIATE_TEST_SUITE_P(RollBlur, RollBlurCuts, testing::ValuesIn(kCutCases));
-
-TEST(RollBlur, SettingsChangedWhileAPassRenders) {
-  const int32_t before = Qz__SetCompositorWorkers(8);
-  Document doc(120, 64, NoisePixel);
-  Qz_Image* layer = OpaqueLayer(doc);
-  ASSERT_NE(layer, nullptr);
-  std::atomic<bool> stop{false};
-  std::thread panel([&] {
-    for (int32_t i = 0; !stop.load(); ++i) {
-      Qz_DoMethod(layer->mode, kSetAngle, QzWord(i % 101));
-      SetCentre(layer, i % 7 * 20, i % 5 * 15);
-      Qz_DoMethod(layer->mode, kSetDirect, QzWord(i / 3 % 2));
-    }
-  });
-  for (int pass = 0; pass < 6; ++pass) doc.Composite();
-  stop.store(true);
-  panel.join();
-  Qz_DoMethod(layer->mode, kSetDirect, 0);
-  Qz_DoMethod(layer->mode, kSetAngle, 25);
-  doc.Composite();
-  const std::vector<uint8_t> settled = doc.Planes();
-  Qz__SetCompositorWorkers(1);
-  doc.Composite();
-  EXPECT_EQ(doc.Planes(), settled);
   Qz__SetCompositorWorkers(before);
 }
 

@@ -104,29 +104,21 @@ TEST_F(SpiralBlur, SettingsKeepTheirRanges) {
   Qz_DisposeObject(mode);
 }
 
-struct CutCase {
-  int32_t amount, quality, cx, cy;
-};
-
-class SpiralBlurCuts : public SpiralBlur, public testing::WithParamInterface<CutCase> {};
+class SpiralBlurCuts : public SpiralBlur, public testing::WithParamInterface<qztest::ModeCase> {};
 
 TEST_P(SpiralBlurCuts, SameBytesHoweverCutAndReadsOnlyWhatItFetched) {
-  const CutCase& c = GetParam();
-  Document doc(150, 40, qztest::NoisePixel);
-  doc.AddPaintLayer("Multiply", {200, 150, 90}, 0, 0, 150, 40, qztest::GappedAlpha);
-  Qz_Image* layer = doc.AddPaintLayer("SpiralBlur", {0, 0, 0}, -2, -3, 154, 44, qztest::GappedAlpha);
-  ASSERT_NE(layer, nullptr);
-  Qz_DoMethod(layer->mode, kQzSwirlSetStrength, uint32_t(c.amount));
-  Qz_DoMethod(layer->mode, kQzSwirlSetQuality, uint32_t(c.quality));
-  Qz_DoMethod(layer->mode, kQzSwirlSetCentreX, uint32_t(c.cx));
-  Qz_DoMethod(layer->mode, kQzSwirlSetCentreY, uint32_t(c.cy));
-  qztest::ExpectSameHoweverCut(doc);
-  qztest::StrictRender(doc, layer, 0, 149, 0, 1);
-  qztest::StrictRender(doc, layer, 5, 17, 19, 21);
+  SCOPED_TRACE(qztest::CaseName(GetParam()));
+  qztest::ExpectCaseOverAGappedLayerSameHoweverCut(GetParam(), 150, 40);
+}
+
+// Amount, quality and centre.
+qztest::ModeCase Spiral(int32_t amount, int32_t quality, int32_t x, int32_t y) {
+  return {"SpiralBlur",
+          {{kQzSwirlSetStrength, amount}, {kQzSwirlSetQuality, quality}, {kQzSwirlSetCentreX, x}, {kQzSwirlSetCentreY, y}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(SpiralBlur, SpiralBlurCuts,
-                         testing::Values(CutCase{80, 7, 70, 25}, CutCase{-200, 50, 3, 30},
-                                         CutCase{255, 1, 30000, -30000}, CutCase{-255, 100, -32768, 32767}));
+                         testing::Values(Spiral(80, 7, 70, 25), Spiral(-200, 50, 3, 30), Spiral(255, 1, 30000, -30000),
+                                         Spiral(-255, 100, -32768, 32767)));
 
 }  // namespace

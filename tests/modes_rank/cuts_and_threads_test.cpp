@@ -14,9 +14,6 @@
 
 namespace {
 
-using qztest::Document;
-using qztest::NoisePixel;
-
 using qztest::ModeCase;
 
 // Defaults, and settings that widen the reach or take another path.
@@ -52,13 +49,7 @@ const std::vector<ModeCase>& Cases() {
   return cases;
 }
 
-// One test per case, so each stays short under the thread sanitizer.
-INSTANTIATE_TEST_SUITE_P(ModesCutsAndThreads, SameBytesHoweverCut, testing::ValuesIn(Cases()),
-                         qztest::CaseTestName);
-
-TEST(ModesCutsAndThreads, ReadsOnlyWhatItFetchedOnAnUpperLayer) {
-  qztest::ExpectEveryCaseReadsOnlyWhatItFetched(Cases());
-}
+QZ_MODE_CASE_CUT_TESTS(ModesCutsAndThreads, Cases());
 
 // A panel thread changes the settings while the workers render: the
 // renders take a snapshot each, and once the changes stop the picture is

@@ -14,7 +14,7 @@
 
 #include "modes/qz_rub_modes.h"
 #include "modes/rub_combine.h"
-#include "rub_test_kit.h"
+#include "compositor/rub_kit.h"
 #include "support/external_tools.h"
 #include "support/temp_dir.h"
 
@@ -361,20 +361,18 @@ TEST(RubModes, ClassRecordsAndFlags) {
 class RubSameHoweverCut : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RubSameHoweverCut, OnAnUpperLayerWithAnOffsetPicture) {
-  Document picture(150, 30, rubtest::Picture);
-  rubtest::Stack stack(210, 30);
-  Qz_Image* layer = stack.Add(GetParam(), 4, 2, 200, 27, qztest::GappedAlpha);
-  ASSERT_NE(layer, nullptr);
-  stack.doc.AttachSecondary(layer, picture.image, 7, -3);
-  const std::vector<uint8_t> planes = qztest::ExpectSameHoweverCut(stack.doc);
+  rubtest::OffsetPictureScene scene(GetParam());
+  ASSERT_NE(scene.layer, nullptr);
+  Document& doc = scene.doc();
+  const std::vector<uint8_t> planes = qztest::ExpectSameHoweverCut(doc);
   // Blocks across the picture's edges read only what they fetched.
-  qztest::StrictRender(stack.doc, layer, 0, 209, 0, 3);
-  qztest::StrictRender(stack.doc, layer, 100, 180, 20, 29);
+  qztest::StrictRender(doc, scene.layer, 0, 209, 0, 3);
+  qztest::StrictRender(doc, scene.layer, 100, 180, 20, 29);
   // The picture shows: without it the pass differs.
-  stack.doc.AttachSecondary(layer, nullptr, 7, -3);
-  stack.doc.Composite();
-  EXPECT_NE(stack.doc.Planes(), planes);
-  qztest::StrictRender(stack.doc, layer, 0, 209, 0, 3);
+  doc.AttachSecondary(scene.layer, nullptr, 7, -3);
+  doc.Composite();
+  EXPECT_NE(doc.Planes(), planes);
+  qztest::StrictRender(doc, scene.layer, 0, 209, 0, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(RubModes, RubSameHoweverCut,

@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 
-#include "compositor/settings_race.h"
 #include "modes/qz_rub_modes.h"
-#include "rub_test_kit.h"
+#include "compositor/rub_kit.h"
 
 namespace {
 
@@ -143,36 +142,28 @@ TEST(RubEmboss, ThePicturesPassEndsInOneFullWidthNotice) {
 }
 
 TEST(RubEmboss, SameHoweverCut) {
-  Document picture(150, 30, rubtest::Picture);
   for (bool withPicture : {true, false}) {
     SCOPED_TRACE(withPicture ? "a picture" : "no picture");
-    rubtest::Stack stack(210, 30);
-    Qz_Image* layer = stack.Add("RubEmboss", 4, 2, 200, 27, qztest::GappedAlpha);
-    ASSERT_NE(layer, nullptr);
-    stack.doc.AttachSecondary(layer, withPicture ? picture.image : nullptr, 7, -3);
-    Apply(layer->mode, {120, 4, {30, 0, 0}, true});
-    qztest::ExpectSameHoweverCut(stack.doc);
+    rubtest::OffsetPictureScene scene("RubEmboss", withPicture);
+    ASSERT_NE(scene.layer, nullptr);
+    Apply(scene.layer->mode, {120, 4, {30, 0, 0}, true});
+    qztest::ExpectSameHoweverCut(scene.doc());
     // Blocks across the picture's and the document's edges read only what they fetched.
-    qztest::StrictRender(stack.doc, layer, 0, 209, 0, 3);
-    qztest::StrictRender(stack.doc, layer, 100, 209, 24, 29);
+    qztest::StrictRender(scene.doc(), scene.layer, 0, 209, 0, 3);
+    qztest::StrictRender(scene.doc(), scene.layer, 100, 209, 24, 29);
   }
 }
 
 // Settings changed on another thread while passes render: each pass reads
 // them once, and the last settings give what a fresh pass gives.
 TEST(RubEmboss, SettingsChangeWhilePassesRender) {
-  Document picture(150, 30, rubtest::Picture);
-  rubtest::Stack stack(210, 30);
-  Qz_Image* layer = stack.Add("RubEmboss", 4, 2, 200, 27, qztest::GappedAlpha);
-  ASSERT_NE(layer, nullptr);
-  stack.doc.AttachSecondary(layer, picture.image, 7, -3);
-  qztest::ExpectSettingsRaceSettles(
-      stack.doc,
-      [&](uint32_t step) {
+  rubtest::ExpectSettingsRaceSettlesOnTheScene(
+      "RubEmboss",
+      [](Qz_Object* mode, uint32_t step) {
         const int32_t i = int32_t(step);
-        Apply(layer->mode, {i % 400 - 200, 1 + i % 20, {i % 360, 0, 0}, (i & 1) != 0});
+        Apply(mode, {i % 400 - 200, 1 + i % 20, {i % 360, 0, 0}, (i & 1) != 0});
       },
-      [&] { Apply(layer->mode, {80, 3, {200, 0, 0}, false}); });
+      [](Qz_Object* mode) { Apply(mode, {80, 3, {200, 0, 0}, false}); });
 }
 
 }  // namespace

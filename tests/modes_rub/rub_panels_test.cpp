@@ -3,17 +3,13 @@
 // tile size from the picture and lets its sliders reach the picture's size.
 #include <gtest/gtest.h>
 
+#include "compositor/mode_panel_kit.h"
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_sliders.h"
 #include "gadgets/qz_widgets.h"
 #include "modes/mode_panel.h"
 #include "modes/qz_rub_modes.h"
-#include "rub_test_kit.h"
-
-QZ_EXTERN_C_BEGIN
-QzWord Qz_InitRootPluginClass(Qz_GlobalData*);
-void Qz_CleanupRootPluginClass(void);
-QZ_EXTERN_C_END
+#include "compositor/rub_kit.h"
 
 namespace {
 

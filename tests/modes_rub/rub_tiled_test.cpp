@@ -8,10 +8,9 @@
 
 #include <mutex>
 
-#include "compositor/settings_race.h"
 #include "modes/qz_rub_modes.h"
 #include "objects/qz_notify.h"
-#include "rub_test_kit.h"
+#include "compositor/rub_kit.h"
 
 namespace {
 
@@ -200,16 +199,13 @@ class RubTiledSameHoweverCut : public ::testing::TestWithParam<std::tuple<const 
 
 TEST_P(RubTiledSameHoweverCut, OnAnUpperLayerWithAnOffsetPicture) {
   const auto [mode, style, withPicture] = GetParam();
-  Document picture(150, 30, rubtest::Picture);
-  rubtest::Stack stack(210, 30);
-  Qz_Image* layer = stack.Add(mode, 4, 2, 200, 27, qztest::GappedAlpha);
-  ASSERT_NE(layer, nullptr);
-  stack.doc.AttachSecondary(layer, withPicture ? picture.image : nullptr, 7, -3);
-  Qz_DoMethod(layer->mode, kQzRubTiledSetStyle, uint32_t(style));
-  Qz_DoMethod(layer->mode, kQzRubTiledSetWidth, 23u);
-  Qz_DoMethod(layer->mode, kQzRubTiledSetHeight, 6u);
-  qztest::ExpectSameHoweverCut(stack.doc);
-  qztest::StrictRender(stack.doc, layer, 0, 209, 0, 3);
+  rubtest::OffsetPictureScene scene(mode, withPicture);
+  ASSERT_NE(scene.layer, nullptr);
+  Qz_DoMethod(scene.layer->mode, kQzRubTiledSetStyle, uint32_t(style));
+  Qz_DoMethod(scene.layer->mode, kQzRubTiledSetWidth, 23u);
+  Qz_DoMethod(scene.layer->mode, kQzRubTiledSetHeight, 6u);
+  qztest::ExpectSameHoweverCut(scene.doc());
+  qztest::StrictRender(scene.doc(), scene.layer, 0, 209, 0, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(RubModes, RubTiledSameHoweverCut,
@@ -221,19 +217,14 @@ INSTANTIATE_TEST_SUITE_P(RubModes, RubTiledSameHoweverCut,
 // Tile settings changed on another thread while passes render: each render
 // keeps the maps it took, and the last settings give what a fresh pass gives.
 TEST(RubTiled, SettingsChangeWhilePassesRender) {
-  Document picture(150, 30, rubtest::Picture);
-  rubtest::Stack stack(210, 30);
-  Qz_Image* layer = stack.Add("RubTiled", 4, 2, 200, 27, qztest::GappedAlpha);
-  ASSERT_NE(layer, nullptr);
-  stack.doc.AttachSecondary(layer, picture.image, 7, -3);
-  qztest::ExpectSettingsRaceSettles(
-      stack.doc,
-      [&](uint32_t i) {
-        Qz_DoMethod(layer->mode, kQzRubTiledSetWidth, 1 + i % 90);
-        Qz_DoMethod(layer->mode, kQzRubTiledSetHeight, 1 + i % 13);
-        Qz_DoMethod(layer->mode, kQzRubTiledSetStyle, i & 1);
+  rubtest::ExpectSettingsRaceSettlesOnTheScene(
+      "RubTiled",
+      [](Qz_Object* mode, uint32_t i) {
+        Qz_DoMethod(mode, kQzRubTiledSetWidth, 1 + i % 90);
+        Qz_DoMethod(mode, kQzRubTiledSetHeight, 1 + i % 13);
+        Qz_DoMethod(mode, kQzRubTiledSetStyle, i & 1);
       },
-      [&] { Qz_DoMethod(layer->mode, kQzRubTiledSetWidth, 17u); });
+      [](Qz_Object* mode) { Qz_DoMethod(mode, kQzRubTiledSetWidth, 17u); });
 }
 
 }  // namespace

@@ -2,17 +2,13 @@
 // gadgets start at the settings, set them and show them.
 #include <gtest/gtest.h>
 
+#include "compositor/mode_panel_kit.h"
 #include "compositor/compositor_kit.h"
 #include "gadgets/qz_sliders.h"
 #include "gadgets/qz_widgets.h"
 #include "modes/mode_panel.h"
 #include "modes/qz_bump_map_mode.h"
 #include "modes/qz_texture_modes.h"
-
-QZ_EXTERN_C_BEGIN
-QzWord Qz_InitRootPluginClass(Qz_GlobalData*);
-void Qz_CleanupRootPluginClass(void);
-QZ_EXTERN_C_END
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "compositor/settings_race.h"
 #include "modes/qz_bump_map_mode.h"
 #include "modes/qz_texture_modes.h"
-#include "modes_rub/rub_test_kit.h"
+#include "compositor/rub_kit.h"
 
 namespace {
 

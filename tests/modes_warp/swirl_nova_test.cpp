@@ -6,7 +6,6 @@
 // bytes however cut, also while the settings change during passes.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 
 #include "compositor/compositor_kit.h"
 #include "compositor/mode_golden.h"
+#include "compositor/settings_race.h"
 #include "modes/qz_radial_zoom.h"
 #include "modes/qz_root_mode.h"
 #include "modes/qz_warp_modes.h"
@@ -217,31 +217,22 @@ TEST(SwirlAndSuperNova, SettingsKeepTheirRangesAndAChosenCentreStays) {
   }
 }
 
-struct CutCase {
-  const char* mode;
-  int32_t strength, quality, cx, cy;
-};
+// Strength, quality and centre.
+qztest::ModeCase Turn(const char* mode, int32_t strength, int32_t quality, int32_t x, int32_t y) {
+  return {mode,
+          {{kQzSwirlSetStrength, strength}, {kQzSwirlSetQuality, quality}, {kQzSwirlSetCentreX, x}, {kQzSwirlSetCentreY, y}}};
+}
 
-const CutCase kCutCases[] = {{"Swirl", 30, 7, 70, 25},    {"Swirl", -200, 7, 3, 40},   {"Swirl", 255, 1, 30000, -300},
-                             {"SuperNova", 9, 7, 80, 30}, {"SuperNova", 40, 3, -20, 70}, {"SuperNova", -30, 60, 20, 5}};
+const qztest::ModeCase kCutCases[] = {Turn("Swirl", 30, 7, 70, 25),     Turn("Swirl", -200, 7, 3, 40),
+                                      Turn("Swirl", 255, 1, 30000, -300), Turn("SuperNova", 9, 7, 80, 30),
+                                      Turn("SuperNova", 40, 3, -20, 70),  Turn("SuperNova", -30, 60, 20, 5)};
 
 // One test per case, so each stays short under the thread sanitizer.
-class SwirlCuts : public testing::TestWithParam<CutCase> {};
+class SwirlCuts : public testing::TestWithParam<qztest::ModeCase> {};
 
 TEST_P(SwirlCuts, SameBytesHoweverCutAndReadsOnlyWhatItFetched) {
-  const CutCase& c = GetParam();
-  SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.strength));
-  Document doc(150, 60, qztest::NoisePixel);
-  doc.AddPaintLayer("Multiply", {200, 150, 90}, 0, 0, 150, 60, qztest::GappedAlpha);
-  Qz_Image* layer = doc.AddPaintLayer(c.mode, {0, 0, 0}, -2, -3, 154, 64, qztest::GappedAlpha);
-  ASSERT_NE(layer, nullptr);
-  Qz_DoMethod(layer->mode, kQzSwirlSetStrength, uint32_t(c.strength));
-  Qz_DoMethod(layer->mode, kQzSwirlSetQuality, uint32_t(c.quality));
-  Qz_DoMethod(layer->mode, kQzSwirlSetCentreX, uint32_t(c.cx));
-  Qz_DoMethod(layer->mode, kQzSwirlSetCentreY, uint32_t(c.cy));
-  qztest::ExpectSameHoweverCut(doc);
-  qztest::StrictRender(doc, layer, 0, 149, 0, 1);
-  qztest::StrictRender(doc, layer, 5, 17, 29, 31);
+  SCOPED_TRACE(qztest::CaseName(GetParam()));
+  qztest::ExpectCaseOverAGappedLayerSameHoweverCut(GetParam(), 150, 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(SwirlAndSuperNova, SwirlCuts, testing::ValuesIn(kCutCases));
@@ -261,30 +252,20 @@ TEST(Swirl, OutputIsPinned) {
 
 TEST(SwirlAndSuperNova, SettingsChangedWhileAPassRenders) {
   for (const char* name : {"Swirl", "SuperNova"}) {
-    const int32_t before = Qz__SetCompositorWorkers(8);
+    SCOPED_TRACE(name);
     Document doc(120, 64, qztest::NoisePixel);
     doc.AddPaintLayer("Multiply", {200, 150, 90}, 0, 0, 120, 64, qztest::GappedAlpha);
     Qz_Image* layer = doc.AddPaintLayer(name, {0, 0, 0}, 0, 0, 120, 64, Opaque);
     ASSERT_NE(layer, nullptr);
-    std::atomic<bool> stop{false};
-    std::thread panel([&] {
-      for (int32_t i = 0; !stop.load(); ++i) {
-        Qz_DoMethod(layer->mode, kQzSwirlSetStrength, uint32_t(i % 2 ? 40 : -25));
-        Qz_DoMethod(layer->mode, kQzSwirlSetCentreX, uint32_t(i % 120));
-        Qz_DoMethod(layer->mode, kQzSwirlSetQuality, uint32_t(1 + i % 100));
-        std::this_thread::yield();
-      }
-    });
-    for (int pass = 0; pass < 6; ++pass) doc.Composite();
-    stop.store(true);
-    panel.join();
-    Qz_DoMethod(layer->mode, kQzSwirlSetStrength, 30u);
-    doc.Composite();
-    const std::vector<uint8_t> settled = doc.Planes();
-    Qz__SetCompositorWorkers(1);
-    doc.Composite();
-    EXPECT_EQ(doc.Planes(), settled) << name;
-    Qz__SetCompositorWorkers(before);
+    qztest::ExpectSettingsRaceSettles(
+        doc,
+        [&](uint32_t i) {
+          Qz_DoMethod(layer->mode, kQzSwirlSetStrength, uint32_t(i % 2 ? 40 : -25));
+          Qz_DoMethod(layer->mode, kQzSwirlSetCentreX, uint32_t(i % 120));
+          Qz_DoMethod(layer->mode, kQzSwirlSetQuality, uint32_t(1 + i % 100));
+          std::this_thread::yield();
+        },
+        [&] { Qz_DoMethod(layer->mode, kQzSwirlSetStrength, 30u); }, 6);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gadgets/qz_group.h"
+#include "objects/qz_root.h"
 
 namespace qztest {
 namespace {
@@ -21,6 +22,13 @@ std::vector<Qz_Object*> FindAllOf(Qz_Object* root, const char* className) {
   std::vector<Qz_Object*> out;
   Collect(root, className, out, 0);
   return out;
+}
+
+std::vector<std::string> TextLabels(Qz_Object* root) {
+  std::vector<std::string> labels;
+  for (Qz_Object* text : FindAllOf(root, "Text"))
+    if (auto* label = reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel))) labels.push_back(label);
+  return labels;
 }
 
 }  // namespace qztest

@@ -1,15 +1,19 @@
-// What the tests of the rub modes and of the other modes that shade a
-// relief along a light share: pictures to rub with, a document with a lower
-// layer (so the layer under test is not the bottom one), the light's
-// directions, the setter checks and the full-width notice of the picture's pass.
+// What the tests of the rub modes and of the other modes that read a
+// secondary picture or shade a relief along a light share: pictures to rub
+// with, a document with a lower layer (so the layer under test is not the
+// bottom one), the scene of an upper layer with an offset picture that the
+// cut and settings-race tests use, the light's directions, the setter
+// checks and the full-width notice of the picture's pass.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "compositor/compositor_kit.h"
+#include "compositor/settings_race.h"
 #include "objects/qz_notify.h"
 
 namespace rubtest {
@@ -38,6 +42,34 @@ struct Stack {
   Document doc;
   Qz_Image* lower = nullptr;
 };
+
+// The layer under test at (4, 2) of a 210 x 30 Stack, 200 x 27 and painted
+// with clear gaps so its rows split into runs, with a 150 x 30 picture
+// placed at (7, -3) inside it, or with none.
+struct OffsetPictureScene {
+  explicit OffsetPictureScene(const std::string& mode, bool withPicture = true)
+      : picture(150, 30, Picture), stack(210, 30) {
+    layer = stack.Add(mode, 4, 2, 200, 27, qztest::GappedAlpha);
+    if (layer) stack.doc.AttachSecondary(layer, withPicture ? picture.image : nullptr, 7, -3);
+  }
+  Document& doc() { return stack.doc; }
+
+  Document picture;
+  Stack stack;
+  Qz_Image* layer = nullptr;
+};
+
+// Settings changed by change(mode, i) on another thread while passes render
+// the scene with its picture: once last(mode) is applied, one worker gives
+// the picture eight gave.
+inline void ExpectSettingsRaceSettlesOnTheScene(const std::string& mode,
+                                                const std::function<void(Qz_Object*, uint32_t)>& change,
+                                                const std::function<void(Qz_Object*)>& last) {
+  OffsetPictureScene scene(mode);
+  ASSERT_NE(scene.layer, nullptr);
+  qztest::ExpectSettingsRaceSettles(
+      scene.doc(), [&](uint32_t i) { change(scene.layer->mode, i); }, [&] { last(scene.layer->mode); });
+}
 
 // What lies below `layer` in the document, fetched whole: the block's source
 // rows and the fallback picture of a layer without a secondary image.
