@@ -15,6 +15,7 @@
 #include "bench_scene.h"
 #include "image/qz_compositor.h"
 #include "image/strip_pool.h"
+#include "modes/qz_roll_blur_mode.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ const bool kPeers = qzbench::ComparePasses({
 
 // Angles of 10, 11 and 12 degrees in turn: more than the mode keeps pictures for.
 void BM_RollBlurWorkedOutEachPass(benchmark::State& state) {
-  constexpr uint32_t kSetAngle = 2698;
-  qzbench::RetunedPasses(state, "RollBlur", kColour, kSetAngle, 10, 3, 10);
+  qzbench::RetunedPasses(state, "RollBlur", kColour, kQzRollBlurSetAngle, 10, 3, 10);
 }
 
 void BM_ImageMagickRotationalBlur(benchmark::State& state) {

@@ -15,17 +15,13 @@
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
+#include "modes/qz_roll_blur_mode.h"
 #include "modes/roll_blur_image.h"
 #include "modes/roll_rings.h"
 #include "modes/shared_below.h"
 #include "modes/shared_table.h"
 
 namespace {
-
-constexpr uint32_t kRollBlurModeClassId = 2648;
-constexpr uint32_t kSetAngle = 2698, kGetAngle = 2708, kSetQuality = 2718, kGetQuality = 2728;
-constexpr uint32_t kSetX = 2738, kGetX = 2748, kSetY = 2758, kGetY = 2768, kCentre = 2778;
-constexpr uint32_t kSetDirect = 2808, kGetDirect = 2818;
 
 using Rings = std::shared_ptr<const qz::modes::RollRings>;
 
@@ -53,25 +49,25 @@ struct Qz_RollBlurModeObject {
 using Self = Qz_RollBlurModeObject;
 
 const qz::kit::Attribute kSettings[] = {
-    {.setter = kSetAngle, .getter = kGetAngle, .minimum = 0, .maximum = 100, .initial = 10,
+    {.setter = kQzRollBlurSetAngle, .getter = kQzRollBlurGetAngle, .minimum = 0, .maximum = 100, .initial = 10,
      .field = qz::kit::field(&Self::angle), .changed = qz::modes::ownSettingChanged, .answersZero = true},
-    {.setter = kSetQuality, .getter = kGetQuality, .minimum = 1, .maximum = 100, .initial = 100,
+    {.setter = kQzRollBlurSetQuality, .getter = kQzRollBlurGetQuality, .minimum = 1, .maximum = 100, .initial = 100,
      .field = qz::kit::field(&Self::quality), .changed = qz::modes::ownSettingChanged, .answersZero = true},
-    {.setter = kSetX, .getter = kGetX, .minimum = INT16_MIN, .maximum = INT16_MAX,
+    {.setter = kQzRollBlurSetX, .getter = kQzRollBlurGetX, .minimum = INT16_MIN, .maximum = INT16_MAX,
      .field = qz::kit::field(&Self::centreX), .changed = qz::modes::ownSettingChanged},
-    {.setter = kSetY, .getter = kGetY, .minimum = INT16_MIN, .maximum = INT16_MAX,
+    {.setter = kQzRollBlurSetY, .getter = kQzRollBlurGetY, .minimum = INT16_MIN, .maximum = INT16_MAX,
      .field = qz::kit::field(&Self::centreY), .changed = qz::modes::ownSettingChanged},
-    {.setter = kSetDirect, .getter = kGetDirect, .minimum = 0, .maximum = 1,
+    {.setter = kQzRollBlurSetDirect, .getter = kQzRollBlurGetDirect, .minimum = 0, .maximum = 1,
      .field = qz::kit::field(&Self::direct), .changed = qz::modes::ownSettingChanged},
 };
 
 constexpr qz::modes::PanelRow kPanelRows[] = {
-    qz::modes::number(99, kSetX),
-    qz::modes::number(100, kSetY),
-    qz::modes::button(205, kCentre),
-    qz::modes::slider(88, kSetAngle, 0, 100, 10, "%ld"),
-    qz::modes::slider(97, kSetQuality, 1, 100, 100, "%ld"),
-    qz::modes::checkBox(157, kSetDirect)};
+    qz::modes::number(99, kQzRollBlurSetX),
+    qz::modes::number(100, kQzRollBlurSetY),
+    qz::modes::button(205, kQzRollBlurCentre),
+    qz::modes::slider(88, kQzRollBlurSetAngle, 0, 100, 10, "%ld"),
+    qz::modes::slider(97, kQzRollBlurSetQuality, 1, 100, 100, "%ld"),
+    qz::modes::checkBox(157, kQzRollBlurSetDirect)};
 constexpr qz::modes::PanelSpec kPanel{"RollBlur", kPanelRows};
 
 // Adds the three (or one) channels of the picture below at (x, y), when inside.
@@ -130,8 +126,8 @@ qz::modes::RollKey Qz__CentreFor(Self* self, Qz_Object* object, qz::modes::ModeS
     self->seenWidth = size.width, self->seenHeight = size.height;
   }
   if (moved) {  // the entries show it, on the panel's own thread
-    Qz_DoNotify(object, kSetX, QzWord(uint32_t(x)));
-    Qz_DoNotify(object, kSetY, QzWord(uint32_t(y)));
+    Qz_DoNotify(object, kQzRollBlurSetX, QzWord(uint32_t(x)));
+    Qz_DoNotify(object, kQzRollBlurSetY, QzWord(uint32_t(y)));
   }
   return {x, y, size.width, size.height};
 }
@@ -193,8 +189,8 @@ QzWord Qz__RenderRollBlur(Self* self, Qz_Object* object, const Qz_ModeRenderMess
 QzWord Qz__CentreOnLayer(Qz_Object* object, const Qz_Image* layer) {
   if (!layer) return 0;
   const QzWord x[1] = {QzWord(layer->width / 2)}, y[1] = {QzWord(layer->height / 2)};
-  qz::kit::inherited(object, kSetX, x);
-  qz::kit::inherited(object, kSetY, y);
+  qz::kit::inherited(object, kQzRollBlurSetX, x);
+  qz::kit::inherited(object, kQzRollBlurSetY, y);
   return 1;
 }
 
@@ -216,11 +212,11 @@ QzWord Qz__RollBlurDispatch(Qz_Object* object, uint32_t id, const QzWord* args) 
       answer = qz::kit::inherited(object, id, args);
       if (!self->placed.load()) Qz__CentreOnLayer(object, reinterpret_cast<const Qz_Image*>(args[0]));
       break;
-    case kCentre:
+    case kQzRollBlurCentre:
       answer = Qz__CentreOnLayer(object, reinterpret_cast<const Qz_Image*>(Qz_DoMethod(object, kQzModeGetImage)));
       break;
-    case kSetX:
-    case kSetY:
+    case kQzRollBlurSetX:
+    case kQzRollBlurSetY:
       self->placed.store(true);
       answer = qz::kit::inherited(object, id, args);
       break;
@@ -231,7 +227,7 @@ QzWord Qz__RollBlurDispatch(Qz_Object* object, uint32_t id, const QzWord* args) 
 }
 
 const qz::kit::ClassDecl kRollBlurMode = {
-    .name = "RollBlurMode", .superName = "RootMode", .classId = kRollBlurModeClassId,
+    .name = "RollBlurMode", .superName = "RootMode", .classId = kQzRollBlurClassId,
     .instance = qz::kit::instanceOf<Self>(), .handler = Qz__RollBlurDispatch, .attributes = kSettings,
     .setUp = qz::modes::panelSetUp<kPanel>};
 

@@ -187,6 +187,53 @@ class Document {
   Qz_Image* image = nullptr;
 };
 
+// An 8-bit document without a thread, each sample value(x, y); disposes itself.
+class GreyDocument {
+ public:
+  GreyDocument(int32_t width, int32_t height, const std::function<uint8_t(int32_t, int32_t)>& value) {
+    image = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
+    if (!image || !Qz_AllocImage(image, width, height, 8, kQzAllocNoThread, nullptr)) {
+      ADD_FAILURE() << "grey document allocation failed";
+      if (image) Qz_DisposeObject(&image->object);
+      image = nullptr;
+      return;
+    }
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) image->grey[y][x] = value(x, y);
+  }
+  ~GreyDocument() {
+    if (image) Qz_DisposeObject(&image->object);
+  }
+  GreyDocument(const GreyDocument&) = delete;
+  GreyDocument& operator=(const GreyDocument&) = delete;
+
+  // The mode rendered straight over the whole document, as a grey
+  // document's pass does (with `layer` as the block's layer, for a mode that
+  // reads its colour): the grey rows, row after row, 7 where it wrote
+  // nothing. `answer`, when given, takes what the render answered.
+  std::vector<uint8_t> Render(Qz_Object* mode, Qz_Image* layer = nullptr, QzWord* answer = nullptr) const {
+    if (!image) return {};
+    const int32_t width = image->width, height = image->height;
+    std::vector<uint8_t> out(size_t(width) * size_t(height), 7);
+    std::vector<uint8_t*> rows;
+    for (int32_t y = 0; y < height; ++y) rows.push_back(out.data() + size_t(y) * size_t(width));
+    Qz_ImageLock block{};
+    block.image = image;
+    block.layer = layer;
+    block.x0 = 0, block.x1 = width - 1, block.y0 = 0, block.y1 = height - 1;
+    block.grey = image->grey;
+    Qz_ImageLock spare{};
+    spare.image = image;
+    Qz_ModeRenderMessage message{&block, &spare, nullptr, nullptr, nullptr, rows.data()};
+    const QzWord answered = Qz_RenderMode(mode, &message);
+    Qz_FreeImageLock(&spare);
+    if (answer) *answer = answered;
+    return out;
+  }
+
+  Qz_Image* image = nullptr;
+};
+
 // Renders rows y0..y1, columns x0..x1 of the layer's mode directly, with
 // the document's background as the data below. It runs three times: with
 // the true pixels, then twice with two different noises in place of every

@@ -15,8 +15,7 @@
 #include "image/hsv.h"
 #include "image/strip_pool.h"
 #include "objects/object_text.h"
-#include "support/external_tools.h"
-#include "support/temp_dir.h"
+#include "compositor/magick_kit.h"
 
 namespace {
 
@@ -116,32 +115,14 @@ TEST(BoxBlur, WithinALevelOfImageMagicksMean) {
   ASSERT_NE(layer, nullptr);
   SetRadii(layer->mode, 3, 1);
   doc.Composite();
-  qztest::TempDir dir;
-  const std::string in = dir.file("in.ppm"), result = dir.file("out.ppm");
-  {
-    std::ofstream f(in, std::ios::binary);
-    f << "P6\n" << kW << " " << kH << "\n255\n";
-    for (int32_t y = 0; y < kH; ++y)
-      for (int32_t x = 0; x < kW; ++x) {
-        const Rgb p = NoisePixel(x, y);
-        f.write(reinterpret_cast<const char*>(p.data()), 3);
-      }
-  }
-  const std::string command = "convert " + in + " -virtual-pixel edge -statistic Mean 7x3 " + result + " 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  std::ifstream f(result, std::ios::binary);
-  std::string magic;
-  int32_t w = 0, h = 0, maxValue = 0;
-  f >> magic >> w >> h >> maxValue;
-  f.get();
-  ASSERT_EQ(magic, "P6");
-  ASSERT_EQ(w, kW);
-  ASSERT_EQ(h, kH);
+  const std::vector<Rgb> theirs = qztest::MagickOf(kW, kH, NoisePixel, "-virtual-pixel edge -statistic Mean 7x3");
+  ASSERT_EQ(theirs.size(), size_t(kW) * kH);
   const Planes ours = PlanesOf(doc);
   int32_t worst = 0;
   for (int32_t y = 0; y < kH; ++y)
     for (int32_t x = 0; x < kW; ++x)
-      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(f.get() - int32_t(ours.at(c, x, y))));
+      for (int c = 0; c < 3; ++c)
+        worst = std::max(worst, std::abs(int32_t(theirs[size_t(y * kW + x)][size_t(c)]) - int32_t(ours.at(c, x, y))));
   EXPECT_LE(worst, 1);
 }
 
@@ -403,11 +384,8 @@ namespace {
 TEST(BlurFamily, GreyDocumentsBlurTheirGreyRows) {
   constexpr int32_t kW = 9, kH = 5;
   auto value = [](int32_t x, int32_t y) { return uint8_t(x * 25 + y * 7 + (x == 4 && y == 2 ? 30 : 0)); };
-  auto* grey = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
-  ASSERT_NE(grey, nullptr);
-  ASSERT_NE(Qz_AllocImage(grey, kW, kH, 8, kQzAllocNoThread, nullptr), nullptr);
-  for (int32_t y = 0; y < kH; ++y)
-    for (int32_t x = 0; x < kW; ++x) grey->grey[y][x] = value(x, y);
+  qztest::GreyDocument grey(kW, kH, value);
+  ASSERT_NE(grey.image, nullptr);
   struct Case {
     const char* mode;
     uint32_t setter;
@@ -423,30 +401,19 @@ TEST(BlurFamily, GreyDocumentsBlurTheirGreyRows) {
     ASSERT_NE(layer, nullptr);
     Qz_DoMethod(layer->mode, c.setter, uint32_t(c.setting));
     colour.Composite();
-    std::vector<uint8_t> out(size_t(kW) * kH, 7);
-    std::vector<uint8_t*> rows;
-    for (int32_t y = 0; y < kH; ++y) rows.push_back(out.data() + size_t(y) * kW);
-    Qz_ImageLock block{};
-    block.image = grey;
-    block.x0 = 0, block.x1 = kW - 1, block.y0 = 0, block.y1 = kH - 1;
-    block.grey = grey->grey;
-    Qz_ImageLock spare{};
-    spare.image = grey;
-    Qz_ModeRenderMessage message{&block, &spare, nullptr, nullptr, nullptr, rows.data()};
-    EXPECT_EQ(Qz_RenderMode(layer->mode, &message), 1u);
-    Qz_FreeImageLock(&spare);
+    QzWord answer = 0;
+    const std::vector<uint8_t> out = grey.Render(layer->mode, nullptr, &answer);
+    EXPECT_EQ(answer, 1u);
     for (int32_t y = 0; y < kH; ++y)
-      for (int32_t x = 0; x < kW; ++x) ASSERT_EQ(rows[y][x], colour.Pixel(x, y)[0]) << x << "," << y;
+      for (int32_t x = 0; x < kW; ++x) ASSERT_EQ(out[size_t(y * kW + x)], colour.Pixel(x, y)[0]) << x << "," << y;
     if (std::string(c.mode) != "GaussianBlur") continue;
     // At radius 1 a grey document takes the general kernel, whose truncated
     // terms brighten a flat 100 to 112 (colour documents keep it: 1-2-1).
     Qz_DoMethod(layer->mode, kQzModeSetRadius, 1u);
-    for (int32_t y = 0; y < kH; ++y) std::fill(grey->grey[y], grey->grey[y] + kW, uint8_t(100));
-    EXPECT_EQ(Qz_RenderMode(layer->mode, &message), 1u);
-    Qz_FreeImageLock(&spare);
-    EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 112));
+    for (int32_t y = 0; y < kH; ++y) std::fill(grey.image->grey[y], grey.image->grey[y] + kW, uint8_t(100));
+    EXPECT_EQ(grey.Render(layer->mode, nullptr, &answer), std::vector<uint8_t>(out.size(), 112));
+    EXPECT_EQ(answer, 1u);
   }
-  Qz_DisposeObject(&grey->object);
 }
 
 }  // namespace

@@ -11,8 +11,7 @@
 #include "blur_test_kit.h"
 #include "modes/blur_kernels.h"
 #include "objects/object_text.h"
-#include "support/external_tools.h"
-#include "support/temp_dir.h"
+#include "compositor/magick_kit.h"
 
 namespace {
 
@@ -128,37 +127,19 @@ TEST(GaussianBlur, CloseToImageMagicksConvolution) {
   if (!qztest::haveTool("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
   constexpr int32_t kW = 40, kH = 30, kRadius = 3;
   const Planes out = RenderGaussian(kW, kH, NoisePixel, kRadius);
-  qztest::TempDir dir;
-  const std::string in = dir.file("in.ppm"), result = dir.file("out.ppm");
-  {
-    std::ofstream f(in, std::ios::binary);
-    f << "P6\n" << kW << " " << kH << "\n255\n";
-    for (int32_t y = 0; y < kH; ++y)
-      for (int32_t x = 0; x < kW; ++x) {
-        const Rgb p = NoisePixel(x, y);
-        f.write(reinterpret_cast<const char*>(p.data()), 3);
-      }
-  }
-  const std::string command = "convert " + in +
-                              " -virtual-pixel edge -define convolve:scale=! -morphology Convolve '7x1:1,4,9,16,9,4,1'"
-                              " -morphology Convolve '1x7:1,4,9,16,9,4,1' " + result + " 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  std::ifstream f(result, std::ios::binary);
-  std::string magic;
-  int32_t w = 0, h = 0, maxValue = 0;
-  f >> magic >> w >> h >> maxValue;
-  f.get();
-  ASSERT_EQ(magic, "P6");
-  ASSERT_EQ(w, kW);
-  ASSERT_EQ(h, kH);
+  const std::vector<Rgb> theirs = qztest::MagickOf(
+      kW, kH, NoisePixel,
+      "-virtual-pixel edge -define convolve:scale=! -morphology Convolve '7x1:1,4,9,16,9,4,1'"
+      " -morphology Convolve '1x7:1,4,9,16,9,4,1'");
+  ASSERT_EQ(theirs.size(), size_t(kW) * kH);
   const qz::modes::GaussianWeights k = qz::modes::gaussianWeights(kRadius);
   const double bias = double(k.sum) * k.sum / k.w[kRadius] / k.normaliser;
   double worst = 0;
   for (int32_t y = 0; y < kH; ++y)
     for (int32_t x = 0; x < kW; ++x)
       for (int c = 0; c < 3; ++c) {
-        const double theirs = std::min(255.0, f.get() * bias);
-        worst = std::max(worst, std::abs(theirs - out.at(c, x, y)));
+        const double magick = std::min(255.0, theirs[size_t(y * kW + x)][size_t(c)] * bias);
+        worst = std::max(worst, std::abs(magick - out.at(c, x, y)));
       }
   EXPECT_LE(worst, 2.0);
 }

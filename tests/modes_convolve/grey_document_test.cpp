@@ -18,11 +18,8 @@ using convolvetest::Rgb;
 TEST(GreyDocuments, RenderTheirGreyRowsAsAColourChannel) {
   constexpr int32_t kW = 13, kH = 7;
   auto value = [](int32_t x, int32_t y) { return qztest::Noise(x, y, 5); };
-  auto* grey = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
-  ASSERT_NE(grey, nullptr);
-  ASSERT_NE(Qz_AllocImage(grey, kW, kH, 8, kQzAllocNoThread, nullptr), nullptr);
-  for (int32_t y = 0; y < kH; ++y)
-    for (int32_t x = 0; x < kW; ++x) grey->grey[y][x] = value(x, y);
+  qztest::GreyDocument grey(kW, kH, value);
+  ASSERT_NE(grey.image, nullptr);
   struct Case {
     const char* mode;
     std::function<void(Qz_Object*)> setUp;
@@ -47,36 +44,16 @@ TEST(GreyDocuments, RenderTheirGreyRowsAsAColourChannel) {
                      c.setUp);
     ASSERT_NE(colour.mode(), nullptr);
     const std::vector<uint8_t> green = colour.Channel(1);
-    std::vector<uint8_t> out(size_t(kW) * kH, 7);
-    std::vector<uint8_t*> rows;
-    for (int32_t y = 0; y < kH; ++y) rows.push_back(out.data() + size_t(y) * kW);
-    Qz_ImageLock block{};
-    block.image = grey;
-    block.x0 = 0, block.x1 = kW - 1, block.y0 = 0, block.y1 = kH - 1;
-    block.grey = grey->grey;
-    block.layer = colour.layer;  // for the paint colour
-    Qz_ImageLock spare{};
-    spare.image = grey;
-    Qz_ModeRenderMessage message{&block, &spare, nullptr, nullptr, nullptr, rows.data()};
-    EXPECT_EQ(Qz_RenderMode(colour.mode(), &message), 1u);
-    Qz_FreeImageLock(&spare);
-    EXPECT_EQ(out, green);
+    QzWord answer = 0;
+    // The layer goes with the block for the paint colour.
+    EXPECT_EQ(grey.Render(colour.mode(), colour.layer, &answer), green);
+    EXPECT_EQ(answer, 1u);
   }
   // The contour map moves colour pixels only.
   ModeScene contours("ContourMap", kW, kH, convolvetest::Busy);
-  std::vector<uint8_t> out(size_t(kW) * kH, 7);
-  std::vector<uint8_t*> rows;
-  for (int32_t y = 0; y < kH; ++y) rows.push_back(out.data() + size_t(y) * kW);
-  Qz_ImageLock block{};
-  block.image = grey;
-  block.x0 = 0, block.x1 = kW - 1, block.y0 = 0, block.y1 = kH - 1;
-  block.grey = grey->grey;
-  Qz_ImageLock spare{};
-  spare.image = grey;
-  Qz_ModeRenderMessage message{&block, &spare, nullptr, nullptr, nullptr, rows.data()};
-  EXPECT_EQ(Qz_RenderMode(contours.mode(), &message), 1u);
-  EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 7));
-  Qz_DisposeObject(&grey->object);
+  QzWord answer = 0;
+  EXPECT_EQ(grey.Render(contours.mode(), nullptr, &answer), std::vector<uint8_t>(size_t(kW) * kH, 7));
+  EXPECT_EQ(answer, 1u);
 }
 
 }  // namespace

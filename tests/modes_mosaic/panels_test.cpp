@@ -2,7 +2,6 @@
 // layer once, and a setter called from elsewhere moves the slider back.
 #include <gtest/gtest.h>
 
-
 #include "compositor/mode_panel_kit.h"
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_widgets.h"

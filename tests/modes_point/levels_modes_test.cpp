@@ -15,14 +15,7 @@ using pointtest::Rgb;
 using pointtest::Settings;
 using qztest::Document;
 
-struct Case {
-  const char* name;
-  const char* mode;
-  Settings settings;
-  std::vector<Rgb> below, expected;
-};
-
-const Case kCases[] = {
+const pointtest::PixelCase kCases[] = {
     {"gamma 50 squares", "Adjust", {{kQzAdjustSetGamma, 50}}, {{128, 255, 0}}, {{64, 255, 0}}},
     {"contrast 255", "Adjust", {{kQzAdjustSetContrast, 255}}, {{128, 200, 127}}, {{129, 255, 127}}},
     {"brightness and offsets", "Adjust",
@@ -45,7 +38,7 @@ const Case kCases[] = {
 };
 
 TEST(LevelsModes, TableOfPixels) {
-  for (const Case& c : kCases) {
+  for (const pointtest::PixelCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto width = int32_t(c.below.size());
     Document doc(width, 2, [&](int32_t x, int32_t) { return c.below[size_t(x)]; });

@@ -48,25 +48,19 @@ struct GreyResult {
   std::vector<uint8_t> out;
 };
 inline GreyResult RenderGrey(Qz_Object* mode, const std::vector<uint8_t>& row) {
-  const auto width = int32_t(row.size());
-  auto* grey = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
-  EXPECT_NE(grey, nullptr);
-  if (!grey || !Qz_AllocImage(grey, width, 1, 8, kQzAllocNoThread, nullptr)) return {0, {}};
-  for (int32_t x = 0; x < width; ++x) grey->grey[0][x] = row[size_t(x)];
-  std::vector<uint8_t> out(row.size(), 7);
-  uint8_t* outRow = out.data();
-  Qz_ImageLock block{};
-  block.image = grey;
-  block.x0 = 0, block.x1 = width - 1, block.y0 = block.y1 = 0;
-  block.grey = grey->grey;
-  Qz_ImageLock spare{};
-  spare.image = grey;
-  Qz_ModeRenderMessage message{&block, &spare, nullptr, nullptr, nullptr, &outRow};
-  const QzWord answer = Qz_RenderMode(mode, &message);
-  Qz_FreeImageLock(&spare);
-  Qz_DisposeObject(&grey->object);
-  return {answer, out};
+  const qztest::GreyDocument grey(int32_t(row.size()), 1, [&](int32_t x, int32_t) { return row[size_t(x)]; });
+  GreyResult result{0, {}};
+  if (grey.image) result.out = grey.Render(mode, nullptr, &result.answer);
+  return result;
 }
+
+// A row of pixels below a mode with its settings, and what the mode makes of them.
+struct PixelCase {
+  const char* name;
+  const char* mode;
+  Settings settings;
+  std::vector<Rgb> below, expected;
+};
 
 // A busy document 230 x 24 with one layer of the mode painted in bands with
 // long clear gaps, so rows are cut into several runs.
@@ -82,40 +76,18 @@ struct BandedScene {
 
 }  // namespace pointtest
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
-#include "support/external_tools.h"
-#include "support/temp_dir.h"
+#include "compositor/magick_kit.h"
 
 namespace pointtest {
 
 // What ImageMagick's convert makes of the document's background with the
 // given operators (PPM in and out); empty when it cannot tell.
 inline std::vector<Rgb> MagickOf(const Document& doc, const std::string& operators) {
-  if (!qztest::haveTool("convert")) return {};
-  qztest::TempDir dir;
-  const std::string in = dir.file("in.ppm"), out = dir.file("out.ppm");
-  {
-    std::ofstream file(in, std::ios::binary);
-    file << "P6\n" << doc.width() << " " << doc.height() << "\n255\n";
-    for (int32_t y = 0; y < doc.height(); ++y)
-      for (int32_t x = 0; x < doc.width(); ++x)
-        file << char(doc.image->undoR[y][x]) << char(doc.image->undoG[y][x]) << char(doc.image->undoB[y][x]);
-  }
-  const std::string command = "convert '" + in + "' " + operators + " -depth 8 'ppm:" + out + "'";
-  if (std::system(command.c_str()) != 0) return {};
-  std::istringstream bytes(qztest::fileContents(out));
-  std::string magic;
-  int32_t width = 0, height = 0, maximum = 0;
-  bytes >> magic >> width >> height >> maximum;
-  bytes.get();
-  if (magic != "P6" || width != doc.width() || height != doc.height() || maximum != 255) return {};
-  std::vector<Rgb> pixels(size_t(width) * height);
-  for (Rgb& p : pixels) bytes.read(reinterpret_cast<char*>(p.data()), 3);
-  return bytes ? pixels : std::vector<Rgb>{};
+  const Qz_Image* image = doc.image;
+  return qztest::MagickOf(
+      doc.width(), doc.height(),
+      [image](int32_t x, int32_t y) { return Rgb{image->undoR[y][x], image->undoG[y][x], image->undoB[y][x]}; },
+      operators);
 }
 
 // The document's composite, row after row.

@@ -15,16 +15,9 @@ namespace {
 using pointtest::Rgb;
 using pointtest::Settings;
 
-struct Case {
-  const char* name;
-  const char* mode;
-  Settings settings;
-  std::vector<Rgb> below, expected;
-};
-
 const Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0};
 
-const Case kCases[] = {
+const pointtest::PixelCase kCases[] = {
     {"negative", "Negative", {}, {{0, 128, 255}}, {{255, 127, 0}}},
     {"solarize at 127", "Solarize", {}, {{126, 127, 255}}, {{126, 128, 0}}},
     {"solarize at 0 inverts all", "Solarize", {{kQzSolarizeSetThreshold, 0}}, {{0, 100, 255}},
@@ -46,7 +39,7 @@ const Case kCases[] = {
 };
 
 TEST(PointModes, TableOfPixels) {
-  for (const Case& c : kCases) {
+  for (const pointtest::PixelCase& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(pointtest::RenderRow(c.mode, c.settings, c.below), c.expected);
   }

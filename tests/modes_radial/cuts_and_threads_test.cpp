@@ -8,14 +8,12 @@
 #include "compositor/compositor_kit.h"
 #include "compositor/mode_case_cuts.h"
 #include "compositor/settings_race.h"
+#include "modes/qz_roll_blur_mode.h"
 #include "modes/qz_root_mode.h"
 
 namespace {
 
 using qztest::ModeCase;
-
-// The roll blur's angle, quality, direct evaluation and centre.
-constexpr uint32_t kRollAngle = 2698, kRollQuality = 2718, kRollDirect = 2808, kRollX = 2738, kRollY = 2758;
 
 // Centres inside, on an edge and at the ends of their range; a strength of
 // 0, and arcs shorter than the step between their samples, give back the
@@ -27,7 +25,9 @@ const std::vector<ModeCase>& Cases() {
                      {kQzModeSetYPosition, y}}};
   };
   auto roll = [](int32_t angle, int32_t quality, int32_t direct, int32_t x, int32_t y) {
-    return ModeCase{"RollBlur", {{kRollAngle, angle}, {kRollQuality, quality}, {kRollDirect, direct}, {kRollX, x}, {kRollY, y}}};
+    return ModeCase{"RollBlur",
+                    {{kQzRollBlurSetAngle, angle}, {kQzRollBlurSetQuality, quality}, {kQzRollBlurSetDirect, direct},
+                     {kQzRollBlurSetX, x}, {kQzRollBlurSetY, y}}};
   };
   auto belowAgain = [](ModeCase c) {
     c.givesBackBelow = true;

@@ -14,6 +14,7 @@
 #include "compositor/compositor_kit.h"
 #include "image/qz_scaling.h"
 #include "image/strip_pool.h"
+#include "modes/qz_roll_blur_mode.h"
 #include "modes/roll_rings.h"
 
 namespace {
@@ -21,10 +22,6 @@ namespace {
 using qztest::Document;
 using qztest::NoisePixel;
 using qztest::Rgb;
-
-constexpr uint32_t kSetAngle = 2698, kGetAngle = 2708, kSetQuality = 2718, kGetQuality = 2728;
-constexpr uint32_t kSetX = 2738, kGetX = 2748, kSetY = 2758, kGetY = 2768, kCentre = 2778;
-constexpr uint32_t kSetDirect = 2808, kGetDirect = 2818;
 
 uint8_t Opaque(int32_t, int32_t) { return 255; }
 
@@ -37,8 +34,8 @@ std::vector<Rgb> RenderAll(Document& doc, Qz_Image* layer) {
 }
 
 void SetCentre(Qz_Image* layer, int32_t x, int32_t y) {
-  Qz_DoMethod(layer->mode, kSetX, QzWord(x));
-  Qz_DoMethod(layer->mode, kSetY, QzWord(y));
+  Qz_DoMethod(layer->mode, kQzRollBlurSetX, QzWord(x));
+  Qz_DoMethod(layer->mode, kQzRollBlurSetY, QzWord(y));
 }
 
 TEST(RollBlur, RingsRunRoundTheCircleAndReachEveryPixel) {
@@ -81,16 +78,16 @@ TEST(RollBlur, AngleZeroAndThePixelsByTheCentreAreUnchanged) {
   Document doc(33, 27, NoisePixel);
   Qz_Image* layer = OpaqueLayer(doc);
   ASSERT_NE(layer, nullptr);
-  EXPECT_EQ(Qz_DoMethod(layer->mode, kGetX), 16u);
-  EXPECT_EQ(Qz_DoMethod(layer->mode, kGetY), 13u);
+  EXPECT_EQ(Qz_DoMethod(layer->mode, kQzRollBlurGetX), 16u);
+  EXPECT_EQ(Qz_DoMethod(layer->mode, kQzRollBlurGetY), 13u);
   for (int32_t direct : {0, 1}) {
     SCOPED_TRACE(direct);
-    Qz_DoMethod(layer->mode, kSetDirect, QzWord(direct));
-    Qz_DoMethod(layer->mode, kSetAngle, 0);
+    Qz_DoMethod(layer->mode, kQzRollBlurSetDirect, QzWord(direct));
+    Qz_DoMethod(layer->mode, kQzRollBlurSetAngle, 0);
     std::vector<Rgb> out = RenderAll(doc, layer);
     for (int32_t y = 0; y < 27; ++y)
       for (int32_t x = 0; x < 33; ++x) ASSERT_EQ(out[size_t(y * 33 + x)], NoisePixel(x, y)) << x << "," << y;
-    Qz_DoMethod(layer->mode, kSetAngle, 100);
+    Qz_DoMethod(layer->mode, kQzRollBlurSetAngle, 100);
     out = RenderAll(doc, layer);
     size_t changed = 0;
     for (int32_t y = 0; y < 27; ++y)
@@ -116,8 +113,8 @@ TEST(RollBlur, EachPixelIsTheMeanOfItsArc) {
     Qz_Image* layer = OpaqueLayer(doc);
     ASSERT_NE(layer, nullptr);
     SetCentre(layer, 11, 19);
-    Qz_DoMethod(layer->mode, kSetAngle, QzWord(c.angle));
-    Qz_DoMethod(layer->mode, kSetQuality, QzWord(c.quality));
+    Qz_DoMethod(layer->mode, kQzRollBlurSetAngle, QzWord(c.angle));
+    Qz_DoMethod(layer->mode, kQzRollBlurSetQuality, QzWord(c.quality));
     const std::vector<Rgb> out = RenderAll(doc, layer);
     const qz::modes::RollKey key{11, 19, 32, 32};
     const auto t = qz::modes::buildRollRings(key);
@@ -156,10 +153,10 @@ TEST(RollBlur, TheDirectEvaluationAgreesWithTheTablesOnASmoothPicture) {
   Document doc(90, 70, smooth);
   Qz_Image* layer = OpaqueLayer(doc);
   ASSERT_NE(layer, nullptr);
-  Qz_DoMethod(layer->mode, kSetAngle, 30);
-  Qz_DoMethod(layer->mode, kSetQuality, 60);
+  Qz_DoMethod(layer->mode, kQzRollBlurSetAngle, 30);
+  Qz_DoMethod(layer->mode, kQzRollBlurSetQuality, 60);
   const std::vector<Rgb> tables = RenderAll(doc, layer);
-  Qz_DoMethod(layer->mode, kSetDirect, 1);
+  Qz_DoMethod(layer->mode, kQzRollBlurSetDirect, 1);
   const std::vector<Rgb> direct = RenderAll(doc, layer);
   // The rings step a diagonal pixel as one, so their arcs differ a little
   // from the true ones; near the edges each skips its own samples.
@@ -183,8 +180,8 @@ TEST(RollBlur, TablesAreBuiltOncePerCentreAndSize) {
   doc.Composite();
   doc.Composite();
   EXPECT_EQ(Qz__RollBlurTableBuilds() - start, 1);
-  Qz_DoMethod(layer->mode, kSetAngle, 55);
-  Qz_DoMethod(layer->mode, kSetQuality, 20);
+  Qz_DoMethod(layer->mode, kQzRollBlurSetAngle, 55);
+  Qz_DoMethod(layer->mode, kQzRollBlurSetQuality, 20);
   doc.Composite();
   EXPECT_EQ(Qz__RollBlurTableBuilds() - start, 1);
   SetCentre(layer, 5, 6);
@@ -193,7 +190,7 @@ TEST(RollBlur, TablesAreBuiltOncePerCentreAndSize) {
   SetCentre(layer, 24, 20);
   doc.Composite();
   EXPECT_EQ(Qz__RollBlurTableBuilds() - start, 2);
-  Qz_DoMethod(layer->mode, kSetDirect, 1);
+  Qz_DoMethod(layer->mode, kQzRollBlurSetDirect, 1);
   SetCentre(layer, 1, 1);
   doc.Composite();
   EXPECT_EQ(Qz__RollBlurTableBuilds() - start, 2);
@@ -202,23 +199,23 @@ TEST(RollBlur, TablesAreBuiltOncePerCentreAndSize) {
 TEST(RollBlur, SettingsAreLimitedAndAPlacedCentreSurvivesTheLayer) {
   Qz_Object* mode = Qz_CreateObject("RollBlurMode");
   ASSERT_NE(mode, nullptr);
-  EXPECT_EQ(Qz_DoMethod(mode, kGetAngle), 10u);
-  EXPECT_EQ(Qz_DoMethod(mode, kGetQuality), 100u);
-  EXPECT_EQ(Qz_DoMethod(mode, kGetDirect), 0u);
-  EXPECT_EQ(Qz_DoMethod(mode, kSetAngle, 500), 0u);
-  EXPECT_EQ(Qz_DoMethod(mode, kGetAngle), 100u);
-  EXPECT_EQ(Qz_DoMethod(mode, kSetQuality, 0), 0u);
-  EXPECT_EQ(Qz_DoMethod(mode, kGetQuality), 1u);
-  EXPECT_EQ(Qz_DoMethod(mode, kSetDirect, 7), 1u);
-  EXPECT_EQ(Qz_DoMethod(mode, kSetX, 9), 9u);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurGetAngle), 10u);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurGetQuality), 100u);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurGetDirect), 0u);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurSetAngle, 500), 0u);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurGetAngle), 100u);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurSetQuality, 0), 0u);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurGetQuality), 1u);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurSetDirect, 7), 1u);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurSetX, 9), 9u);
   Document doc(50, 30, NoisePixel);
   Qz_Image* layer = OpaqueLayer(doc);
   ASSERT_NE(layer, nullptr);
   Qz_DoMethod(mode, kQzModeSetImage, layer);
-  EXPECT_EQ(Qz_DoMethod(mode, kGetX), 9u);
-  Qz_DoMethod(mode, kCentre);
-  EXPECT_EQ(Qz_DoMethod(mode, kGetX), 25u);
-  EXPECT_EQ(Qz_DoMethod(mode, kGetY), 15u);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurGetX), 9u);
+  Qz_DoMethod(mode, kQzRollBlurCentre);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurGetX), 25u);
+  EXPECT_EQ(Qz_DoMethod(mode, kQzRollBlurGetY), 15u);
   Qz_DisposeObject(mode);
 }
 
@@ -227,7 +224,7 @@ TEST(RollBlur, SettingsAreLimitedAndAPlacedCentreSurvivesTheLayer) {
 TEST(RollBlur, WorksOutThePictureAgainWhenWhatLiesBelowChanges) {
   Document doc(37, 29, NoisePixel);
   qztest::DabBelow seen;
-  qztest::ExpectADabBelowIsSeen(doc, {"RollBlur", {{kSetAngle, 60}}}, 20, 3, 26, 10, seen);
+  qztest::ExpectADabBelowIsSeen(doc, {"RollBlur", {{kQzRollBlurSetAngle, 60}}}, 20, 3, 26, 10, seen);
 }
 
 // Scaling the picture takes the centre along, each coordinate in proportion
@@ -240,7 +237,7 @@ TEST(RollBlur, TheCentreFollowsThePictureWhenItIsScaled) {
   Qz_Image* layer = OpaqueLayer(doc);
   ASSERT_NE(layer, nullptr);
   SetCentre(layer, 21, 10);
-  Qz_DoMethod(layer->mode, kSetAngle, 30);
+  Qz_DoMethod(layer->mode, kQzRollBlurSetAngle, 30);
   doc.Composite();
   struct Step {
     int32_t width, height, x, y;
@@ -249,13 +246,13 @@ TEST(RollBlur, TheCentreFollowsThePictureWhenItIsScaled) {
     SCOPED_TRACE(std::to_string(step.width) + " x " + std::to_string(step.height));
     ASSERT_EQ(Qz__ScaleImage(doc.image, step.width, step.height, kQzScaleLayers | kQzScaleNoProgress), 1);
     doc.Composite();
-    EXPECT_EQ(Qz_DoMethod(layer->mode, kGetX), uint32_t(step.x));
-    EXPECT_EQ(Qz_DoMethod(layer->mode, kGetY), uint32_t(step.y));
+    EXPECT_EQ(Qz_DoMethod(layer->mode, kQzRollBlurGetX), uint32_t(step.x));
+    EXPECT_EQ(Qz_DoMethod(layer->mode, kQzRollBlurGetY), uint32_t(step.y));
     const std::vector<uint8_t> scaled = doc.Planes();
     Qz_Object* kept = layer->mode;
     layer->mode = qztest::MakeMode("RollBlur", layer);
     ASSERT_NE(layer->mode, nullptr);
-    Qz_DoMethod(layer->mode, kSetAngle, 30);
+    Qz_DoMethod(layer->mode, kQzRollBlurSetAngle, 30);
     SetCentre(layer, step.x, step.y);
     doc.Composite();
     EXPECT_EQ(doc.Planes(), scaled);

@@ -12,9 +12,8 @@
 #include "compositor/compositor_kit.h"
 #include "objects/object_text.h"
 #include "objects/qz_notify.h"
-#include "support/external_tools.h"
+#include "compositor/magick_kit.h"
 #include "support/stored_text.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -287,19 +286,6 @@ TEST(RankFilters, HandWrittenSettersTellThePanelWhatTheyKept) {
 // ImageMagick's -statistic repeats the edge pixels as we do: the same bytes.
 TEST(RankFilters, MedianMaxAndMinMatchImageMagick) {
   if (!qztest::haveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
-  qztest::TempDir dir;
-  Document input(kW, kH, NoisePixel);
-  const std::vector<uint8_t> planes = input.Planes();
-  const size_t plane = size_t(kW) * kH;
-  std::string ppm = "P6\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n255\n";
-  for (size_t i = 0; i < plane; ++i)
-    for (int c = 0; c < 3; ++c) ppm += char(planes[size_t(c) * plane + i]);
-  {
-    std::FILE* f = std::fopen(dir.file("in.ppm").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(ppm.data(), 1, ppm.size(), f);
-    std::fclose(f);
-  }
   struct Case {
     const char* mode;
     uint32_t setX, setY;
@@ -314,13 +300,9 @@ TEST(RankFilters, MedianMaxAndMinMatchImageMagick) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.mode << " " << k.rx << " x " << k.ry);
     const std::string size = std::to_string(2 * k.rx + 1) + "x" + std::to_string(2 * k.ry + 1);
-    const std::string out = dir.file("out.ppm");
-    const std::string command = "convert " + dir.file("in.ppm") + " -statistic " + k.statistic + " " +
-                                size + " " + out;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string theirs = qztest::fileContents(out);
-    ASSERT_GE(theirs.size(), plane * 3);
-    const std::string pixels = theirs.substr(theirs.size() - plane * 3);
+    const std::vector<Rgb> theirs =
+        qztest::MagickOf(kW, kH, NoisePixel, std::string("-statistic ") + k.statistic + " " + size);
+    ASSERT_EQ(theirs.size(), size_t(kW) * kH);
     // At radius 1 the median replaces only samples more than 40 away from it.
     Document doc(kW, kH, NoisePixel);
     Qz_Image* layer = OpaqueLayer(doc, k.mode);
@@ -333,7 +315,7 @@ TEST(RankFilters, MedianMaxAndMinMatchImageMagick) {
       for (int32_t x = 0; x < kW; ++x)
         for (int c = 0; c < 3; ++c) {
           const uint8_t ours = doc.Pixel(x, y)[size_t(c)], own = Sample(x, y, c);
-          const uint8_t magick = uint8_t(pixels[(size_t(y) * kW + size_t(x)) * 3 + size_t(c)]);
+          const uint8_t magick = theirs[size_t(y) * kW + size_t(x)][size_t(c)];
           const bool thresholded = std::string(k.mode) == "Median" && k.rx == 1;
           const uint8_t expected = thresholded && std::abs(int(magick) - int(own)) <= 40 ? own : magick;
           if (ours != expected && ++wrong <= 3)

@@ -14,9 +14,8 @@
 
 #include "modes/qz_rub_modes.h"
 #include "modes/rub_combine.h"
+#include "compositor/magick_kit.h"
 #include "compositor/rub_kit.h"
-#include "support/external_tools.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -382,38 +381,13 @@ INSTANTIATE_TEST_SUITE_P(RubModes, RubSameHoweverCut,
 
 // ---- against ImageMagick ---------------------------------------------------------
 
-void WritePpm(const std::string& path, int32_t w, int32_t h, const qztest::PixelFn& pixel) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << w << " " << h << "\n255\n";
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const Rgb p = pixel(x, y);
-      out.write(reinterpret_cast<const char*>(p.data()), 3);
-    }
-}
-
-// The pixels of a P6 file with a plain header, as ImageMagick writes it.
-std::vector<Rgb> ReadPpm(const std::string& path, int32_t w, int32_t h) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int32_t fw = 0, fh = 0, max = 0;
-  in >> magic >> fw >> fh >> max;
-  in.get();
-  std::vector<Rgb> pixels;
-  if (magic != "P6" || fw != w || fh != h || max != 255) return pixels;
-  pixels.resize(size_t(w) * h);
-  in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size() * 3));
-  if (!in) pixels.clear();
-  return pixels;
-}
-
 TEST(RubCombiners, AgreeWithImageMagicksComposeOperators) {
   if (!qztest::haveTool("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
   constexpr int32_t kW = 64, kH = 16;
   qztest::TempDir dir;
   const std::string below = dir.path() + "/below.ppm", picture = dir.path() + "/picture.ppm";
-  WritePpm(below, kW, kH, rubtest::Below);
-  WritePpm(picture, kW, kH, rubtest::Picture);
+  qztest::WritePpm(below, kW, kH, rubtest::Below);
+  qztest::WritePpm(picture, kW, kH, rubtest::Picture);
   Document pictureDoc(kW, kH, rubtest::Picture);
   struct Case {
     const char* mode;
@@ -429,7 +403,7 @@ TEST(RubCombiners, AgreeWithImageMagicksComposeOperators) {
     const std::string command = "convert '" + below + "' '" + picture + "' -compose " + c.compose +
                                 " -composite -depth 8 '" + out + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::vector<Rgb> theirs = ReadPpm(out, kW, kH);
+    const std::vector<Rgb> theirs = qztest::ReadPpm(out, kW, kH);
     ASSERT_EQ(theirs.size(), size_t(kW * kH));
     Document doc(kW, kH, rubtest::Below);
     Qz_Image* layer = doc.AddPaintLayer(c.mode, {0, 0, 0}, 0, 0, kW, kH, Opaque);

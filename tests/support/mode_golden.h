@@ -55,35 +55,17 @@ inline constexpr GoldenSize kGoldenSizes[] = {{1, 3}, {7, 5}, {17, 9}, {33, 4}, 
 // that renders a grey image does), the output rows row after row.
 inline std::vector<uint8_t> GreyRender(const ModeCase& c, const std::function<void(Qz_Object*)>& setUp,
                                        int32_t width, int32_t height) {
-  auto* grey = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
-  if (!grey || !Qz_AllocImage(grey, width, height, 8, kQzAllocNoThread, nullptr)) {
-    ADD_FAILURE() << "grey document allocation failed";
-    if (grey) Qz_DisposeObject(&grey->object);
-    return {};
-  }
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) grey->grey[y][x] = GoldenPixel(x, y)[size_t((x + y) % 3)];
+  GreyDocument grey(width, height, [](int32_t x, int32_t y) { return GoldenPixel(x, y)[size_t((x + y) % 3)]; });
+  if (!grey.image) return {};
   Qz_Object* mode = MakeMode(c.mode, nullptr);
-  std::vector<uint8_t> out(size_t(width) * size_t(height), 7);
-  if (mode) {
-    ApplySettings(mode, c.settings);
-    if (setUp) setUp(mode);
-    std::vector<uint8_t*> rows;
-    for (int32_t y = 0; y < height; ++y) rows.push_back(out.data() + size_t(y) * size_t(width));
-    Qz_ImageLock block{};
-    block.image = grey;
-    block.x0 = 0, block.x1 = width - 1, block.y0 = 0, block.y1 = height - 1;
-    block.grey = grey->grey;
-    Qz_ImageLock spare{};
-    spare.image = grey;
-    Qz_ModeRenderMessage message{&block, &spare, nullptr, nullptr, nullptr, rows.data()};
-    Qz_RenderMode(mode, &message);
-    Qz_FreeImageLock(&spare);
-    Qz_DisposeObject(mode);
-  } else {
+  if (!mode) {
     ADD_FAILURE() << "no mode " << c.mode;
+    return std::vector<uint8_t>(size_t(width) * size_t(height), 7);
   }
-  Qz_DisposeObject(&grey->object);
+  ApplySettings(mode, c.settings);
+  if (setUp) setUp(mode);
+  const std::vector<uint8_t> out = grey.Render(mode);
+  Qz_DisposeObject(mode);
   return out;
 }
 
@@ -91,28 +73,27 @@ inline std::vector<uint8_t> GreyRender(const ModeCase& c, const std::function<vo
 // what a plain setting cannot (a matrix) after the settings.
 inline uint64_t GoldenHash(const ModeCase& c, const std::function<void(Qz_Object*)>& setUp = {}) {
   uint64_t hash = 0xcbf29ce484222325u;
+  // The case on an opaque layer over all of `doc`, composited and folded in.
+  auto fold = [&](Document& doc, Rgb colour) {
+    Qz_Image* layer = doc.AddPaintLayer(c.mode, colour, 0, 0, doc.width(), doc.height(),
+                                        [](int32_t, int32_t) { return uint8_t(255); });
+    if (!layer) return false;
+    ApplySettings(layer->mode, c.settings);
+    if (setUp) setUp(layer->mode);
+    doc.Composite();
+    hash = FoldBytes(hash, doc.Planes());
+    return true;
+  };
   for (const GoldenSize& size : kGoldenSizes) {
     {
       Document doc(size.width, size.height, GoldenPixel);
-      Qz_Image* layer = doc.AddPaintLayer(c.mode, {200, 60, 30}, 0, 0, size.width, size.height,
-                                          [](int32_t, int32_t) { return uint8_t(255); });
-      if (!layer) return 0;
-      ApplySettings(layer->mode, c.settings);
-      if (setUp) setUp(layer->mode);
-      doc.Composite();
-      hash = FoldBytes(hash, doc.Planes());
+      if (!fold(doc, {200, 60, 30})) return 0;
     }
     {
       Document doc(size.width, size.height, GoldenPixel);
       doc.AddPaintLayer("Multiply", {90, 200, 30}, 0, 0, size.width, size.height,
                         [](int32_t x, int32_t y) { return Noise(x, y, 5); });
-      Qz_Image* layer = doc.AddPaintLayer(c.mode, {10, 220, 90}, 0, 0, size.width, size.height,
-                                          [](int32_t, int32_t) { return uint8_t(255); });
-      if (!layer) return 0;
-      ApplySettings(layer->mode, c.settings);
-      if (setUp) setUp(layer->mode);
-      doc.Composite();
-      hash = FoldBytes(hash, doc.Planes());
+      if (!fold(doc, {10, 220, 90})) return 0;
     }
     hash = FoldBytes(hash, GreyRender(c, setUp, size.width, size.height));
   }
