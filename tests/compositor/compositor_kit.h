@@ -187,6 +187,11 @@ class Document {
   Qz_Image* image = nullptr;
 };
 
+// A layer of the mode painted opaque over the whole document.
+inline Qz_Image* OpaqueLayer(Document& doc, const std::string& mode) {
+  return doc.AddPaintLayer(mode, {0, 0, 0}, 0, 0, doc.width(), doc.height(), [](int32_t, int32_t) { return uint8_t(255); });
+}
+
 // An 8-bit document without a thread, each sample value(x, y); disposes itself.
 class GreyDocument {
  public:
@@ -386,6 +391,11 @@ inline std::vector<Rgb> StrictRender(Document& doc, Qz_Image* layer, int32_t x0,
   Qz__SetImageDataObserver(nullptr, nullptr);
   fill(0);
   return truth;
+}
+
+// The layer's mode over the whole document, through the strict render.
+inline std::vector<Rgb> RenderAll(Document& doc, Qz_Image* layer) {
+  return StrictRender(doc, layer, 0, doc.width() - 1, 0, doc.height() - 1);
 }
 
 // The mode's output for columns x0..x1 of row y, rendered straight through

@@ -19,9 +19,7 @@ constexpr uint32_t kCentre = 2186, kSetXScale = 2196, kGetXScale = 2206, kSetYSc
 
 void Set(Qz_Image* layer, uint32_t id, int32_t value) { Qz_DoMethod(layer->mode, id, uint32_t(value)); }
 
-std::vector<Rgb> Render(Document& doc, Qz_Image* layer) {
-  return qztest::StrictRender(doc, layer, 0, doc.width() - 1, 0, doc.height() - 1);
-}
+using qztest::RenderAll;
 
 std::vector<Rgb> Picture(const Document& doc, const qztest::PixelFn& f) {
   std::vector<Rgb> out;
@@ -51,7 +49,7 @@ TEST(BizarrePixelize, DefaultsAndClampedSettings) {
   EXPECT_EQ(Qz_DoMethod(layer->mode, kGetCentreX), 15u);
   EXPECT_EQ(Qz_DoMethod(layer->mode, kGetCentreY), 6u);
   // The very negative amount zooms with 1024 samples and reads only the image.
-  Render(doc, layer);
+  RenderAll(doc, layer);
 }
 
 // Scales of 100 step nowhere: every sample is the pixel, and their count
@@ -69,7 +67,7 @@ TEST(BizarrePixelize, ScalesOfOneHundredAreTheIdentity) {
     SCOPED_TRACE(testing::Message() << "amount " << c.amount << " quality " << c.quality);
     Set(layer, kSetAmount, c.amount);
     Set(layer, kSetQuality, c.quality);
-    EXPECT_EQ(Render(doc, layer), Picture(doc, qztest::NoisePixel));
+    EXPECT_EQ(RenderAll(doc, layer), Picture(doc, qztest::NoisePixel));
   }
 }
 
@@ -85,7 +83,7 @@ TEST(BizarrePixelize, StepsWrapPastTwentyOnePixelsFromTheCentre) {
   Set(layer, kSetCentreY, 2);
   Set(layer, kSetQuality, 100);
   Set(layer, kSetYScale, 100);
-  const std::vector<Rgb> out = Render(doc, layer);
+  const std::vector<Rgb> out = RenderAll(doc, layer);
   struct Case {
     int32_t fromCentre;  // cx - x
     int32_t far, near;   // the two samples' offsets
@@ -109,9 +107,9 @@ TEST(BizarrePixelize, AmountsBelowOneZoomTowardTheCentre) {
   Qz_Image* layer = mosaic::OpaqueLayer(doc, "BizarrePixelize");
   ASSERT_NE(layer, nullptr);
   Set(layer, kSetAmount, 0);
-  EXPECT_EQ(Render(doc, layer), Picture(doc, picture)) << "one sample: the pixel";
+  EXPECT_EQ(RenderAll(doc, layer), Picture(doc, picture)) << "one sample: the pixel";
   Set(layer, kSetAmount, -3);
-  const std::vector<Rgb> out = Render(doc, layer);
+  const std::vector<Rgb> out = RenderAll(doc, layer);
   // Centre (32, 20); the pixel at (0, 0) is 32, 20 from it: samples at x - j * 32 >> 10 = 0 for j < 4.
   EXPECT_EQ(out[0], picture(0, 0));
   // (63, 39): every step is -1 >> 10 = -1, one pixel off the image, taken at its edge.
@@ -121,13 +119,13 @@ TEST(BizarrePixelize, AmountsBelowOneZoomTowardTheCentre) {
   // A centre 3000 to the left: from (0, 20) the steps reach columns 0, 3, 6 and 9.
   Set(layer, kSetCentreX, -3000);
   const Rgb a = picture(0, 20), b = picture(3, 20), c = picture(6, 20), d = picture(9, 20);
-  EXPECT_EQ(Render(doc, layer)[size_t(20 * 64)],
+  EXPECT_EQ(RenderAll(doc, layer)[size_t(20 * 64)],
             (Rgb{uint8_t((a[0] + b[0] + c[0] + d[0]) / 4), uint8_t((a[1] + b[1] + c[1] + d[1]) / 4),
                  uint8_t((a[2] + b[2] + c[2] + d[2]) / 4)}));
   Set(layer, kSetAmount, -1023);
-  const std::vector<Rgb> most = Render(doc, layer);
+  const std::vector<Rgb> most = RenderAll(doc, layer);
   Set(layer, kSetAmount, INT_MIN);
-  EXPECT_EQ(Render(doc, layer), most) << "kept at -1023";
+  EXPECT_EQ(RenderAll(doc, layer), most) << "kept at -1023";
 }
 
 }  // namespace

@@ -10,9 +10,6 @@ inline qztest::Rgb Coordinates(int32_t x, int32_t y) {
   return {uint8_t(10 * x + 3), uint8_t(17 * y + 1), uint8_t(x * y)};
 }
 
-inline Qz_Image* OpaqueLayer(qztest::Document& doc, const char* mode) {
-  return doc.AddPaintLayer(mode, {0, 0, 0}, 0, 0, doc.width(), doc.height(),
-                           [](int32_t, int32_t) { return uint8_t(255); });
-}
+using qztest::OpaqueLayer;
 
 }  // namespace mosaic

@@ -26,9 +26,7 @@ constexpr uint32_t kSetCentreY = 2106, kGetCentreY = 2116, kCentre = 2126, kSetS
 
 void Set(Qz_Image* layer, uint32_t id, int32_t value) { Qz_DoMethod(layer->mode, id, uint32_t(value)); }
 
-std::vector<Rgb> Render(Document& doc, Qz_Image* layer) {
-  return qztest::StrictRender(doc, layer, 0, doc.width() - 1, 0, doc.height() - 1);
-}
+using qztest::RenderAll;
 
 // The mean of every pixel of `picture` in the same ring as (x, y), with whole
 // rings counted in integers: the pixels with (r w)^2 <= dx^2 + dy^2 < ((r + 1) w)^2.
@@ -96,7 +94,7 @@ TEST(PolarMosaic, OneSectorGivesRingsOfTheirMean) {
     Set(layer, kSetRingWidth, c.ringWidth);
     Set(layer, kSetCentreX, c.cx);
     Set(layer, kSetCentreY, c.cy);
-    EXPECT_EQ(Render(doc, layer), RingMeans(21, 15, mosaic::Coordinates, c.cx, c.cy, c.ringWidth));
+    EXPECT_EQ(RenderAll(doc, layer), RingMeans(21, 15, mosaic::Coordinates, c.cx, c.cy, c.ringWidth));
   }
 }
 
@@ -106,7 +104,7 @@ TEST(PolarMosaic, TheCentrePixelIsRingZeroSectorZeroAndEmptyCellsAreZero) {
   ASSERT_NE(layer, nullptr);
   Set(layer, kSetRingWidth, 1);
   Set(layer, kSetSectors, 4);
-  const std::vector<Rgb> out = Render(doc, layer);
+  const std::vector<Rgb> out = RenderAll(doc, layer);
   EXPECT_EQ(out[size_t(3 * 9 + 4)], mosaic::Coordinates(4, 3)) << "alone in its cell";
   for (int32_t c = 0; c < 3; ++c) {
     EXPECT_EQ(Qz__PolarMosaicCellMean(doc.image, 4, 3, 1, 4, 0, 0, c), mosaic::Coordinates(4, 3)[size_t(c)]);
@@ -115,7 +113,7 @@ TEST(PolarMosaic, TheCentrePixelIsRingZeroSectorZeroAndEmptyCellsAreZero) {
   }
   // Four quarters in one ring: the right and upper neighbours lie in sector 0 and 1, beyond any rounding.
   Set(layer, kSetRingWidth, 255);
-  const std::vector<Rgb> quarters = Render(doc, layer);
+  const std::vector<Rgb> quarters = RenderAll(doc, layer);
   std::set<Rgb> seen(quarters.begin(), quarters.end());
   EXPECT_EQ(seen.size(), 4u);
   EXPECT_EQ(quarters[size_t(2 * 9 + 6)], quarters[size_t(0 * 9 + 8)]) << "up and to the right: one cell";
@@ -146,7 +144,7 @@ std::vector<Rgb> Fresh(const qztest::PixelFn& below, const std::vector<std::pair
   Document doc(23, 16, below);
   Qz_Image* layer = mosaic::OpaqueLayer(doc, "PolarMosaic");
   for (const auto& [id, value] : settings) Set(layer, id, value);
-  return Render(doc, layer);
+  return RenderAll(doc, layer);
 }
 
 TEST(PolarMosaic, GathersAgainAfterASetter) {
@@ -154,7 +152,7 @@ TEST(PolarMosaic, GathersAgainAfterASetter) {
   Qz_Image* layer = mosaic::OpaqueLayer(doc, "PolarMosaic");
   ASSERT_NE(layer, nullptr);
   std::vector<std::pair<uint32_t, int32_t>> settings;
-  const std::vector<Rgb> first = Render(doc, layer);
+  const std::vector<Rgb> first = RenderAll(doc, layer);
   EXPECT_EQ(first, Fresh(mosaic::Coordinates, settings));
   for (const auto& step : std::vector<std::pair<uint32_t, int32_t>>{
            {kSetSectors, 6}, {kSetRingWidth, 3}, {kSetCentreX, 2}, {kSetCentreY, 15}, {kSetSectors, 180},
@@ -162,9 +160,9 @@ TEST(PolarMosaic, GathersAgainAfterASetter) {
     settings.push_back(step);
     SCOPED_TRACE(testing::Message() << step.first << "=" << step.second);
     Set(layer, step.first, step.second);
-    EXPECT_EQ(Render(doc, layer), Fresh(mosaic::Coordinates, settings));
+    EXPECT_EQ(RenderAll(doc, layer), Fresh(mosaic::Coordinates, settings));
   }
-  EXPECT_EQ(Render(doc, layer), first) << "back at the defaults";
+  EXPECT_EQ(RenderAll(doc, layer), first) << "back at the defaults";
 }
 
 TEST(PolarMosaic, GathersAgainWhenWhatLiesBelowChanges) {

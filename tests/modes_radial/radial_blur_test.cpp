@@ -18,15 +18,9 @@ using qztest::Document;
 using qztest::NoisePixel;
 using qztest::Rgb;
 
-uint8_t Opaque(int32_t, int32_t) { return 255; }
+using qztest::RenderAll;
 
-Qz_Image* OpaqueLayer(Document& doc) {
-  return doc.AddPaintLayer("RadialBlur", {0, 0, 0}, 0, 0, doc.width(), doc.height(), Opaque);
-}
-
-std::vector<Rgb> RenderAll(Document& doc, Qz_Image* layer) {
-  return qztest::StrictRender(doc, layer, 0, doc.width() - 1, 0, doc.height() - 1);
-}
+Qz_Image* OpaqueLayer(Document& doc) { return qztest::OpaqueLayer(doc, "RadialBlur"); }
 
 TEST(RadialBlur, TapsFollowLengthAndQuality) {
   struct Case {

@@ -23,15 +23,9 @@ using qztest::Document;
 using qztest::NoisePixel;
 using qztest::Rgb;
 
-uint8_t Opaque(int32_t, int32_t) { return 255; }
+using qztest::RenderAll;
 
-Qz_Image* OpaqueLayer(Document& doc) {
-  return doc.AddPaintLayer("RollBlur", {0, 0, 0}, 0, 0, doc.width(), doc.height(), Opaque);
-}
-
-std::vector<Rgb> RenderAll(Document& doc, Qz_Image* layer) {
-  return qztest::StrictRender(doc, layer, 0, doc.width() - 1, 0, doc.height() - 1);
-}
+Qz_Image* OpaqueLayer(Document& doc) { return qztest::OpaqueLayer(doc, "RollBlur"); }
 
 void SetCentre(Qz_Image* layer, int32_t x, int32_t y) {
   Qz_DoMethod(layer->mode, kQzRollBlurSetX, QzWord(x));

@@ -66,10 +66,7 @@ void ExpectMatches(Document& doc, Qz_Image* layer, const Reference& reference) {
   }
 }
 
-Qz_Image* OpaqueLayer(Document& doc, const std::string& mode) {
-  return doc.AddPaintLayer(mode, {0, 0, 0}, 0, 0, doc.width(), doc.height(),
-                           [](int32_t, int32_t) { return uint8_t(255); });
-}
+using qztest::OpaqueLayer;
 
 TEST(RankFilters, MedianOfEveryRadiusMatchesTheBruteForceMedian) {
   Document doc(kW, kH, NoisePixel);

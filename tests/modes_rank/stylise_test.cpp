@@ -20,11 +20,7 @@ constexpr uint32_t kGlowWidth = 0x86E, kGlowBrightness = 0x878;
 constexpr uint32_t kStellateRadius = 0x826, kStellateAngle = 0x83A, kStellateDensity = 0x84E,
                    kStellateGetDensity = 0x858;
 
-uint8_t Opaque(int32_t, int32_t) { return 255; }
-
-Qz_Image* OpaqueLayer(Document& doc, const char* mode) {
-  return doc.AddPaintLayer(mode, {0, 0, 0}, 0, 0, doc.width(), doc.height(), Opaque);
-}
+using qztest::OpaqueLayer;
 
 // The whole image rendered strictly, in two blocks that split every row.
 std::vector<Rgb> Render(Document& doc, Qz_Image* layer) {
