@@ -11,6 +11,7 @@
 #include "app/main_menu.h"
 #include "app/menu_commands.h"
 #include "app/tip_window.h"
+#include "app/waiting_documents.h"
 #include "gadgets/qz_window.h"
 #include "image/app_commands.h"
 #include "image/qz_image.h"
@@ -250,6 +251,7 @@ MainWindowResult buildMainWindow(Qz_ImageBase& base, const BoxFn& box) {
       Qz_DoMethod(panelWindow, kWindowSetBelow, window);
     }
   }
+  waitForDeskWindows(window, base.panelWindow);
   // Made once so their classes have settled defaults before the first use.
   for (const char* name : {"PointAction", "MediaSettingsAction", "ColourAction", "PaintMode"})
     Qz_DisposeObject(Qz_CreateObject(name));
@@ -271,23 +273,13 @@ MainWindowResult buildMainWindow(Qz_ImageBase& base, const BoxFn& box) {
   return out;
 }
 
-bool openDocumentLater(const std::string& absolutePath) {
-  Qz_Image* image = Qz_GetImageBase()->applicationImage;
-  if (!image || absolutePath.empty()) return false;
-  auto* copy = static_cast<char*>(AllocVec(absolutePath.size() + 1, 0));
-  if (!copy) return false;
-  std::memcpy(copy, absolutePath.c_str(), absolutePath.size() + 1);
-  if (Qz_DoAsyncMethod(&image->object, kQzAppOpenFile, copy)) return true;
-  FreeVec(copy);
-  return false;
-}
-
 void closeMainWindow(Qz_ImageBase& base) {
   if (base.mainWindow) Qz_DoMethod(base.mainWindow, kWindowClose);
 }
 
 void disposeMainWindow(Qz_ImageBase& base, Qz_Object* app) {
   gMainWindow = nullptr;
+  forgetDeskWindows();
   qz::app::forgetTipOfTheDay();
   destroyMainMenuBars();
   {

@@ -33,8 +33,6 @@ QZ_EXPORT bool displayTooShallow(uint32_t bitsPerPixel);
 QZ_EXPORT extern const char* const kDepthWarning;
 
 QZ_EXPORT MainWindowResult buildMainWindow(Qz_ImageBase& base, const BoxFn& box);
-// Queues the opening of a document on the application image.
-QZ_EXPORT bool openDocumentLater(const std::string& absolutePath);
 // Closes the windows before the documents go; disposes the tree afterwards.
 QZ_EXPORT void closeMainWindow(Qz_ImageBase& base);
 QZ_EXPORT void disposeMainWindow(Qz_ImageBase& base, Qz_Object* app);

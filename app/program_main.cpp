@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/stop_signals.h"
+#include "app/waiting_documents.h"
 #include "platform/handover.h"
 #include "platform/paths.h"
 

@@ -7,6 +7,7 @@
 
 #include "app/class_registration.h"
 #include "app/main_window.h"
+#include "app/waiting_documents.h"
 #include "gadgets/qz_text_entry.h"
 #include "image/image_shell.h"
 #include "image/qz_image.h"
@@ -56,9 +57,16 @@ Qz_Object* applicationImage() {
 uint32_t hookWindowKind(void* owner) {
   return static_cast<uint32_t>(Qz_DoMethod(static_cast<Qz_Object*>(owner), kWindowGetKind));
 }
+// A path handed over or dropped waits, as the command line's does, for the
+// tool bar and the column; none asks for the file requester.
 void hookOpenFile(char* path) {
-  Qz_Object* target = applicationImage();
-  if (!target || !Qz_DoAsyncMethod(target, kQzAppOpenFile, path)) FreeVec(path);
+  if (path) {
+    const std::string named = path;
+    FreeVec(path);
+    openDocumentLater(named);
+    return;
+  }
+  if (Qz_Object* target = applicationImage()) Qz_DoAsyncMethod(target, kQzAppOpenFile, nullptr);
 }
 void hookSetCurrentFolder(const char* path) {
   Qz_ImageBase* base = Qz_GetImageBase();

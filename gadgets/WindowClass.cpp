@@ -193,12 +193,8 @@ void fillDrawInfo(WindowObject* win, Qz_Object* screenObject, Screen* screen) {
   Qz_DoMethod(win->content, kRootSetBaseColour, background);
 }
 
-void openNow(WindowObject* win) {
-  if (Qz_ObtainSemaphore(win->semaphore) == 0) return;
-  const bool go = openCountOf(win).fetch_sub(1) - 1 <= 0 && win->window == nullptr;
-  Qz_ReleaseSemaphore(win->semaphore);
-  if (!go) return;
-
+// Opens the platform window; false when it could not.
+bool openPlatformWindow(WindowObject* win) {
   Qz_Object* self = &win->header;
   Qz_Object* screenObject = Qz_SearchHierachyForClassId(self, kScreenClassId);
   Screen* screen = reinterpret_cast<Screen*>(Qz_DoMethod(screenObject, kScreenGetPlatformScreen));
@@ -206,7 +202,7 @@ void openNow(WindowObject* win) {
   // meanwhile) stays shut; only a window without a Screen object takes the
   // desktop's.
   if (screen == nullptr && screenObject == nullptr) screen = LockPubScreen(win->pubName);
-  if (screen == nullptr) return;
+  if (screen == nullptr) return false;
   win->screen = screen;
   fillDrawInfo(win, screenObject, screen);
   Qz_DoMethod(win->content, kRootSetDrawInfo, win->info);
@@ -214,7 +210,7 @@ void openNow(WindowObject* win) {
   uint32_t flags = win->extraFlags | kindFlags(win->kind);
   Qz_DoMethod(win->content, kRootMeasure);
   Qz_LayoutBox* b = contentBox(win);
-  if (b == nullptr) return;
+  if (b == nullptr) return false;
   const qz::gui::SizeLimits limits{b->minWidth, b->minHeight, b->maxWidth, b->maxHeight};
   qz::gui::OpeningRequest request;
   request.x = win->x;
@@ -234,7 +230,7 @@ void openNow(WindowObject* win) {
   const std::optional<qz::gui::WindowBox> remembered =
       win->positionKey != 0 ? positions().recall(win->positionKey) : std::nullopt;
   qz::gui::WindowBox box = qz::gui::openingBox(request, limits, remembered);
-  if (box.width <= 0 || box.height <= 0) return;
+  if (box.width <= 0 || box.height <= 0) return false;
   if (request.bottomAnchored) flags |= WFLG_BORDERLESS;
   qz::gui::Surroundings around;
   Qz_GetScreenSize(screen, &around.screenWidth, &around.screenHeight);
@@ -253,7 +249,7 @@ void openNow(WindowObject* win) {
   if (win->below != nullptr && isWindowObject(win->below)) around.below = edgesAbove(win, asWindow(win->below));
   box = qz::gui::placeOnScreen(box, request, limits, around);
 
-  if (Qz_ObtainSemaphore(win->semaphore) == 0) return;
+  if (Qz_ObtainSemaphore(win->semaphore) == 0) return false;
   const char* screenTitle = reinterpret_cast<const char*>(Qz_DoMethod(screenObject, kScreenGetTitle));
   Window* w = OpenWindowTags(nullptr, WA_Left, box.left, WA_Top, box.top, WA_Width, box.width, WA_Height,
                              box.height, WA_CustomScreen, screen, WA_ReportMouse, 1, WA_IDCMP, kWindowIdcmp, WA_AutoAdjust, 1,
@@ -262,7 +258,7 @@ void openNow(WindowObject* win) {
                              WA_TabletMessages, 1, WA_OwnerObject, self, TAG_DONE);
   if (w == nullptr) {
     Qz_ReleaseSemaphore(win->semaphore);
-    return;
+    return false;
   }
   publishPlatformWindow(win, w);
   win->drawInfo.window = w;
@@ -283,6 +279,16 @@ void openNow(WindowObject* win) {
     win->dragX = mx;
     win->dragY = my;
   }
+  return true;
+}
+
+void openNow(WindowObject* win) {
+  if (Qz_ObtainSemaphore(win->semaphore) == 0) return;
+  const bool go = openCountOf(win).fetch_sub(1) - 1 <= 0 && win->window == nullptr;
+  Qz_ReleaseSemaphore(win->semaphore);
+  if (!go) return;
+  const bool opened = openPlatformWindow(win);
+  Qz_DoNotify(&win->header, kWindowOpened, opened ? 1 : 0);
 }
 
 // Grows the window when its content's minimum outgrew it.
@@ -378,7 +384,8 @@ QzWord startThread(WindowObject* win) {
 QzWord openObject(Qz_Object* self, const QzWord* args) {
   WindowObject* win = asWindow(self);
   if (win->kind != kWindowKindPopUp) {
-    if (startThread(win) != 0) Qz_DoAsyncMethod(self, kWindowOpen);
+    // A window whose thread never came up never opens: those waiting on it are told.
+    if (startThread(win) == 0 || Qz_DoAsyncMethod(self, kWindowOpen) == 0) Qz_DoNotify(self, kWindowOpened, 0);
   } else {
     openCountOf(win).fetch_sub(1);
   }

@@ -66,6 +66,10 @@ inline constexpr uint32_t kWindowTakeKey = 0x90262;
 // {top}: an open window placed below another that opened after it moves to
 // that top edge; queued to its thread by the other once it is open.
 inline constexpr uint32_t kWindowMoveBelow = 0x9026C;
+// Notification, fired on the window's thread once it has handled an open:
+// value 1 when the window is on the screen, its edges taken; 0 when it could
+// not open. Windows placed by another's edges wait on it.
+inline constexpr uint32_t kWindowOpened = 0x90276;
 
 // Window kinds.
 inline constexpr uint32_t kWindowKindFramed = 0x01;

@@ -12,6 +12,7 @@
 #include "app/icon_geometry.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
+#include "app/waiting_documents.h"
 #include "app/menu_commands.h"
 #include "app/qz_image_icon.h"
 #include "gadgets/qz_group.h"
