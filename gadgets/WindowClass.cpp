@@ -261,10 +261,14 @@ bool openPlatformWindow(WindowObject* win) {
     return false;
   }
   publishPlatformWindow(win, w);
-  win->drawInfo.window = w;
-  win->drawInfo.rastPort = w->RPort;
   takeEdges(win);
   Qz_ReleaseSemaphore(win->semaphore);
+  // Other threads (an image view's redraw, a panel redrawing a picture it
+  // shows) read these under the draw lock, as closing clears them.
+  const bool drawLocked = Qz_ObtainSemaphore(win->drawInfo.drawSemaphore) != 0;
+  win->drawInfo.window = w;
+  win->drawInfo.rastPort = w->RPort;
+  if (drawLocked) Qz_ReleaseSemaphore(win->drawInfo.drawSemaphore);
   if (win->cursor != 0) Qz_SetCursor(w, win->cursor);
   placeContent(win);
   setLimits(win);
@@ -365,6 +369,12 @@ QzWord requestClose(WindowObject* win, bool waitForThread) {
     openCountOf(win).fetch_add(1);
   }
   return static_cast<uint32_t>(static_cast<int32_t>(openCountOf(win).load()));
+}
+
+QzWord endThread(WindowObject* win) {
+  if (onOwnThread(win)) return 0;
+  if (win->thread != nullptr) Qz_DoMethod(win->thread, kRootClose);
+  return threadRuns(win) ? 0 : 1;
 }
 
 QzWord startThread(WindowObject* win) {
@@ -561,6 +571,7 @@ QzWord windowDispatch(Qz_Object* self, uint32_t id, const QzWord* args) {
     case kWindowInertB: return 0;
     case kWindowTakeKey: return takeKey(win, uint32_t(args[0]));
     case kWindowRelayout: return relayoutNow(win);
+    case kWindowEndThread: return endThread(win);
     case kWindowMoveBelow: return moveBelow(win, static_cast<int32_t>(args[0]));
     case kRootLockTree: return Qz_ObtainSemaphore(win->semaphore) != 0 ? 1 : 0;
     case kRootUnlockTree: Qz_ReleaseSemaphore(win->semaphore); return 1;

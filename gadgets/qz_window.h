@@ -70,6 +70,11 @@ inline constexpr uint32_t kWindowMoveBelow = 0x9026C;
 // value 1 when the window is on the screen, its edges taken; 0 when it could
 // not open. Windows placed by another's edges wait on it.
 inline constexpr uint32_t kWindowOpened = 0x90276;
+// From any thread but the window's own: ends the window's event thread,
+// which closes the platform window and drops what is still queued to it
+// unrun. From then on nothing else runs the window's tree, so the caller
+// may change it; 1 when no thread runs it any more.
+inline constexpr uint32_t kWindowEndThread = 0x90280;
 
 // Window kinds.
 inline constexpr uint32_t kWindowKindFramed = 0x01;

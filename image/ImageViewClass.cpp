@@ -39,10 +39,10 @@ int viewGeometry(Qz_Object* object, Qz_Image** image, int32_t* width, int32_t* h
   if (!isView(object)) return 0;
   Qz_ImageView* view = asView(object);
   *image = view->image;
-  *width = view->zoomWidth;
-  *height = view->zoomHeight;
-  *offsetX = view->left;
-  *offsetY = view->top;
+  *width = loadShared(view->zoomWidth);
+  *height = loadShared(view->zoomHeight);
+  *offsetX = loadShared(view->left);
+  *offsetY = loadShared(view->top);
   return 1;
 }
 
@@ -74,9 +74,11 @@ void onImageChanged(QzWord userData, Qz_Object*, uint32_t, const QzWord* words) 
 
 // ---- zoom -------------------------------------------------------------------------------------
 
+// Asked for by the zoom panels from their own threads.
 int32_t zoomPercent(Qz_ImageView* view) {
-  if (!view->image || view->zoomWidth == 0 || view->image->width == 0) return 100;
-  return int32_t(int64_t(view->zoomWidth) * 100 / view->image->width);
+  const int32_t zoomWidth = loadShared(view->zoomWidth);
+  if (!view->image || zoomWidth == 0 || view->image->width == 0) return 100;
+  return int32_t(int64_t(zoomWidth) * 100 / view->image->width);
 }
 
 int32_t setSize(Qz_ImageView* view, int32_t width, int32_t height) {
@@ -84,8 +86,8 @@ int32_t setSize(Qz_ImageView* view, int32_t width, int32_t height) {
   if (!image || image->state.load() != kQzImageAllocated) return 0;
   width = std::clamp(width, 1, kMaxZoomFactor * image->width);
   height = std::clamp(height, 1, kMaxZoomFactor * image->height);
-  view->zoomWidth = width;
-  view->zoomHeight = height;
+  storeShared(view->zoomWidth, width);
+  storeShared(view->zoomHeight, height);
   view->visibleWidth = width;
   view->visibleHeight = height;
   view->visibleX = std::clamp(view->visibleX, 0, std::max(0, width - view->visibleWidth));
@@ -148,8 +150,8 @@ QzWord setImage(Qz_ImageView* view, Qz_Image* image) {
   view->image = image;
   if (!image) return 1;
   if (view->thumbnail) {
-    view->zoomWidth = view->visibleWidth = image->width;
-    view->zoomHeight = view->visibleHeight = image->height;
+    storeShared(view->zoomWidth, view->visibleWidth = image->width);
+    storeShared(view->zoomHeight, view->visibleHeight = image->height);
     view->visibleX = view->visibleY = 0;
     return 1;
   }
@@ -161,8 +163,8 @@ QzWord setImage(Qz_ImageView* view, Qz_Image* image) {
   view->inViewList = true;
   Qz_SetCurrentView(image, &view->object);
   view->dirty.reset(image->width, image->height);
-  view->zoomWidth = view->visibleWidth = image->width;
-  view->zoomHeight = view->visibleHeight = image->height;
+  storeShared(view->zoomWidth, view->visibleWidth = image->width);
+  storeShared(view->zoomHeight, view->visibleHeight = image->height);
   view->visibleX = view->visibleY = 0;
   return 1;
 }
@@ -206,8 +208,8 @@ QzWord dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
                          int32_t(args[3]));
       return 0;
     case kRootPlace: {
-      view->left = int32_t(args[0]);
-      view->top = int32_t(args[1]);
+      storeShared(view->left, int32_t(args[0]));
+      storeShared(view->top, int32_t(args[1]));
       return Qz_DoMethodA(object->super, id, args);
     }
     case kRootHandleIDCMP: {

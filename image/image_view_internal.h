@@ -91,6 +91,13 @@ struct Qz_ImageView {
 
 inline Qz_ImageView* asView(Qz_Object* object) { return reinterpret_cast<Qz_ImageView*>(object); }
 
+// The view's zoomed size and its place in its window: panels that follow
+// its zoom read them from their own threads, without its window's lock.
+inline void storeShared(int32_t& field, int32_t value) {
+  std::atomic_ref<int32_t>(field).store(value, std::memory_order_relaxed);
+}
+inline int32_t loadShared(int32_t& field) { return std::atomic_ref<int32_t>(field).load(std::memory_order_relaxed); }
+
 // Whether the object is an ImageView itself (not a subclass instance part).
 bool isImageView(Qz_Object* object);
 

@@ -170,9 +170,18 @@ void disposeViewWindow(Qz_ImageView* view) {
   bool removed = false;
   // The view leaves whatever holds it; the viewport goes with the window.
   Qz_Object* holder = view->viewport ? view->viewport : window;
-  if (root && root->asyncPort && Qz_DoAsyncMethod(holder, kGroupRemove, &view->object))
+  // Queued through the window, which hands the holder its port: a viewport
+  // has none of its own.
+  if (root && root->asyncPort && Qz_PostToWindow(window, holder, kGroupRemove, &view->object))
     removed = Qz_WaitForWindowThread(window, 250) != 0;
-  if (!removed) Qz_DoMethod(holder, kGroupRemove, &view->object);
+  // A window's thread that has not got to it (one busy opening on a loaded
+  // machine, or held in a requester) is ended first, dropping the removal
+  // queued to it: only then does nothing else measure or draw the view.
+  // (Run on that thread itself, the tree is this thread's already.)
+  if (!removed) {
+    Qz_DoMethod(window, kWindowEndThread);
+    Qz_DoMethod(holder, kGroupRemove, &view->object);
+  }
   view->window = nullptr;
   view->viewport = nullptr;
   view->status = view->statusText = view->progressBar = nullptr;  // they go with the window

@@ -169,8 +169,12 @@ QzWord rootDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kRootSetLabel: r->label = reinterpret_cast<const char*>(args[0]); return 0;
     case kRootGetLabel: return reinterpret_cast<QzWord>(r->label);
     case kRootHandleIDCMP: return 2;
-    case kRootSetDrawInfo: r->header.classWords[1] = args[0]; return 0;
-    case kRootGetDrawInfo: return r->header.classWords[1];
+    // Set on the window's thread as it opens and closes; threads drawing a
+    // view of a picture they show (a panel's zoom redraws every view) read it.
+    case kRootSetDrawInfo:
+      std::atomic_ref<QzWord>(r->header.classWords[1]).store(args[0], std::memory_order_release);
+      return 0;
+    case kRootGetDrawInfo: return std::atomic_ref<QzWord>(r->header.classWords[1]).load(std::memory_order_acquire);
     case kRootGetLayoutBox: return reinterpret_cast<QzWord>(&r->box);
     case kRootPlace: return place(r, args);
     case kRootOpen:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gadgets/qz_group.h"
@@ -35,7 +36,18 @@ using qztest::WritePicture;
 
 constexpr uint32_t kMakeActiveImage = 0x13001e;
 
-class ViewWindowTest : public qztest::ViewFixture {};
+class ViewWindowTest : public qztest::ViewFixture {
+ protected:
+  // A 20 by 10 picture shown in its window, which goes with the document
+  // (the harness leaves it alone); null when it did not show.
+  Qz_Object* LoadShownToGo() {
+    const std::string path = dir_.file("pic.ppm");
+    WritePicture(path, 20, 10);
+    Qz_Object* window = LoadShown(path);
+    if (window) ui_.forget(window);
+    return window;
+  }
+};
 
 TEST_F(ViewWindowTest, OpensAWindowShowingThePicture) {
   const std::string path = dir_.file("pic.ppm");
@@ -338,11 +350,8 @@ TEST_F(ViewWindowTest, TheMagnifiersRightDragPansTheScrolledPicture) {
 }
 
 TEST_F(ViewWindowTest, DisposingTheDocumentClosesItsWindow) {
-  const std::string path = dir_.file("pic.ppm");
-  WritePicture(path, 20, 10);
-  Qz_Object* window = LoadShown(path);
+  Qz_Object* window = LoadShownToGo();
   ASSERT_NE(window, nullptr);
-  ui_.forget(window);
   Window* pw = Qz__PlatformWindowOf(window);
   ASSERT_NE(pw, nullptr);
   const Qz_LayoutBox b = qztest::UiHarness::box(Qz_CurrentViewOf(image_));
@@ -354,6 +363,35 @@ TEST_F(ViewWindowTest, DisposingTheDocumentClosesItsWindow) {
   int still = 0;
   for (int x = 0; x < 20; ++x) still += qz::headless::screenPixel(sx + x, sy + 3) == Pixel(x, 3);
   EXPECT_EQ(still, 0);
+}
+
+// The document goes while its window's thread is held (in a requester, or
+// still opening on a busy machine) past the wait for it: the view is not
+// taken out of the tree under that thread, which may be measuring or
+// drawing it; the thread is ended first, and the window goes with it.
+TEST_F(ViewWindowTest, ADocumentGoingWhileItsWindowsThreadIsHeldLeavesItsTreeToThatThread) {
+  Qz_Object* window = LoadShownToGo();
+  ASSERT_NE(window, nullptr);
+  Qz_Object* view = Qz_CurrentViewOf(image_);
+  Qz_Object* holder = Qz_GetParentObject(view);
+  ASSERT_NE(holder, nullptr);
+  std::atomic<bool> held{false}, done{false};
+  bool stayed = false;
+  // Held until the thread is told to end, as a requester is; then it looks at its tree.
+  const std::function<void()> hold = [&] {
+    held = true;
+    // Any signal ends a wait: only the break is the one waited for.
+    while ((Wait(SIGBREAKF_CTRL_C) & SIGBREAKF_CTRL_C) == 0) {
+    }
+    stayed = Qz_GetParentObject(view) == holder;
+  };
+  ASSERT_TRUE(ui_.queueOnWindowThread(window, hold, done));
+  while (!held.load()) std::this_thread::yield();
+  Qz_DisposeObject(&image_->object);
+  image_ = nullptr;
+  EXPECT_TRUE(done.load()) << "the window's thread did not end";
+  EXPECT_TRUE(stayed) << "the view was taken out of the tree while the window's thread was in it";
+  EXPECT_TRUE(qz::headless::settle());
 }
 
 TEST_F(ViewWindowTest, TheCloseGadgetClosesTheViewAndClickingActivatesTheDocument) {

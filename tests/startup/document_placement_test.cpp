@@ -54,10 +54,15 @@ Window* documentWindow() {
   return view ? Qz__PlatformWindowOf(Qz_SearchHierachyForClassId(view, kWindowClassId)) : nullptr;
 }
 
-// Up to 20 seconds: sanitizer builds on a busy machine are slow.
+// Up to 20 seconds: sanitizer builds on a busy machine are slow. True as
+// soon as it is done: a window being fitted may show something else a
+// moment later.
 bool waitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 4000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return done();
+  for (int i = 0; i < 4000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 Qz_Object* imageControlPanel() {
@@ -114,36 +119,39 @@ TEST_P(DocumentPlacement, APictureNamedBeforeTheColumnOpensShowsBesideIt) {
     EXPECT_TRUE(waitFor([] { return documentWindow() != nullptr; }));
   }
 
-  // The three windows' outer boxes once all are open, and the screen in the
-  // middle of the picture's window.
+  // The three windows' outer boxes once the picture shows in the middle of
+  // its window (read under the lock their threads move them under).
   struct Box {
     int left = 0, top = 0, width = 0, height = 0;
   } column, toolBar, document;
-  bool open = false;
-  uint32_t shown = 0;
+  bool open = false, shown = false;
   std::thread driver([&] {
     open = waitFor([&] {
-      return Qz__PlatformWindowOf(base->panelWindow) && Qz__PlatformWindowOf(base->mainWindow) && documentWindow();
+      return Qz__PlatformWindowOf(base->panelWindow) && Qz__PlatformWindowOf(base->mainWindow) && firstDocument();
     });
-    if (open && qz::headless::settle()) {
-      Qz__SettleImageView(Qz_CurrentViewOf(firstDocument()));
-      qz::headless::settle();
+    // The picture's view and window are made on the application's thread.
+    if (open) Qz__SettleImage(base->applicationImage);
+    open = open && waitFor([] { return documentWindow() != nullptr; });
+    shown = open && waitFor([&] {
       const auto boxOf = [](const Window* w) { return Box{w->LeftEdge, w->TopEdge, w->Width, w->Height}; };
+      Qz_LockHostCompose();
       column = boxOf(Qz__PlatformWindowOf(base->panelWindow));
       toolBar = boxOf(Qz__PlatformWindowOf(base->mainWindow));
       const Window* w = documentWindow();
       document = boxOf(w);
+      const int borderTop = w->BorderTop;
+      Qz_UnlockHostCompose();
       // The picture's middle: the frame's caption above it, the status line below.
-      shown = qz::headless::screenPixel(w->LeftEdge + w->Width / 2, w->TopEdge + w->BorderTop + 40);
-    }
+      return qz::headless::screenPixel(document.left + document.width / 2, document.top + borderTop + 40) == kRed;
+    });
     Qz_DoMethod(s.app, kRootClose);
   });
   qz::app::run(s);
   driver.join();
   ASSERT_TRUE(open) << "the column, the tool bar or the picture's window did not open";
+  EXPECT_TRUE(shown) << "the picture does not show";
   EXPECT_GE(document.left, column.left + column.width) << "the picture's window is under the column";
   EXPECT_GE(document.top, toolBar.top + toolBar.height) << "the picture's window is under the tool bar";
-  EXPECT_EQ(shown, kRed) << "the picture does not show";
   qz::app::shutDown(s);
 }
 

@@ -95,14 +95,12 @@ TEST_F(Session, StartsEverythingAndLeavesNothingBehind) {
   }
 }
 
-// The application image's thread is loading a picture (a hand-over or a
-// drop) when the program begins to end: the picture opens after the end has
-// begun, and is closed with everything else; nothing is left running.
-// Kept off until a view's removal from its window cannot fall back to the
-// closing thread: when the window's thread takes over 250 ms to remove it
-// (a busy machine), the closer removes it itself while that thread may
-// still be measuring it, a race this case makes ThreadSanitizer see.
-TEST_F(Session, DISABLED_APictureOpeningAsTheProgramEndsIsClosedWithTheRest) {
+// The application image's thread opens a picture's window (a hand-over or a
+// drop) as the program begins to end: the window opens after the end has
+// begun, and is closed with everything else; nothing is left running. The
+// picture is read before the end begins: a stopping thread is told again
+// and again to stop, and a read under way then gives up.
+TEST_F(Session, APictureOpeningAsTheProgramEndsIsClosedWithTheRest) {
   const std::string picture = state.path() + "/late.ppm";
   qztest::WritePicture(picture, 40, 30);
   std::vector<Box> boxes;
@@ -110,22 +108,32 @@ TEST_F(Session, DISABLED_APictureOpeningAsTheProgramEndsIsClosedWithTheRest) {
   ASSERT_EQ(s.exitCode, qz::app::kExitOk);
   Qz_ImageBase* base = Qz_GetImageBase();
   Qz_Object* app = &base->applicationImage->object;
-  // A command on the application image's thread that waits until the end
-  // tells that thread to stop, then loads the picture as a hand-over does.
+  // A command on the application image's thread that reads the picture,
+  // waits until the end tells that thread to stop, then opens the picture's
+  // window as a hand-over does.
   struct Late {
     std::string path;
-    std::atomic<bool> loaded{false};
+    std::atomic<bool> read{false}, opened{false};
   } late{picture};
   const QzWord notify = Qz_AddCallBackNotify(
       app, qz::kQzAppSetColour, kNotifyAnyValue,
       [](QzWord user, Qz_Object*, uint32_t, const QzWord*) {
         auto* l = reinterpret_cast<Late*>(user);
-        Wait(SIGBREAKF_CTRL_C);
-        l->loaded = Qz__LoadImageA(l->path.c_str(), nullptr, nullptr, 0, nullptr) != nullptr;
+        Qz_Image* image = Qz__LoadImageA(l->path.c_str(), nullptr, nullptr, kQzLoadNoView, nullptr);
+        l->read = true;
+        // Any signal ends a wait: only the break is the one waited for.
+        while ((Wait(SIGBREAKF_CTRL_C) & SIGBREAKF_CTRL_C) == 0) {
+        }
+        if (!image) return;
+        Qz_DoMethod(&image->object, kQzImageOpenView);
+        Qz_DoMethod(&image->object, kQzAppMakeActiveImage, image);
+        l->opened = Qz_CurrentViewOf(image) != nullptr;
       },
       reinterpret_cast<QzWord>(&late));
   ASSERT_NE(notify, 0u);
   ASSERT_EQ(Qz_DoAsyncMethod(app, qz::kQzAppSetColour, 0x102030), 1u);
+  for (int i = 0; i < 1000 && !late.read.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(late.read.load()) << "the picture was not read";
   // A window or view of the picture left open would hold the end up for good.
   qztest::Watchdog watchdog("the shut-down");
   std::thread ending([&] {
@@ -134,7 +142,7 @@ TEST_F(Session, DISABLED_APictureOpeningAsTheProgramEndsIsClosedWithTheRest) {
   });
   watchdog.waitFor(1);
   ending.join();
-  EXPECT_TRUE(late.loaded.load()) << "the picture did not open while the program ended";
+  EXPECT_TRUE(late.opened.load()) << "the picture's window did not open while the program ended";
 }
 
 // The main window's close box asks the quit question; Cancel keeps the

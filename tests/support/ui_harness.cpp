@@ -239,13 +239,17 @@ bool settleWindow(Qz_Object* window) {
   return true;
 }
 
-bool UiHarness::onWindowThread(Qz_Object* window, const std::function<void()>& work) {
+bool UiHarness::queueOnWindowThread(Qz_Object* window, const std::function<void()>& work, std::atomic<bool>& done) {
   {
     std::lock_guard<std::mutex> g(lock_);
     if (runner_ == nullptr) runner_ = TestGadget::make({});
   }
+  return runner_ != nullptr && post(window, runner_, kTestGadgetRun, &work, &done) != 0;
+}
+
+bool UiHarness::onWindowThread(Qz_Object* window, const std::function<void()>& work) {
   std::atomic<bool> done{false};
-  if (runner_ == nullptr || post(window, runner_, kTestGadgetRun, &work, &done) == 0) return false;
+  if (!queueOnWindowThread(window, work, done)) return false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!done.load()) {
     if (std::chrono::steady_clock::now() > deadline) {

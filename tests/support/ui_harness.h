@@ -4,6 +4,7 @@
 // See UI_HARNESS.md.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -116,6 +117,9 @@ class UiHarness {
   // not be queued; work that has not run after 10 seconds aborts the program
   // (the queued call points at the caller's locals).
   bool onWindowThread(Qz_Object* window, const std::function<void()>& work);
+  // Queues work for the window's thread and returns at once; done is set
+  // once it has run. Both must live until then. False when not queued.
+  bool queueOnWindowThread(Qz_Object* window, const std::function<void()>& work, std::atomic<bool>& done);
   // Disposes the window now (from any thread but its own).
   void dispose(Qz_Object* window);
   // Drops the window from the harness without disposing it (for a window
