@@ -11,14 +11,13 @@
 #include "image/view_drawing.h"
 #include "objects/object_services.h"
 #include "objects/qz_object.h"
+#include "support/watchdog.h"
 
 namespace {
 
 constexpr uint32_t kMakeLayer = 0x100078;
-// Enough hand-overs between two views for the re-render's thread to be
-// scheduled many times over; a re-render still waiting after them waits
-// for drawing to stop altogether.
-constexpr int kMaxHandOvers = 100000;
+// Views handing the drawing over to each other while the re-render waits.
+constexpr int kHandOvers = 3;
 
 class RerenderWaitTest : public ::testing::Test {
  protected:
@@ -31,11 +30,13 @@ class RerenderWaitTest : public ::testing::Test {
   void TearDown() override {
     if (image_) Qz_DisposeObject(&image_->object);
   }
-  // The re-render, sent directly on a thread of its own.
-  void Send() {
-    sender_ = std::thread([this] {
+  // The re-render, sent directly on a thread of its own, which tells the
+  // watchdog when it has returned.
+  void Send(qztest::Watchdog* watchdog = nullptr) {
+    sender_ = std::thread([this, watchdog] {
       result_.store(Qz_DoMethod(&image_->object, kQzImageRerender));
       returned_.store(true);
+      if (watchdog) watchdog->done();
     });
   }
   Qz_Image* image_ = nullptr;
@@ -56,22 +57,29 @@ TEST_F(RerenderWaitTest, WaitsUntilTheViewDrawingWhenItWasSentEnds) {
 }
 
 // Two views hand the drawing over to each other, the next beginning before
-// the last ends, so some view draws the document at every moment.
+// the last ends, so some view draws the document at every moment: once the
+// views drawing when it was sent have ended, the re-render goes ahead while
+// the next one still draws. (A re-render waiting until no view draws would
+// wait here for good, which the watchdog ends.)
 TEST_F(RerenderWaitTest, ViewsDrawingBackToBackDoNotStarveIt) {
   uint64_t drawing = qz::beginViewDrawing(image_);
-  Send();
-  int handOvers = 0;
-  for (; handOvers < kMaxHandOvers && !returned_.load(); ++handOvers) {
+  for (int handOver = 0; handOver < kHandOvers; ++handOver) {
+    SCOPED_TRACE(handOver);
+    returned_ = false;
+    qztest::Watchdog watchdog("the re-render while the next view draws");
+    Send(&watchdog);
+    while (qz::waitsForViewsDrawing(image_) == 0) std::this_thread::yield();
     const uint64_t next = qz::beginViewDrawing(image_);
+    EXPECT_FALSE(returned_.load()) << "re-rendered under a view still drawing";
     qz::endViewDrawing(image_, drawing);
     drawing = next;
-    std::this_thread::yield();
+    watchdog.waitFor(1);
+    sender_.join();
+    EXPECT_EQ(result_.load(), 1u);
   }
-  EXPECT_TRUE(returned_.load()) << "still waiting after " << handOvers << " hand-overs between views";
   qz::endViewDrawing(image_, drawing);
-  sender_.join();
-  EXPECT_EQ(result_.load(), 1u);
   EXPECT_EQ(image_->redrawNesting.load(), 0);
+  EXPECT_EQ(qz::waitsForViewsDrawing(image_), 0);
 }
 
 }  // namespace
