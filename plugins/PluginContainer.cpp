@@ -28,7 +28,6 @@ constexpr uint32_t kPagesSetHeader = 0xB000A;
 constexpr uint32_t kPagesPageList = 0xB001E;
 constexpr uint32_t kPagesTabList = 0xB0028;
 constexpr uint32_t kPagesAddingLabels = 0x50616765;
-constexpr uint32_t kBitMapLoad = 0x8001E;
 constexpr uint32_t kTextAngle = 0x40032;
 constexpr uint32_t kScreenPlatformRecord = 0x4601B8;
 constexpr int32_t kSmallScreenHeight = 500;
@@ -139,6 +138,27 @@ void Qz__LabelTabs(Qz_PluginContainerObject* c, Qz_Object* only = nullptr) {
     if (small) Qz_DoMethod(picture, kFixHeight, 1);
     else if (path) Qz_DoMethod(picture, kBitMapLoad, path);
     Qz_DoMethod(text, kRootSetLabel, label ? label : "");
+  }
+}
+
+// A page left without panels (its last one torn off or moved away) shows a
+// blank tab: its label and picture named a panel that is no longer there.
+// Only such tabs are touched, and only while they still show something.
+void Qz__BlankEmptyTabs(Qz_PluginContainerObject* c) {
+  if (!Qz__HasTabs(c)) return;
+  auto* pages = reinterpret_cast<Qz_Object*>(Qz_DoMethod(c->pages, kPagesPageList));
+  auto* tabs = reinterpret_cast<Qz_Object*>(Qz_DoMethod(c->pages, kPagesTabList));
+  auto* page = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kLinkedListFirst));
+  Qz_Object* button = Qz__NextTabButton(tabs, nullptr);
+  for (; page && button; page = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kLinkedListNext, page)),
+                         button = Qz__NextTabButton(tabs, button)) {
+    auto* tab = reinterpret_cast<Qz_Object*>(Qz_DoMethod(button, kLinkedListFirst));
+    if (!tab || Qz__PanelOfPage(page)) continue;
+    auto* picture = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tab, kLinkedListMemberAt, 1));
+    auto* text = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tab, kLinkedListMemberAt, 4));
+    const auto* label = reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel));
+    if (label && *label) Qz_DoMethod(text, kRootSetLabel, "");
+    if (Qz_DoMethod(picture, kBitMapGetFileName)) Qz_DoMethod(picture, kBitMapLoad, nullptr);
   }
 }
 
@@ -284,7 +304,9 @@ QzWord Qz__PluginContainerDispatch(Qz_Object* object, uint32_t id, const QzWord*
     case kQzContainerClose: return Qz__Close(c);
     case kLinkedListAddTail: return Qz__Add(c, args);
     case kRootMeasure:
+      // Panels leave pages between layouts: a tear-off empties a page.
       if (!c->laidOut) Qz__FillTabs(c);
+      else Qz__BlankEmptyTabs(c);
       return qz::kit::inherited(object, id, args);
     case kRootStoreChildren: return Qz__StoreChildren(c, args);
     case kGroupDrop: return Qz__Drop(object, c, args);

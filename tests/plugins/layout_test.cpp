@@ -110,6 +110,22 @@ class LayoutTest : public testing::Test {
     Qz_GetImageBase()->screen = screen;
     return screen;
   }
+  // A floating window at (10, 10) whose container has a page for each
+  // panel, in a new root list that becomes the layout's.
+  static Qz_Object* windowOfPages(std::initializer_list<Qz_Object*> panels) {
+    Qz_Object* root = Qz_CreateObject("Group");
+    Qz_Object* window = Qz_CreateObject("PluginContainerWindow", kWindowSetX, 10, kWindowSetY, 10);
+    Qz_Object* container = Qz_CreateObject("PluginContainer");
+    for (Qz_Object* panel : panels) {
+      Qz_Object* group = Qz_CreateObject("Group", kGroupSetMode, kPluginGroupVertical);
+      Qz_DoMethod(group, kLinkedListAddTail, panel);
+      Qz_DoMethod(container, kLinkedListAddTail, group);
+    }
+    Qz_DoMethod(window, kLinkedListAddTail, container);
+    Qz_DoMethod(root, kLinkedListAddTail, window);
+    Qz_GetImageBase()->panels = root;
+    return window;
+  }
   // Closes it with the layout it holds.
   static void closeScreen(Qz_Object* screen) {
     Qz_ImageBase* base = Qz_GetImageBase();
@@ -290,19 +306,13 @@ TEST_F(LayoutTest, RestoreReplacesTheLayoutTornOffWindowsIncluded) {
   ASSERT_NE(screen, nullptr);
   const int32_t windowsBefore = liveObjects("PluginContainerWindow");
   // One window, its container with two pages.
-  Qz_Object* root = Qz_CreateObject("Group");
-  Qz_Object* window = Qz_CreateObject("PluginContainerWindow", kWindowSetX, 10, kWindowSetY, 10);
-  Qz_Object* container = Qz_CreateObject("PluginContainer");
   Qz_Object* preview = Qz_CreateObject("PreviewPlugin");
   Qz_Object* coords = Qz_CreateObject("CoordsPlugin");
-  for (Qz_Object* panel : {preview, coords}) {
-    Qz_Object* group = Qz_CreateObject("Group", kGroupSetMode, kPluginGroupVertical);
-    Qz_DoMethod(group, kLinkedListAddTail, panel);
-    Qz_DoMethod(container, kLinkedListAddTail, group);
-  }
-  Qz_DoMethod(window, kLinkedListAddTail, container);
-  Qz_DoMethod(root, kLinkedListAddTail, window);
-  base->panels = root;
+  Qz_Object* window = windowOfPages({preview, coords});
+  Qz_Object* root = base->panels;
+  const std::vector<Qz_Object*> containers = qztest::FindAllOf(window, "PluginContainer");
+  ASSERT_EQ(containers.size(), 1u);
+  Qz_Object* container = containers[0];
   // Saved where the menu's restore reads (the harness's own state root).
   ASSERT_EQ(Qz_SavePluginLayout(), 1u);
   Qz_DoMethod(screen, kGroupAddTail, root);
@@ -478,6 +488,55 @@ TEST_F(LayoutTest, ClosingAFloatingWindowPutsItsPanelsIntoTheColumn) {
   for (const char* panel : {"CoordsPlugin", "ImageControlPlugin", "PreviewPlugin"})
     EXPECT_EQ(qztest::FindAllOf(containers[0]->super, panel).size(), 1u) << panel;
   EXPECT_EQ(Qz_PluginCount(column), 3);
+
+  closeScreen(screen);
+}
+
+// The tab labels of the tabbed pages holding the panel, in page order.
+std::vector<std::string> tabLabels(Qz_Object* panel) {
+  Qz_Object* pages = panel;
+  while (pages && Qz_GetObjectClassID(pages) != kVerticalPagesClassId) pages = Qz_GetParentObject(pages);
+  std::vector<std::string> labels;
+  if (!pages) return labels;
+  auto* tabs = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kPagesGetTabs));
+  for (auto* m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tabs, kLinkedListFirst)); m;
+       m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tabs, kLinkedListNext, m)))
+    if (Qz_GetObjectClassID(m) == kButtonClassId) {
+      auto* label = reinterpret_cast<const char*>(Qz_DoMethod(member(member(m, 0), 4), kRootGetLabel));
+      labels.emplace_back(label ? label : "(none)");
+    }
+  return labels;
+}
+
+// A panel torn off leaves its page in the column empty, and the page's tab
+// blank with it; the panel docked back into that page names the tab again.
+TEST_F(LayoutTest, APageEmptiedByATearOffLosesItsTabLabelTillThePanelComesBack) {
+  Qz_ImageBase* base = Qz_GetImageBase();
+  Qz_Object* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  Qz_Object* tool = Qz_CreateObject("ToolOptionsPlugin");
+  Qz_Object* inspection = Qz_CreateObject("InspectionPlugin");
+  Qz_Object* column = windowOfPages({tool, inspection});
+  Qz_Object* root = base->panels;
+  base->panelWindow = column;
+  Qz_DoMethod(screen, kGroupAddTail, root);
+  ASSERT_TRUE(ui.open(column->super));
+  const std::vector<std::string> named = tabLabels(tool);
+  ASSERT_EQ(named.size(), 2u);
+  EXPECT_EQ(named[1], "Inspection");
+
+  ASSERT_EQ(ui.post(column, inspection, kQzPluginTearOff), 1u);
+  ASSERT_TRUE(ui.settle(column));
+  ASSERT_EQ(Qz_DoMethod(root, kLinkedListCount), 2u) << "torn off into a window of its own";
+  auto* floating = reinterpret_cast<Qz_Object*>(Qz_DoMethod(root, kLinkedListLast));
+  ASSERT_TRUE(ui.settle(floating));
+  EXPECT_EQ(tabLabels(tool), (std::vector<std::string>{named[0], ""}));
+
+  // Its close box docks the panel back where it came from.
+  ASSERT_EQ(ui.post(floating, floating, kQzPluginClose), 1u);
+  ASSERT_TRUE(ui.settle(floating));
+  ASSERT_TRUE(ui.settle(column));
+  EXPECT_EQ(tabLabels(tool), named);
 
   closeScreen(screen);
 }
