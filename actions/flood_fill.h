@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "image/qz_image.h"
-#include "platform/qz_export.h"
 
 namespace qz::actions {
 

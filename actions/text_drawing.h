@@ -10,7 +10,7 @@
 #include "actions/text_font_cache.h"
 #include "actions/text_layout.h"
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::text {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::text {
 

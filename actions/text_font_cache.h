@@ -15,7 +15,7 @@
 
 #include "actions/text_layout.h"
 #include "host/fonts/text_face.h"
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::text {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <span>
 
+#include "host/qz_export.h"
 #include "objects/qz_object.h"
-#include "platform/qz_export.h"
 
 QZ_EXTERN_C_BEGIN
 // Calls every Init in list order; 1 when the last class of the list is known afterwards.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::app {
 

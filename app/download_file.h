@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 QZ_EXTERN_C_BEGIN
 // Fetches http://host/path into fileName (standard output when empty or

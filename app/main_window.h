@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 struct Qz_Object;
 struct Qz_ImageBase;

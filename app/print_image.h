@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 #include "platform/qz_word.h"
 
 struct Qz_Image;

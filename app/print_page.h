@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 struct Qz_Image;
 

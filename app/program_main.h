@@ -1,7 +1,7 @@
 // Entry point of the program, exported so the thin executable can call it.
 #pragma once
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 QZ_EXTERN_C_BEGIN
 // Runs the program with its command line; returns the process exit code.

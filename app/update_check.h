@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 #include "requesters/maker_site.h"
 
 QZ_EXTERN_C_BEGIN

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 struct Qz_Object;
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/web_save_trial.h"
+#include "host/qz_export.h"
 #include "platform/exec.h"
-#include "platform/qz_export.h"
 
 struct Qz_Image;
 struct Qz_Object;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 struct Qz_Image;
 struct Qz_Object;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/qz_export.h"
 #include "image/hsv.h"
-#include "platform/qz_export.h"
 
 namespace qz::colours {
 

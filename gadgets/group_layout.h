@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::gui {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::measure {
 

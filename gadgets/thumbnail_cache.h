@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gadgets/thumbnail_cache_codec.h"
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::thumbs {
 

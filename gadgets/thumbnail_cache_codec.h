@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::thumbs {
 

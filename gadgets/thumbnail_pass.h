@@ -12,8 +12,8 @@
 
 #include "gadgets/thumbnail_cache.h"
 #include "gadgets/thumbnail_cache_codec.h"
+#include "host/qz_export.h"
 #include "objects/qz_object.h"
-#include "platform/qz_export.h"
 
 namespace qz::thumbs {
 

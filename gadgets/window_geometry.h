@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::gui {
 

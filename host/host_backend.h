@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::host {
 

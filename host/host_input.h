@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/qz_export.h"
 #include "host/raster/pixel_buffer.h"
-#include "platform/qz_export.h"
 
 namespace qz::host {
 

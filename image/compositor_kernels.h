@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 // Files of this many bytes or fewer have nothing to encipher.
 inline constexpr unsigned kQzCipherPlainTail = 512;

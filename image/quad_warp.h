@@ -11,8 +11,8 @@
 #include <optional>
 #include <span>
 
+#include "host/qz_export.h"
 #include "image/qz_image.h"
-#include "platform/qz_export.h"
 
 namespace qz {
 

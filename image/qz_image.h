@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "host/qz_export.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_object.h"
 #include "objects/qz_semaphore.h"
 #include "platform/exec.h"
 #include "platform/lists.h"
-#include "platform/qz_export.h"
 #include "platform/qz_word.h"
 
 struct Qz_Image;

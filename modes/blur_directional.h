@@ -8,11 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "host/qz_export.h"
 #include "image/qz_compositor.h"
 #include "modes/direction.h"
 #include "modes/mode_panel.h"
 #include "objects/qz_class_kit.h"
-#include "platform/qz_export.h"
 
 namespace qz::modes {
 

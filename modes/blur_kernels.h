@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "image/qz_compositor.h"
 #include "objects/qz_object.h"
-#include "platform/qz_export.h"
 
 namespace qz::modes {
 

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "modes/convolve_matrix.h"
 #include "modes/direction.h"
 #include "modes/mode_fetch.h"
 #include "modes/mode_kit.h"
-#include "platform/qz_export.h"
 
 namespace qz::modes {
 

@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::modes {
 

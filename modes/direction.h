@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::modes {
 

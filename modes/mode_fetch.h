@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "image/qz_compositor.h"
 #include "image/qz_image.h"
 #include "modes/direction.h"
-#include "platform/qz_export.h"
 
 // Reads through SourceView are checked in debug builds, in the sanitizer
 // builds and in the test programs (QZ_DEBUG_READS); a read outside what was

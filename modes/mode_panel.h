@@ -28,8 +28,8 @@
 #include <cstdint>
 #include <span>
 
+#include "host/qz_export.h"
 #include "objects/qz_object.h"
-#include "platform/qz_export.h"
 
 namespace qz::modes {
 

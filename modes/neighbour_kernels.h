@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/qz_export.h"
 #include "modes/mode_fetch.h"
-#include "platform/qz_export.h"
 
 namespace qz::modes {
 

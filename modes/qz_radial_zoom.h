@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 QZ_EXTERN_C_BEGIN
 // Writes destination[y - y0][x - x0] for the block x0..x1, y0..y1 (inclusive,

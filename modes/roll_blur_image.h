@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "host/qz_export.h"
 #include "modes/mode_fetch.h"
 #include "modes/roll_rings.h"
-#include "platform/qz_export.h"
 
 namespace qz::modes {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::modes {
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "modes/rub_ops.h"
-#include "platform/qz_export.h"
 
 namespace qz::modes {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "modes/mode_fetch.h"
-#include "platform/qz_export.h"
 
 namespace qz::modes {
 

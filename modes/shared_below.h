@@ -48,9 +48,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/qz_export.h"
 #include "image/qz_compositor.h"
 #include "modes/mode_fetch.h"
-#include "platform/qz_export.h"
 
 namespace qz::modes {
 

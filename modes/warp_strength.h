@@ -6,13 +6,13 @@
 #include <array>
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "image/qz_compositor.h"
 #include "modes/mode_fetch.h"
 #include "modes/mode_panel.h"
 #include "modes/qz_warp_modes.h"
 #include "modes/warp_centre.h"
 #include "objects/qz_class_kit.h"
-#include "platform/qz_export.h"
 
 namespace qz::modes {
 

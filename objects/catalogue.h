@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 QZ_EXTERN_C_BEGIN
 

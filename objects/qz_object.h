@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "platform/exec.h"
 #include "platform/lists.h"
-#include "platform/qz_export.h"
 #include "platform/qz_word.h"
 
 struct Qz_Class;

@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 struct Qz_AtomicFile;
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 // The type text is offered and read as.
 inline constexpr const char* kQzClipboardTextType = "text/plain;charset=utf-8";

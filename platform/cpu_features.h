@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 inline constexpr uint32_t QZ_CPU_MMX = 1;    // leaf 1, EDX bit 23
 inline constexpr uint32_t QZ_CPU_SSE = 2;    // leaf 1, EDX bit 25

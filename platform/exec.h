@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "platform/lists.h"
-#include "platform/qz_export.h"
 #include "platform/qz_word.h"
 
 struct Process;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 struct Qz_DirectoryEntry {
   void* de_Handle;      // the open listing

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 #include "platform/qz_word.h"
 
 namespace qz::raster {

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 inline constexpr uint32_t kHandoverOpenFile = 0x13003C;
 inline constexpr uint32_t kHandoverScanner = 0x54574149;  // "TWAI"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::http {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 #include "platform/qz_word.h"
 
 struct Node {

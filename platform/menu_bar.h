@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 struct QzMenu;
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 QZ_EXTERN_C_BEGIN
 // Each writes a terminated result into out (cut to size) and returns the

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 inline constexpr int32_t QZ_RAND_MAX = 0x7FFF;
 

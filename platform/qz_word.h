@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 typedef uintptr_t QzWord;
 

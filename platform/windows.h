@@ -13,10 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "platform/exec.h"
 #include "platform/graphics.h"
 #include "platform/lists.h"
-#include "platform/qz_export.h"
 #include "platform/qz_word.h"
 
 // Input classes.

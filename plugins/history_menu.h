@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/qz_export.h"
 #include "objects/qz_draw_info.h"
-#include "platform/qz_export.h"
 
 namespace qz::plugins {
 

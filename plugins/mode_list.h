@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "objects/qz_object.h"
-#include "platform/qz_export.h"
 
 namespace qz::plugins {
 

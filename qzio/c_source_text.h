@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::codec {
 

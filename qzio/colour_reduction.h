@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 #include "qzio/codec_rows.h"
 
 namespace qz::codec {

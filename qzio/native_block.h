@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 #include "qzio/qzio.h"
 
 namespace qzio::native {

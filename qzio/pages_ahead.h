@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 #include "qzio/qzio.h"
 
 namespace qzio {

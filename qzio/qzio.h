@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/qz_export.h"
 #include "platform/lists.h"
-#include "platform/qz_export.h"
 #include "platform/qz_word.h"
 
 struct Qz_Object;      // an object of the object system

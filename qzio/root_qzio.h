@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 #include "platform/qz_word.h"
 #include "qzio/qzio.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::requesters {
 

@@ -3,8 +3,8 @@
 // checks once and the window disposes whatever was made.
 #pragma once
 
+#include "host/qz_export.h"
 #include "objects/qz_object.h"
-#include "platform/qz_export.h"
 
 namespace qz::requesters {
 

@@ -39,18 +39,8 @@ gadgets/file_requester_rows.cpp image
 gadgets/ilbm_reader.cpp qzio
 gadgets/image_thumbnail_service.cpp image
 gadgets/image_thumbnail_service.cpp qzio
-# The host's headers take the export markers from the platform; the headless
-# back end reads the window layer's desk to answer its tests.
-host/fonts/font.h platform
-host/fonts/text_face.h platform
+# The headless back end reads the window layer's desk to answer its tests.
 host/headless/headless_backend.cpp platform
-host/headless/headless_host.h platform
-host/host_backend.h platform
-host/host_input.h platform
-host/raster/pixel_buffer.h platform
-host/raster/rasteriser.h platform
-host/x11/uri_list.h platform
-host/x11/x11_keys.h platform
 # Documents record undo steps and forget the modes' shared picture below when
 # they change; the picture view finds the clone mode and draws the tools' handles;
 # a mode replaced on a layer goes into the keeping of the undo step that chose it.

@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::tools {
 

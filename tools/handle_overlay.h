@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "host/qz_export.h"
 #include "image/qz_image.h"
-#include "platform/qz_export.h"
 #include "tools/handle_geometry.h"
 
 struct RastPort;

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 #include "image/qz_image.h"
 #include "objects/qz_object.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/qz_export.h"
 #include "image/qz_image.h"
 #include "platform/graphics.h"
-#include "platform/qz_export.h"
 
 namespace qz::tools {
 

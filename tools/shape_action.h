@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/qz_export.h"
 #include "image/qz_image.h"
-#include "platform/qz_export.h"
 
 namespace qz::tools {
 

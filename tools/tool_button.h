@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <span>
 
+#include "host/qz_export.h"
 #include "objects/qz_object.h"
-#include "platform/qz_export.h"
 
 namespace qz::tools {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/host_input.h"
-#include "platform/qz_export.h"
+#include "host/qz_export.h"
 
 namespace qz::headless {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "host/raster/pixel_buffer.h"
-#include "platform/qz_export.h"
 
 namespace qz::fonts {
 class Font;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "host/qz_export.h"
 #include "objects/qz_draw_info.h"
-#include "platform/qz_export.h"
 #include "platform/qz_word.h"
 
 struct Qz_Object;
