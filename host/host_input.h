@@ -72,6 +72,14 @@ QZ_EXPORT raster::IntRect composeDesktop(raster::PixelBuffer& out);
 // Makes the next composition cover the whole desktop.
 QZ_EXPORT void invalidateDesktop();
 
+// What a back end may read of the desktop the window layer keeps: the open
+// screen's size (false before a screen is open), where the pointer was last
+// reported, and whether every window's user port is empty (the headless
+// host waits on that for its tests).
+QZ_EXPORT bool desktopScreenSize(int* width, int* height);
+QZ_EXPORT void lastPointerPosition(int* x, int* y);
+QZ_EXPORT bool windowPortsEmpty();
+
 // Once a menu bar has been shown, a strip kMenuStripHeight rows high lies
 // above the desktop (the host window keeps it from then on); pointer input
 // there arrives with y from -kMenuStripHeight to -1.

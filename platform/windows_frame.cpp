@@ -1,7 +1,8 @@
 // The frames this layer draws round bordered windows (4-pixel edge, 18-pixel
 // caption with the title and a close box) and the composition of the desktop:
 // the main window's face, then every window's backing store in stacking
-// order, then the screen's exclusive-or overlay.
+// order, then the screen's exclusive-or overlay; and what a host back end
+// reads of the desktop (its size, the pointer, whether the ports are empty).
 #include <algorithm>
 #include <cstring>
 
@@ -118,6 +119,31 @@ void invalidateDesktop() {
   std::lock_guard<std::recursive_mutex> lock(desk().lock);
   desk().composedOnce = false;
   markMenuStripDirty();
+}
+
+bool desktopScreenSize(int* width, int* height) {
+  std::lock_guard<std::recursive_mutex> lock(desk().lock);
+  if (!desk().screen) return false;
+  *width = desk().screen->Width;
+  *height = desk().screen->Height;
+  return true;
+}
+
+void lastPointerPosition(int* x, int* y) {
+  std::lock_guard<std::recursive_mutex> lock(desk().lock);
+  *x = desk().pointerX;
+  *y = desk().pointerY;
+}
+
+bool windowPortsEmpty() {
+  Desk& d = desk();
+  std::lock_guard<std::recursive_mutex> lock(d.lock);
+  Forbid();
+  bool empty = true;
+  for (Window* w : d.stack)
+    if (w->UserPort && w->UserPort->mp_MsgList.lh_Head->ln_Succ) empty = false;
+  Permit();
+  return empty;
 }
 
 raster::IntRect composeDesktop(raster::PixelBuffer& out) {

@@ -39,8 +39,6 @@ gadgets/file_requester_rows.cpp image
 gadgets/ilbm_reader.cpp qzio
 gadgets/image_thumbnail_service.cpp image
 gadgets/image_thumbnail_service.cpp qzio
-# The headless back end reads the window layer's desk to answer its tests.
-host/headless/headless_backend.cpp platform
 # Documents record undo steps and forget the modes' shared picture below when
 # they change; the picture view finds the clone mode and draws the tools' handles;
 # a mode replaced on a layer goes into the keeping of the undo step that chose it.

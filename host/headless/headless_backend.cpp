@@ -8,7 +8,7 @@
 
 #include "host/headless/headless_host.h"
 #include "host/host_backend.h"
-#include "platform/windows_internal.h"
+#include "host/host_input.h"
 
 namespace qz::host {
 namespace {
@@ -61,9 +61,9 @@ class HeadlessBackend final : public Backend {
 
   // The composed framebuffer is the whole screen, and no other program shows.
   bool grabScreenArea(GrabArea* screen, int* deskLeft, int* deskTop) override {
-    std::lock_guard<std::recursive_mutex> desk(win::desk().lock);
-    if (!win::desk().screen) return false;
-    *screen = {0, 0, win::desk().screen->Width, win::desk().screen->Height};
+    int width = 0, height = 0;
+    if (!desktopScreenSize(&width, &height)) return false;
+    *screen = {0, 0, width, height};
     *deskLeft = *deskTop = 0;
     return true;
   }
@@ -74,13 +74,7 @@ class HeadlessBackend final : public Backend {
     std::lock_guard<std::mutex> lock(framebufferLock_);
     if (framebuffer_.width() == 0) return false;
     int screenW = 0, screenH = 0;
-    {
-      std::lock_guard<std::recursive_mutex> desk(win::desk().lock);
-      if (win::desk().screen) {
-        screenW = win::desk().screen->Width;
-        screenH = win::desk().screen->Height;
-      }
-    }
+    desktopScreenSize(&screenW, &screenH);
     if (screenW > 0 && (screenW != framebuffer_.width() || screenH != framebuffer_.height())) {
       // The desktop was resized by a test: follow it.
       framebuffer_ = raster::PixelBuffer(screenW, screenH);
@@ -133,17 +127,6 @@ struct Probe {
 std::mutex gProbeLock;
 std::vector<Probe> gProbes;
 
-bool portsEmpty() {
-  win::Desk& d = win::desk();
-  std::lock_guard<std::recursive_mutex> lock(d.lock);
-  Forbid();
-  bool empty = true;
-  for (Window* w : d.stack)
-    if (w->UserPort && w->UserPort->mp_MsgList.lh_Head->ln_Succ) empty = false;
-  Permit();
-  return empty;
-}
-
 bool probesIdle() {
   std::vector<Probe> probes;
   {
@@ -169,12 +152,8 @@ void moveTo(int x, int y) { host::pointerMoved(x, y); }
 
 namespace {
 void buttonAtPointer(host::Button button, bool down) {
-  int x, y;
-  {
-    std::lock_guard<std::recursive_mutex> lock(win::desk().lock);
-    x = win::desk().pointerX;
-    y = win::desk().pointerY;
-  }
+  int x = 0, y = 0;
+  host::lastPointerPosition(&x, &y);
   host::buttonEvent(button, down, x, y);
 }
 }  // namespace
@@ -215,7 +194,7 @@ void tick() { host::tick(); }
 bool settle(int timeoutMilliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   for (;;) {
-    if (host::portsEmpty() && host::probesIdle()) return true;
+    if (host::windowPortsEmpty() && host::probesIdle()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
