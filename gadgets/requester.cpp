@@ -22,6 +22,11 @@ namespace {
 constexpr QzWord kReturnKey = 13;
 constexpr QzWord kEscapeKey = 27;
 constexpr QzWord kRowWeight = 100;
+// Where a requester goes relative to the main window's top-left corner.
+constexpr int32_t kRequesterOffsetX = 70;
+constexpr int32_t kRequesterOffsetY = 14;
+// The main window is the whole desktop below the menu strip: no bar above it.
+constexpr int32_t kScreenBarHeight = 0;
 
 bool stillRunning(const uint32_t& running) {
   return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(running)).load(std::memory_order_acquire) != 0;
@@ -57,6 +62,22 @@ extern "C" {
 
 QZ_EXPORT bool Qz__ModalWaitEnds(uint32_t breakSignals) {
   return (SetSignal(0, 0) & breakSignals) != 0 || qz::msgbox::dismissingBoxes();
+}
+
+QZ_EXPORT void Qz_AlignRequestorPosition(Qz_Object* window) {
+  Qz_GlobalData* global = Qz_GetGlobalData();
+  Qz_Object* main = global->hooks.mainWindowObject ? global->hooks.mainWindowObject() : nullptr;
+  if (window == nullptr || main == nullptr || main == window) return;
+  // The main window's box is read under its window semaphore, which its
+  // thread holds while it opens.
+  if (Qz_DoMethod(main, kRootLockTree) == 0) return;
+  const bool open = Qz__PlatformWindowOf(main) != nullptr;
+  const int32_t left = static_cast<int32_t>(Qz_DoMethod(main, kWindowGetX));
+  const int32_t top = static_cast<int32_t>(Qz_DoMethod(main, kWindowGetY));
+  Qz_DoMethod(main, kRootUnlockTree);
+  if (!open) return;
+  Qz_DoMethod(window, kWindowSetX, static_cast<uint32_t>(left + kRequesterOffsetX));
+  Qz_DoMethod(window, kWindowSetY, static_cast<uint32_t>(top + kRequesterOffsetY + kScreenBarHeight));
 }
 
 QZ_EXPORT QzWord Qz_ShowRequesterA(const char* title, Qz_Object* content, QzWord text, Qz_Object* parent,

@@ -22,6 +22,12 @@ QZ_EXTERN_C_BEGIN
 // stopped (message boxes are dismissed) and nobody is there to answer.
 QZ_EXPORT bool Qz__ModalWaitEnds(uint32_t breakSignals);
 
+// Places a requester's Window object relative to the main window: its left
+// and top become the main window's plus 70 and 14 (and the screen's bar
+// height, which is 0 here). Without an open main window (or when the window
+// is the main window itself) nothing changes, so the requester stays centred.
+QZ_EXPORT void Qz_AlignRequestorPosition(Qz_Object* window);
+
 // 1 when "Ok" (or Return) was chosen, else 0. The text word is not used.
 // A parent container, when given, holds the window while it is shown.
 QZ_EXPORT QzWord Qz_ShowRequesterA(const char* title, Qz_Object* content, QzWord text, Qz_Object* parent,

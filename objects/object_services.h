@@ -98,12 +98,6 @@ QZ_EXPORT Qz_ShortcutKey* Qz_AddGlobalShortcutKeyA(uint32_t keyCode, QzWord valu
 // listed is left alone); owners remove theirs before their target goes.
 QZ_EXPORT void Qz_RemoveGlobalShortcutKey(Qz_ShortcutKey* key);
 
-// Places a requester's Window object relative to the main window: its left
-// and top become the main window's plus 70 and 14 (and the screen's bar
-// height, which is 0 here). Without an open main window (or when the window
-// is the main window itself) nothing changes, so the requester stays centred.
-QZ_EXPORT void Qz_AlignRequestorPosition(Qz_Object* window);
-
 // Opens a file or address with the desktop's opener (xdg-open, never a
 // shell). 1 when the opener started, else 0.
 QZ_EXPORT QzWord Qz_ExecuteCommand(const char* fileOrCommand);

@@ -55,8 +55,6 @@ image/layer_commands.cpp actions
 image/layer_list.cpp actions
 image/layer_placement.cpp modes
 image/scaling.cpp actions
-# The object layer starts drags and reads window layouts through the toolkit's window.
-objects/object_services.cpp gadgets
 # Panels show the current tool's and mode's options.
 plugins/plugin_layout.cpp modes
 plugins/plugin_layout.cpp tools
