@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/qz_export.h"
-#include "image/hsv.h"
+#include "platform/hsv.h"
 
 namespace qz::colours {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/packbits.h"
 #include "platform/paths.h"
-#include "qzio/packbits.h"
 
 namespace qz::ilbm {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "image/compositor_internal.h"
-#include "image/hsv.h"
+#include "platform/hsv.h"
 
 namespace qz {
 namespace {

@@ -4,8 +4,8 @@
 // on BlurMode, whose radii and panel it keeps.
 #include <algorithm>
 
-#include "image/hsv.h"
 #include "modes/mode_kit.h"
+#include "platform/hsv.h"
 
 namespace {
 

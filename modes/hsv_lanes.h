@@ -1,4 +1,4 @@
-// The HSV conversion of image/hsv.h on vectors of 16-bit lanes, one pixel
+// The HSV conversion of platform/hsv.h on vectors of 16-bit lanes, one pixel
 // a lane, for the row kernels of hsv_rows.h. Every division is exact: the
 // two by a pixel's own value (saturation by V, hue by V - min) as restoring
 // divisions a quotient bit at a time, those by 60 and 255 as multiplies

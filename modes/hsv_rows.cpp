@@ -2,8 +2,8 @@
 // conversion, and the choice of the widest form the processor has.
 #include "modes/hsv_rows.h"
 
-#include "image/hsv.h"
 #include "modes/point_tonal.h"
+#include "platform/hsv.h"
 
 namespace qz::modes {
 

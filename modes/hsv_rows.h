@@ -1,4 +1,4 @@
-// Whole rows through the editor's HSV conversion (image/hsv.h): the
+// Whole rows through the editor's HSV conversion (platform/hsv.h): the
 // brightness inversion that keeps the hue, the exchange of saturation and
 // value, and a turn of the hue with a change of saturation. One scalar
 // form, pixel by pixel through the conversion itself, and SSE2 and AVX2

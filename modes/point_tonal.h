@@ -11,11 +11,11 @@
 #include <optional>
 
 #include "host/qz_export.h"
-#include "image/hsv.h"
 #include "modes/mode_fetch.h"
 #include "modes/hsv_rows.h"
 #include "modes/mode_kit.h"
 #include "modes/shared_table.h"
+#include "platform/hsv.h"
 
 namespace qz::modes::tonal {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/byte_order.h"
+#include "platform/packbits.h"
 #include "qzio/codec_iff.h"
 #include "qzio/load_problem.h"
-#include "qzio/packbits.h"
 
 namespace qz::codec {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/byte_order.h"
+#include "platform/packbits.h"
 #include "qzio/load_problem.h"
-#include "qzio/packbits.h"
 #include "qzio/pict_opcodes.h"
 
 namespace qz::codec {

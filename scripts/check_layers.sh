@@ -33,10 +33,8 @@ actions/TextAction.cpp tools
 actions/qz_actions.h modes
 # The main window lays out the panels.
 app/main_window.cpp plugins
-# The toolkit's colour fields use the HSV module; the file requester shows thumbnails.
-gadgets/colour_space_maths.h image
+# The file requester shows thumbnails.
 gadgets/file_requester_rows.cpp image
-gadgets/ilbm_reader.cpp qzio
 gadgets/image_thumbnail_service.cpp image
 gadgets/image_thumbnail_service.cpp qzio
 # Documents record undo steps and forget the modes' shared picture below when

@@ -10,7 +10,7 @@
 
 #include "compositor_kit.h"
 #include "image/compositor_internal.h"
-#include "image/hsv.h"
+#include "platform/hsv.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "blur_test_kit.h"
-#include "image/hsv.h"
 #include "image/strip_pool.h"
 #include "objects/object_text.h"
 #include "compositor/magick_kit.h"
+#include "platform/hsv.h"
 
 namespace {
 

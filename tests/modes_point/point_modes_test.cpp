@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "image/hsv.h"
 #include "modes/qz_point_modes.h"
+#include "platform/hsv.h"
 #include "point_kit.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "codec_test_support.h"
 #include "platform/byte_order.h"
+#include "platform/packbits.h"
 #include "qzio/codec_deep.h"
 #include "qzio/codec_ilbm.h"
 #include "qzio/load_problem.h"
-#include "qzio/packbits.h"
 #include "support/temp_dir.h"
 
 namespace {

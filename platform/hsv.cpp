@@ -1,5 +1,5 @@
 // Integer HSV conversion shared by every colour stage.
-#include "image/hsv.h"
+#include "platform/hsv.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // ByteRun1 / PackBits decoding, bounded by both the input and the row.
-#include "qzio/packbits.h"
+#include "platform/packbits.h"
 
 #include <algorithm>
 #include <cstring>
