@@ -36,7 +36,7 @@ struct SettledThumbnail {
 struct FileListing {
   std::string folder;
   std::vector<thumbs::FileItem> files;
-  thumbs::ThumbnailImageService* images = nullptr;  // which releases the pictures
+  thumbs::ThumbnailImageService* images = nullptr;  // which releases the pictures; none: no thumbnails
   std::mutex settledLock;
   std::vector<SettledThumbnail> settled;  // not yet taken by the window
   void handOver(SettledThumbnail result);
@@ -86,8 +86,8 @@ std::string currentFolder(FileRequesterObject* r);
 void showListing(FileRequesterObject* r, FileListing* listing);
 // The thumbnails or blank pictures the pass settled since the last call.
 void showThumbnails(FileRequesterObject* r, FileListing* listing);
-// The thumbnail box: the image base's thumbnail size, else 64 x 48.
-thumbs::ThumbnailPassSettings thumbnailBox();
+// The thumbnail box: the size the image service gives, else 64 x 48.
+thumbs::ThumbnailPassSettings thumbnailBox(thumbs::ThumbnailImageService* images);
 // Empties the list and frees its listing.
 void clearListing(FileRequesterObject* r);
 

@@ -10,7 +10,6 @@
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
 #include "gadgets/thumbnail_icon.h"
-#include "image/qz_image.h"
 #include "objects/object_services.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
@@ -55,16 +54,6 @@ Qz_Object* Qz__MakeRow(FileRequesterObject* r, thumbs::FileItem& f, const thumbs
   return row;
 }
 
-thumbs::ThumbnailPassSettings Qz__Box() {
-  thumbs::ThumbnailPassSettings s;
-  const Qz_ImageBase* base = Qz_GetImageBase();
-  if (base && base->useCount.load() > 0 && base->thumbnailWidth > 0 && base->thumbnailHeight > 0) {
-    s.boxWidth = base->thumbnailWidth;
-    s.boxHeight = base->thumbnailHeight;
-  }
-  return s;
-}
-
 std::unique_ptr<FileListing> Qz__TakePosted(FileRequesterObject* r, FileListing* listing) {
   std::lock_guard<std::mutex> hold(r->postedLock);
   for (auto it = r->posted.begin(); it != r->posted.end(); ++it) {
@@ -84,7 +73,15 @@ void Qz__EmptyList(FileRequesterObject* r) {
 
 }  // namespace
 
-thumbs::ThumbnailPassSettings thumbnailBox() { return Qz__Box(); }
+thumbs::ThumbnailPassSettings thumbnailBox(thumbs::ThumbnailImageService* images) {
+  thumbs::ThumbnailPassSettings s;
+  int32_t width = 0, height = 0;
+  if (images && images->thumbnailBox(width, height) && width > 0 && height > 0) {
+    s.boxWidth = width;
+    s.boxHeight = height;
+  }
+  return s;
+}
 
 void showListing(FileRequesterObject* r, FileListing* listing) {
   std::unique_ptr<FileListing> taken = Qz__TakePosted(r, listing);
@@ -93,7 +90,7 @@ void showListing(FileRequesterObject* r, FileListing* listing) {
   Qz_DoMethod(r->fileList, kGroupDisableLayout);
   Qz__EmptyList(r);
   r->listing = std::move(taken);
-  const thumbs::ThumbnailPassSettings box = Qz__Box();
+  const thumbs::ThumbnailPassSettings box = thumbnailBox(r->listing->images);
   Qz_DoMethod(r->fileList, kVirtualGroupSetStepRow, uint32_t(box.boxHeight + kRowGap));
   for (thumbs::FileItem& f : r->listing->files) {
     if (Qz_Object* row = Qz__MakeRow(r, f, box)) Qz_DoMethod(r->fileList, kGroupAddTail, row);

@@ -27,11 +27,14 @@ constexpr QzWord kEscapeKey = 27;
 // Waits for another thread to come up end after this; the run is then a cancel.
 constexpr auto kStartLimit = std::chrono::seconds(5);
 
-std::atomic<thumbs::ThumbnailImageService*> gImages{nullptr};
+std::atomic<thumbs::ThumbnailImageService*> gInstalledImages{nullptr};
+std::atomic<thumbs::ThumbnailImageService*> gInjectedImages{nullptr};
 
-thumbs::ThumbnailImageService& Qz__Images() {
-  thumbs::ThumbnailImageService* injected = gImages.load();
-  return injected ? *injected : thumbs::imageThumbnailService();
+// The service a test handed in, else the image model's; none before the
+// image model has installed one, and then folders list without thumbnails.
+thumbs::ThumbnailImageService* Qz__Images() {
+  thumbs::ThumbnailImageService* injected = gInjectedImages.load();
+  return injected ? injected : gInstalledImages.load();
 }
 
 std::atomic_ref<uint32_t> Qz__Running(FileRequesterObject* r) { return std::atomic_ref<uint32_t>(r->running); }
@@ -48,8 +51,8 @@ bool Qz__WaitFor(Ready ready) {
 
 bool Qz__Interrupted() { return (SetSignal(0, 0) & (kScanSignal | kStopSignal)) != 0; }
 
-thumbs::ThumbnailPassSettings Qz__PassSettings() {
-  thumbs::ThumbnailPassSettings s = thumbnailBox();
+thumbs::ThumbnailPassSettings Qz__PassSettings(thumbs::ThumbnailImageService* images) {
+  thumbs::ThumbnailPassSettings s = thumbnailBox(images);
   s.makeNew = thumbnailsOn();
   return s;
 }
@@ -59,7 +62,7 @@ thumbs::ThumbnailPassSettings Qz__PassSettings() {
 void Qz__Scan(FileRequesterObject* r) {
   const std::string folder = currentFolder(r);
   if (folder.empty()) return;
-  thumbs::ThumbnailImageService& images = Qz__Images();
+  thumbs::ThumbnailImageService* images = Qz__Images();
   bool readable = false;
   // The pass works on its own copy: the window's rows point into the
   // listing's strings, which the pass would rewrite under them.
@@ -67,7 +70,7 @@ void Qz__Scan(FileRequesterObject* r) {
   if (Qz__Interrupted()) return;
   auto listing = std::make_unique<FileListing>();
   listing->folder = folder;
-  listing->images = &images;
+  listing->images = images;
   listing->files = passed;
   FileListing* shown = listing.get();
   {
@@ -75,7 +78,7 @@ void Qz__Scan(FileRequesterObject* r) {
     r->posted.push_back(std::move(listing));
   }
   Qz_Object* self = &r->header;
-  if (!Qz_DoAsyncMethod(self, kShowListing, shown) || passed.empty() || !sharedCache()) return;
+  if (!Qz_DoAsyncMethod(self, kShowListing, shown) || passed.empty() || !images || !sharedCache()) return;
   std::vector<thumbs::FileItem*> items;
   for (thumbs::FileItem& f : passed) items.push_back(&f);
   thumbs::ThumbnailPassHooks hooks;
@@ -84,9 +87,9 @@ void Qz__Scan(FileRequesterObject* r) {
     shown->handOver({size_t(&f - passed.data()), f.pixelSizeText, std::exchange(f.thumbnail, nullptr)});
     Qz_DoAsyncMethod(self, kShowThumbnail, shown);
   };
-  thumbs::runThumbnailPass(*sharedCache(), images, folder, items, Qz__PassSettings(), hooks);
+  thumbs::runThumbnailPass(*sharedCache(), *images, folder, items, Qz__PassSettings(images), hooks);
   for (thumbs::FileItem& f : passed) {
-    if (f.thumbnail) images.release(f.thumbnail);
+    if (f.thumbnail) images->release(f.thumbnail);
   }
 }
 
@@ -171,7 +174,9 @@ FileListing::~FileListing() {
   }
 }
 
-void setThumbnailImageService(thumbs::ThumbnailImageService* images) { gImages.store(images); }
+void installThumbnailImageService(thumbs::ThumbnailImageService* images) { gInstalledImages.store(images); }
+
+void setThumbnailImageService(thumbs::ThumbnailImageService* images) { gInjectedImages.store(images); }
 
 void requestScan(FileRequesterObject* r) {
   if (Task* task = r->threadTask.load()) Signal(task, kScanSignal);

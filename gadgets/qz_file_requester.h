@@ -95,7 +95,11 @@ namespace thumbs {
 class ThumbnailImageService;
 }
 namespace filereq {
-// Tests hand the requesters another image service; NULL: the program's own.
+// The image service the requesters' thumbnails go through, installed by the
+// image model when its image base opens; until then folders are listed
+// without thumbnails.
+QZ_EXPORT void installThumbnailImageService(thumbs::ThumbnailImageService* images);
+// Tests hand the requesters another image service; NULL: the installed one.
 QZ_EXPORT void setThumbnailImageService(thumbs::ThumbnailImageService* images);
 }
 

@@ -2,7 +2,8 @@
 // pass over them: cached thumbnails are loaded, missing or outdated ones
 // made (load, fit, scale, save as JPEG), files that are not pictures marked,
 // thumbnails of files that are gone deleted. Pictures are reached through
-// an image service, so the pass runs without the image model in tests.
+// an image service, which the image model installs (the requesters stand
+// below it) and tests replace.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +38,13 @@ class ThumbnailImageService {
   virtual void release(Picture picture) = 0;
   // The picture's pixels as 0x00RRGGBB words, row by row; empty when it has none.
   virtual std::vector<uint32_t> pixels(Picture picture, int32_t& width, int32_t& height) = 0;
+  // The box thumbnails are fitted into when the program's settings give one;
+  // false leaves the default box.
+  virtual bool thumbnailBox(int32_t& width, int32_t& height) {
+    (void)width, (void)height;
+    return false;
+  }
 };
-
-// The service over the program's image loading, scaling and saving.
-QZ_EXPORT ThumbnailImageService& imageThumbnailService();
 
 // One listed file. The record part is what "_Entries" keeps of it.
 struct FileItem {

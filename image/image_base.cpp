@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/qz_image.h"
+#include "gadgets/qz_file_requester.h"
 #include "image/image_text.h"
+#include "image/image_thumbnail_service.h"
+#include "image/qz_image.h"
 #include "modes/shared_below.h"
 
 namespace {
@@ -108,6 +110,8 @@ QZ_EXPORT Qz_ImageBase* Qz_InitImageBase(void) {
     base.globalData->hooks.resolveTarget = Qz__ResolveActiveTarget;
     base.globalData->hooks.mainWindowObject = Qz__MainWindowObject;
   }
+  // The file requesters, below the image model, make thumbnails through it.
+  qz::filereq::installThumbnailImageService(&qz::thumbs::imageThumbnailService());
 
   base.penBlock = static_cast<uint8_t*>(std::calloc(1, 32));
   if (base.penBlock) {

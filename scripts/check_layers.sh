@@ -33,10 +33,6 @@ actions/TextAction.cpp tools
 actions/qz_actions.h modes
 # The main window lays out the panels.
 app/main_window.cpp plugins
-# The file requester shows thumbnails.
-gadgets/file_requester_rows.cpp image
-gadgets/image_thumbnail_service.cpp image
-gadgets/image_thumbnail_service.cpp qzio
 # Documents record undo steps and forget the modes' shared picture below when
 # they change; the picture view finds the clone mode and draws the tools' handles;
 # a mode replaced on a layer goes into the keeping of the undo step that chose it.

@@ -1,7 +1,9 @@
 // The thumbnail pass's pictures as plain images of the image model: loaded
 // without a document or a thread and without any requester, scaled in
-// place, saved through the JPEG format class.
-#include "gadgets/thumbnail_pass.h"
+// place, saved through the JPEG format class; fitted into the thumbnail
+// size the preferences set.
+#include "image/image_thumbnail_service.h"
+
 #include "image/image_shell.h"
 #include "image/qz_scaling.h"
 #include "qzio/qzio.h"
@@ -45,6 +47,13 @@ class ImageThumbnailService final : public ThumbnailImageService {
             (uint32_t(image->r[y][x]) << 16) | (uint32_t(image->g[y][x]) << 8) | image->b[y][x];
     }
     return out;
+  }
+  bool thumbnailBox(int32_t& width, int32_t& height) override {
+    const Qz_ImageBase* base = Qz_GetImageBase();
+    if (!base || base->useCount.load() <= 0) return false;
+    width = base->thumbnailWidth;
+    height = base->thumbnailHeight;
+    return true;
   }
 
  private:
