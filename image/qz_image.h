@@ -11,16 +11,13 @@
 #include "host/qz_export.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_object.h"
+#include "objects/qz_planes.h"
 #include "objects/qz_semaphore.h"
 #include "platform/exec.h"
 #include "platform/lists.h"
 #include "platform/qz_word.h"
 
 struct Qz_Image;
-
-// A plane is one block: a table of row pointers followed by the rows, each
-// row starting on a 64-byte boundary. The plane is passed as its row table.
-typedef uint8_t** Qz_Plane;
 
 // Image kinds (Qz_Image::type).
 enum : int32_t { kQzDocument = 0, kQzPaintLayer = 1, kQzImageLayer = 2 };
@@ -367,14 +364,7 @@ QZ_EXPORT void Qz_SetGradientKind(int32_t kind);
 QZ_EXPORT void Qz_SetGradientLevel(int32_t level);
 QZ_EXPORT Qz_GradientSettings Qz_GetGradientSettings(void);
 
-// ---- planes and images ----------------------------------------------------------
-// A zeroed plane of `rows` rows; depth 8 or 24 sets the bytes per row. None on failure.
-QZ_EXPORT Qz_Plane Qz_AllocImageData(int32_t width, int32_t rows, int32_t depth);
-QZ_EXPORT void Qz_FreeImageData(Qz_Plane plane);
-QZ_EXPORT void Qz_FreeStoredObjectBuffer(Qz_Plane plane);
-// Bytes from one row start to the next for a plane of that width and depth.
-QZ_EXPORT size_t Qz_PlaneRowBytes(int32_t width, int32_t depth);
-
+// ---- images (planes: objects/qz_planes.h) -----------------------------------------
 // Allocates the storage of an Image object. Returns the image or none.
 QZ_EXPORT Qz_Image* Qz_AllocImage(Qz_Image* image, int32_t width, int32_t height, int32_t depth,
                                   uint32_t flags, const TagItem* tags);

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "image/qz_image.h"
+#include "objects/qz_planes.h"
 #include "qzio/qzio.h"
 #include "qzio/pages_ahead.h"
 #include "qzio/qzio_internal.h"

@@ -54,7 +54,6 @@ plugins/plugin_layout.cpp modes
 plugins/plugin_layout.cpp tools
 # The library's buffers and the native format work on the program's images.
 qzio/QuillantrixQZIO.cpp image
-qzio/qzio_buffers.cpp image
 qzio/qzio_library.cpp image
 "
 

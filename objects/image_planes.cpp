@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/qz_image.h"
+#include "objects/qz_planes.h"
 
 namespace {
 
