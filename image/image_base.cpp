@@ -8,6 +8,7 @@
 #include "gadgets/qz_file_requester.h"
 #include "image/image_text.h"
 #include "image/image_thumbnail_service.h"
+#include "image/library_hooks.h"
 #include "image/qz_image.h"
 #include "modes/shared_below.h"
 
@@ -110,8 +111,10 @@ QZ_EXPORT Qz_ImageBase* Qz_InitImageBase(void) {
     base.globalData->hooks.resolveTarget = Qz__ResolveActiveTarget;
     base.globalData->hooks.mainWindowObject = Qz__MainWindowObject;
   }
-  // The file requesters, below the image model, make thumbnails through it.
+  // The file requesters and the image-file library, below the image model,
+  // reach it through what it installs here.
   qz::filereq::installThumbnailImageService(&qz::thumbs::imageThumbnailService());
+  qz::image::installLibraryHooks();
 
   base.penBlock = static_cast<uint8_t*>(std::calloc(1, 32));
   if (base.penBlock) {

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "image/qz_image.h"
 #include "objects/qz_object.h"
 #include "qzio/codec_rows.h"
 #include "qzio/format_options.h"
@@ -25,6 +24,7 @@
 #include "qzio/native_block.h"
 #include "qzio/qzio.h"
 #include "qzio/qzio_internal.h"
+#include "qzio/qzio_program.h"
 #include "qzio/root_qzio.h"
 #include "qzio/tiff_tags.h"
 
@@ -421,84 +421,22 @@ Picture ThumbnailPicture(const Thumbnail& thumb) {
 
 // ---- pictures of the program's document ----------------------------------------
 
-// The planes of an image as a picture: the background planes for the
-// document itself and for an image layer's own pixels, the current planes
-// otherwise (and where an image has no background planes).
-bool Qz__PictureOfImage(const Qz_Image* img, uint32_t kind, uint32_t index, bool background, Picture* p) {
-  if (!img || img->width <= 0 || img->height <= 0) return false;
-  p->kind = kind, p->index = index;
-  p->width = static_cast<uint32_t>(img->width), p->height = static_cast<uint32_t>(img->height);
-  p->stride = static_cast<uint32_t>(Qz_PlaneRowBytes(img->width, 8));
-  if (img->depth == 8) {
-    Qz_Plane plane = background && img->undoGrey ? img->undoGrey : img->grey;
-    if (!plane) return false;
-    p->samples = 1;
-    p->planes[0] = plane[0];
-  } else if (img->depth == 24) {
-    const bool undo = background && img->undoR && img->undoG && img->undoB;
-    Qz_Plane r = undo ? img->undoR : img->r, g = undo ? img->undoG : img->g, b = undo ? img->undoB : img->b;
-    if (!r || !g || !b) return false;
-    p->samples = 3;
-    p->planes[0] = r[0], p->planes[1] = g[0], p->planes[2] = b[0];
-  } else {
-    return false;
-  }
-  return true;
-}
-
-void Qz__FullBlockOfImage(Picture* p, const Qz_Image* img) {
-  QZIO_LayerSettings s{};
-  s.red = img->committedColour[0], s.green = img->committedColour[1], s.blue = img->committedColour[2];
-  const int16_t place[18] = {
-      img->placement.layerX,        img->placement.layerY,         img->placement.layerWidth,
-      img->placement.layerHeight,   img->placement.creationWidth,  img->placement.creationHeight,
-      img->placement.secondX,       img->placement.secondY,        img->placement.secondWidth,
-      img->placement.secondHeight,  img->placement.secondSourceWidth, img->placement.secondSourceHeight,
-      img->placement.firstX,        img->placement.firstY,         img->placement.firstWidth,
-      img->placement.firstHeight,   img->placement.firstSourceWidth, img->placement.firstSourceHeight};
-  for (int i = 0; i < 18; ++i) s.placement[i] = static_cast<uint16_t>(place[i]);
-  s.opacity = img->opacity;
-  std::memcpy(s.blend, img->blend, sizeof s.blend);
-  s.edgeMaskShape = static_cast<uint32_t>(img->edgeShape);
-  s.edgeMaskSize = static_cast<uint32_t>(img->edgeSize);
-  s.edgeMaskSoftness = static_cast<uint32_t>(img->edgeSoftness);
-  s.edgeMaskInvert = static_cast<uint32_t>(img->edgeInvert);
-  p->block = EncodeFullBlock(p->kind, p->index, s, img->mode ? StoreObjectAsText(img->mode) : std::string());
-}
-
-// One directory's picture: documents (and source images that are documents)
-// get a short block, layers a full one.
-void Qz__AddImagePicture(const Qz_Image* img, uint32_t kind, uint32_t index, std::vector<Picture>* out) {
-  Picture p;
-  const bool document = img->type == kQzDocument && kind != kKindLayerPaint;
-  if (!Qz__PictureOfImage(img, kind, index, kind == kKindDocument || kind == kKindImageLayer, &p)) return;
-  if (document) {
-    p.block = EncodeShortBlock(kind, index);
-  } else {
-    Qz__FullBlockOfImage(&p, img);
-  }
-  out->push_back(std::move(p));
-}
-
-bool Qz__CollectImagePictures(Qz_Image* doc, const Thumbnail& thumb, std::vector<Picture>* out) {
-  Picture main;
-  if (!Qz__PictureOfImage(doc, kKindDocument, 0, true, &main)) return false;
-  main.block = EncodeShortBlock(kKindDocument, 0);
-  out->push_back(std::move(main));
-  out->push_back(ThumbnailPicture(thumb));
-  uint32_t index = 0;
-  for (Qz_Image* layer = first_layer(doc); layer; layer = next_layer(layer), ++index) {
-    if (layer->type == kQzPaintLayer) {
-      Qz__AddImagePicture(layer, kKindPaintLayer, 0, out);
-    } else if (layer->type == kQzImageLayer) {
-      Qz__AddImagePicture(layer, kKindImageLayer, 0, out);
-      if (layer->inner) Qz__AddImagePicture(layer->inner, kKindLayerMask, index, out);
-      if (layer->paintLayer) Qz__AddImagePicture(layer->paintLayer, kKindLayerPaint, index, out);
-    } else {
-      continue;
-    }
-    if (layer->firstSource) Qz__AddImagePicture(layer->firstSource, kKindFirstSource, index, out);
-    if (layer->secondSource) Qz__AddImagePicture(layer->secondSource, kKindSecondSource, index, out);
+// The directories of the program's document, as its image model describes
+// them, with the thumbnail after the document's own picture.
+bool Qz__CollectSourcePictures(const SourceDocument& doc, const Thumbnail& thumb, std::vector<Picture>* out) {
+  if (doc.pictures.empty()) return false;
+  bool first = true;
+  for (const SourcePicture& source : doc.pictures) {
+    Picture p;
+    p.kind = source.kind, p.index = source.index;
+    p.width = source.width, p.height = source.height, p.samples = source.samples, p.stride = source.stride;
+    for (int c = 0; c < 3; ++c) p.planes[c] = source.planes[c];
+    const QZIO_LayerSettings& s = source.settings;
+    p.block = source.fullBlock ? EncodeFullBlock(p.kind, p.index, s, s.mode ? StoreObjectAsText(s.mode) : std::string())
+                               : EncodeShortBlock(p.kind, p.index);
+    out->push_back(std::move(p));
+    if (first) out->push_back(ThumbnailPicture(thumb));
+    first = false;
   }
   return true;
 }
@@ -565,14 +503,12 @@ bool Qz__CollectPictures(const QZIO_ImageBuffer* doc, const Thumbnail& thumb, st
 uint32_t Qz__CollectForSave(const QZIO_ImageBuffer* buffer, std::vector<Picture>* pictures, Thumbnail* thumb) {
   uint32_t limitW = kThumbWidth, limitH = kThumbHeight;
   ThumbnailLimits(&limitW, &limitH);
-  if (Qz_Image* doc = buffer->sourceImage) {
-    const bool grey = doc->depth == 8;
-    Qz_Plane planes[3] = {grey ? doc->grey : doc->r, grey ? doc->grey : doc->g, grey ? doc->grey : doc->b};
-    if (!planes[0] || !planes[1] || !planes[2] || doc->width <= 0 || doc->height <= 0) return kQzioBadArguments;
-    const uint8_t* src[3] = {planes[0][0], planes[1][0], planes[2][0]};
-    *thumb = MakeThumbnail(src, static_cast<uint32_t>(Qz_PlaneRowBytes(doc->width, 8)),
-                           static_cast<uint32_t>(doc->width), static_cast<uint32_t>(doc->height), limitW, limitH);
-    return Qz__CollectImagePictures(doc, *thumb, pictures) ? kQzioSuccess : kQzioBadArguments;
+  const ProgramHooks program = InstalledProgramHooks();
+  if (buffer->sourceImage && program.describeDocument) {
+    SourceDocument doc;
+    if (!program.describeDocument(buffer->sourceImage, &doc)) return kQzioBadArguments;
+    *thumb = MakeThumbnail(doc.shown, doc.shownStride, doc.shownWidth, doc.shownHeight, limitW, limitH);
+    return Qz__CollectSourcePictures(doc, *thumb, pictures) ? kQzioSuccess : kQzioBadArguments;
   }
   if (!((buffer->format == kQzioFormatRGBPlanes && buffer->red) || (buffer->format == kQzioFormatGrey && buffer->grey)))
     return kQzioBadArguments;

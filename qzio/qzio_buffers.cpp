@@ -486,6 +486,7 @@ int32_t QZIO_GetBufferData(QZIO_ImageBuffer* b, uint32_t x, uint32_t y, uint32_t
   if ((grey ? !b->grey : !b->red) || !target || !InsideBuffer(b, x, y, width, height)) return 0;
   auto* out = static_cast<uint8_t*>(target);
   const PixelRowKernels& rows = pixelRowKernels();
+  const SourceMask sourceMask(b);
   for (uint32_t r = 0; r < height; ++r) {
     uint8_t* d = out + uint64_t(r) * dstBytesPerRow;
     const uint64_t o = uint64_t(y + r) * b->bytesPerRow + x;
@@ -508,7 +509,7 @@ int32_t QZIO_GetBufferData(QZIO_ImageBuffer* b, uint32_t x, uint32_t y, uint32_t
       case kQzioLayoutRGBInverseMask:
       case kQzioLayoutRGBMask:
         for (uint32_t i = 0; i < width; ++i, d += 4) {
-          const int m = MaskByteAt(b, x + i, y + r);
+          const int m = sourceMask.at(x + i, y + r);
           const uint8_t mask = m < 0 ? 255 : uint8_t(m);
           d[0] = R[i], d[1] = G[i], d[2] = B[i];
           d[3] = layout == kQzioLayoutRGBMask ? mask : uint8_t(255 - mask);

@@ -25,9 +25,18 @@ QZIO_ImageBuffer* AllocBufferQuiet(uint32_t width, uint32_t height, uint32_t dep
 uint8_t** AllocPlane(uint32_t width, uint32_t rows);
 void FreePlane(uint8_t** plane);
 
-// The mask byte layouts 15 and 16 read at buffer position (x, y), or -1 when
-// the buffer's source image has no mask (the byte is then 255).
-int MaskByteAt(const QZIO_ImageBuffer* buffer, uint32_t x, uint32_t y);
+// The mask layouts 15 and 16 carry: that of the program's image the buffer
+// was made from, read through the program's hooks as they were when made.
+class SourceMask {
+ public:
+  explicit SourceMask(const QZIO_ImageBuffer* buffer);
+  // The byte at buffer position (x, y), or -1 when there is no mask (the byte is then 255).
+  int at(uint32_t x, uint32_t y) const { return image_ && read_ ? read_(image_, x, y) : -1; }
+
+ private:
+  const Qz_Image* image_;
+  int (*read_)(const Qz_Image* image, uint32_t x, uint32_t y);
+};
 
 void DisposeObject(Qz_Object* object);  // null allowed
 

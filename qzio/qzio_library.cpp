@@ -15,18 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "image/qz_image.h"
 #include "objects/catalogue.h"
 #include "objects/object_text.h"
 #include "objects/qz_linked_list.h"
 #include "platform/atomic_file_writer.h"
 #include "objects/qz_object.h"
+#include "objects/qz_planes.h"
 #include "qzio/codec_rows.h"
 #include "qzio/format_objects.h"
 #include "qzio/load_problem.h"
 #include "qzio/pages_ahead.h"
 #include "qzio/qzio.h"
 #include "qzio/qzio_internal.h"
+#include "qzio/qzio_program.h"
 #include "qzio/qzio_ui.h"
 #include "qzio/root_qzio.h"
 
@@ -59,19 +60,12 @@ const char* const kDefaultResultTexts[kQzioLastResult + 1] = {
     "This format cannot save images.",
 };
 
-// Without hooks the object layer's message box shows the text, over the
-// program's main window when there is one.
-int32_t DefaultMessageBox(const char* title, const char* text) {
-  const Qz_ImageBase* base = Qz_GetImageBase();
-  Qz_Object* parent = base && base->useCount.load() > 0 ? base->mainWindow : nullptr;
-  return static_cast<int32_t>(Qz_MessageBoxA(title, text, 1, parent));
-}
-
 struct LibraryState {
   std::mutex lock;
   QZIO_GlobalData global{};
   std::vector<std::string> formatNames;
   UiHooks hooks;
+  ProgramHooks program;
 };
 
 LibraryState& State() {
@@ -83,6 +77,14 @@ UiHooks Hooks() {
   LibraryState& s = State();
   std::lock_guard<std::mutex> lock(s.lock);
   return s.hooks;
+}
+
+// Without hooks the object layer's message box shows the text, over the
+// program's main window when there is one.
+int32_t DefaultMessageBox(const char* title, const char* text) {
+  const ProgramHooks program = InstalledProgramHooks();
+  Qz_Object* parent = program.mainWindow ? program.mainWindow() : nullptr;
+  return static_cast<int32_t>(Qz_MessageBoxA(title, text, 1, parent));
 }
 
 uint32_t ProgressStep(uint32_t height) { return std::max<uint32_t>(height / 20, 32); }
@@ -410,28 +412,26 @@ void SetUiHooks(const UiHooks* hooks) {
   s.hooks = hooks ? *hooks : UiHooks{};
 }
 
-void DisposeObject(Qz_Object* object) { Qz_DisposeObject(object); }
-
-// The mask a buffer saved from the program's image carries is the first
-// source image of the image's active layer, placed at the layer's offset
-// plus the first source rectangle's corner.
-int MaskByteAt(const QZIO_ImageBuffer* buffer, uint32_t x, uint32_t y) {
-  const Qz_Image* image = buffer ? buffer->sourceImage : nullptr;
-  const Qz_Image* layer = image ? image->activeLayer : nullptr;
-  const Qz_Image* mask = layer ? layer->firstSource : nullptr;
-  if (!mask) return -1;
-  const int64_t ox = int64_t(layer->placement.layerX) + layer->placement.firstX;
-  const int64_t oy = int64_t(layer->placement.layerY) + layer->placement.firstY;
-  const int64_t mx = int64_t(x) - ox, my = int64_t(y) - oy;
-  if (mask->depth != 24 || !mask->g || mx < 0 || my < 0 || mx >= mask->width || my >= mask->height) return 0;
-  return mask->g[my][mx];
+void SetProgramHooks(const ProgramHooks* hooks) {
+  LibraryState& s = State();
+  std::lock_guard<std::mutex> lock(s.lock);
+  s.program = hooks ? *hooks : ProgramHooks{};
 }
 
+ProgramHooks InstalledProgramHooks() {
+  LibraryState& s = State();
+  std::lock_guard<std::mutex> lock(s.lock);
+  return s.program;
+}
+
+void DisposeObject(Qz_Object* object) { Qz_DisposeObject(object); }
+
+SourceMask::SourceMask(const QZIO_ImageBuffer* buffer)
+    : image_(buffer ? buffer->sourceImage : nullptr), read_(InstalledProgramHooks().maskByteAt) {}
+
 void ThumbnailLimits(uint32_t* width, uint32_t* height) {
-  const Qz_ImageBase* base = Qz_GetImageBase();
-  if (!base || base->useCount.load() <= 0) return;
-  if (base->thumbnailWidth > 0) *width = static_cast<uint32_t>(base->thumbnailWidth);
-  if (base->thumbnailHeight > 0) *height = static_cast<uint32_t>(base->thumbnailHeight);
+  const ProgramHooks program = InstalledProgramHooks();
+  if (program.thumbnailLimits) program.thumbnailLimits(width, height);
 }
 
 Qz_Object* CreateObjectFromText(const std::string& text) {

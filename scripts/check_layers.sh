@@ -52,9 +52,6 @@ image/scaling.cpp actions
 # Panels show the current tool's and mode's options.
 plugins/plugin_layout.cpp modes
 plugins/plugin_layout.cpp tools
-# The library's buffers and the native format work on the program's images.
-qzio/QuillantrixQZIO.cpp image
-qzio/qzio_library.cpp image
 "
 
 declare -A floorOf
