@@ -10,8 +10,7 @@
 #include "actions/action_internal.h"
 #include "image/image_internal.h"
 #include "image/qz_compositor.h"
-#include "modes/qz_bump_map_mode.h"
-#include "modes/qz_root_mode.h"
+#include "image/qz_mode_protocol.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "image/qz_image.h"
-#include "modes/qz_root_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "objects/qz_object.h"
 
 // ---- class ids ----------------------------------------------------------------

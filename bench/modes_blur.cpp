@@ -13,8 +13,8 @@
 #include "bench_peers.h"
 #include "bench_scene.h"
 #include "image/qz_compositor.h"
+#include "image/qz_mode_protocol.h"
 #include "image/strip_pool.h"
-#include "modes/qz_root_mode.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "image/image_shell.h"
 #include "image/image_text.h"
 #include "image/image_view_internal.h"
-#include "modes/qz_clone_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "objects/object_services.h"
 #include "objects/qz_root.h"
 #include "platform/windows.h"

@@ -5,7 +5,7 @@
 // each answers 0); every other id goes to its RootMode instance, whose flags
 // 5 widen the picture pass's change notices to the layer's full width. The
 // settings are not stored as object text, as files have always had it.
-#include "modes/qz_bump_map_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/texture_relief.h"
 
 namespace {

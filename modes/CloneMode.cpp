@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "image/image_internal.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/mode_fetch.h"
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
-#include "modes/qz_clone_mode.h"
 #include "modes/row_copies.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // RollMode: clone with wrap-around, made with offsets (20, 20); its
 // CloneMode instance answers every id.
-#include "modes/qz_clone_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "objects/qz_class_kit.h"
 
 namespace {

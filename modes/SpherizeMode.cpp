@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "image/image_internal.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
-#include "modes/qz_root_mode.h"
 #include "modes/qz_warp_modes.h"
 #include "modes/shared_below.h"
 #include "modes/shared_table.h"

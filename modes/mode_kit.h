@@ -15,8 +15,8 @@
 
 #include "image/qz_compositor.h"
 #include "image/qz_image.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/blend_kernels.h"
-#include "modes/qz_root_mode.h"
 #include "objects/qz_class_kit.h"
 #include "objects/qz_object.h"
 

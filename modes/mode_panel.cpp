@@ -14,7 +14,7 @@
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_widgets.h"
 #include "image/qz_image.h"
-#include "modes/qz_root_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "objects/qz_class_kit.h"
 #include "objects/qz_linked_list.h"
 #include "objects/qz_notify.h"

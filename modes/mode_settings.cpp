@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "modes/qz_root_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "objects/qz_class_kit.h"
 
 namespace qz::modes {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "image/image_internal.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/mode_panel.h"
 #include "modes/mode_settings.h"
-#include "modes/qz_root_mode.h"
 #include "objects/qz_class_kit.h"
 
 namespace qz::modes {

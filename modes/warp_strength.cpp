@@ -5,9 +5,9 @@
 
 #include "image/image_internal.h"
 
+#include "image/qz_mode_protocol.h"
 #include "modes/mode_kit.h"
 #include "modes/mode_settings.h"
-#include "modes/qz_root_mode.h"
 #include "modes/radial_zoom.h"
 #include "modes/row_random.h"
 

@@ -7,7 +7,7 @@
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_window.h"
 #include "image/qz_image.h"
-#include "modes/qz_root_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "objects/async_methods.h"
 #include "objects/object_services.h"
 #include "objects/object_text.h"

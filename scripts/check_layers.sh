@@ -27,14 +27,12 @@ floors=(
 
 # Upward includes still to be mended: "file folder-it-includes".
 allowed="
-# Undo steps name the paint modes they choose; the text step draws the text tool's box.
-actions/ButtonAction.cpp modes
+# The text step draws the text tool's box.
 actions/TextAction.cpp tools
-actions/qz_actions.h modes
 # The main window lays out the panels.
 app/main_window.cpp plugins
 # Documents record undo steps and forget the modes' shared picture below when
-# they change; the picture view finds the clone mode and draws the tools' handles;
+# they change; the picture view draws the tools' handles;
 # a mode replaced on a layer goes into the keeping of the undo step that chose it.
 image/compositor.cpp actions
 image/image_alloc.cpp actions
@@ -43,14 +41,12 @@ image/image_base.cpp modes
 image/image_load_save.cpp actions
 image/image_messages.cpp actions
 image/image_shell.h actions
-image/image_view_input.cpp modes
 image/image_view_redraw.cpp tools
 image/layer_commands.cpp actions
 image/layer_list.cpp actions
 image/layer_placement.cpp modes
 image/scaling.cpp actions
-# Panels show the current tool's and mode's options.
-plugins/plugin_layout.cpp modes
+# Panels show the current tool's options.
 plugins/plugin_layout.cpp tools
 "
 

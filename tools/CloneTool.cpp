@@ -9,7 +9,7 @@
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_widgets.h"
 #include "image/qz_image.h"
-#include "modes/qz_clone_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "objects/catalogue.h"
 #include "objects/draw/qz_draw.h"
 #include "objects/qz_class_kit.h"

@@ -12,8 +12,8 @@
 
 #include "compositor/compositor_kit.h"
 #include "gadgets/qz_sliders.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/mode_panel.h"
-#include "modes/qz_root_mode.h"
 #include "support/object_tree.h"
 #include "support/program_catalogue.h"
 

@@ -22,7 +22,7 @@
 #include "gadgets/qz_widgets.h"
 #include "image/qz_image.h"
 #include "modes/mode_panel.h"
-#include "modes/qz_root_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "objects/qz_class_kit.h"
 #include "objects/object_services.h"
 #include "objects/qz_notify.h"

@@ -7,8 +7,8 @@
 
 #include "compositor/compositor_kit.h"
 #include "gadgets/qz_group.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/mode_panel.h"
-#include "modes/qz_bump_map_mode.h"
 #include "modes/qz_rub_modes.h"
 #include "modes/qz_texture_modes.h"
 #include "modes/qz_warp_modes.h"

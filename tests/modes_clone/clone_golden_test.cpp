@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "compositor/mode_golden.h"
-#include "modes/qz_clone_mode.h"
+#include "image/qz_mode_protocol.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "compositor/settings_race.h"
-#include "modes/qz_clone_mode.h"
 #include "compositor/rub_kit.h"
+#include "image/qz_mode_protocol.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "compositor/compositor_kit.h"
 #include "compositor/mode_case_cuts.h"
 #include "compositor/settings_race.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/qz_roll_blur_mode.h"
-#include "modes/qz_root_mode.h"
 
 namespace {
 

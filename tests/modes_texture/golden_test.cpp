@@ -1,6 +1,6 @@
 // The bump map's bytes pinned by hashes over busy pictures of awkward sizes
 // at several settings (the data below as its picture).
-#include "modes/qz_bump_map_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "support/mode_golden.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "compositor/compositor_kit.h"
 #include "gadgets/qz_sliders.h"
 #include "gadgets/qz_widgets.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/mode_panel.h"
-#include "modes/qz_bump_map_mode.h"
 #include "modes/qz_texture_modes.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "compositor/compositor_kit.h"
 #include "compositor/settings_race.h"
-#include "modes/qz_bump_map_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/qz_texture_modes.h"
 #include "compositor/rub_kit.h"
 

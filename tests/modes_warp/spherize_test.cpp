@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "compositor/compositor_kit.h"
-#include "modes/qz_root_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/qz_warp_modes.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "compositor/compositor_kit.h"
 #include "compositor/mode_golden.h"
 #include "compositor/settings_race.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/qz_radial_zoom.h"
-#include "modes/qz_root_mode.h"
 #include "modes/qz_warp_modes.h"
 #include "modes/warp_strength.h"
 

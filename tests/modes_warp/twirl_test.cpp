@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "compositor/compositor_kit.h"
-#include "modes/qz_root_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/qz_warp_modes.h"
 
 extern "C" int32_t Qz__TwirlSine(int32_t i);

@@ -16,7 +16,7 @@
 #include "image/image_shell.h"
 #include "objects/qz_class_record.h"
 #include "image/qz_image.h"
-#include "modes/qz_clone_mode.h"
+#include "image/qz_mode_protocol.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_object.h"
 #include "platform/exec.h"

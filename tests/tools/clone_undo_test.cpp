@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/class_registration.h"
+#include "image/qz_mode_protocol.h"
 #include "media/qz_root_media.h"
-#include "modes/qz_clone_mode.h"
 #include "tools/tool_fixture.h"
 
 namespace {
