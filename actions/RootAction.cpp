@@ -12,6 +12,7 @@
 #include "image/image_internal.h"
 #include "image/polygon_fill.h"
 #include "image/qz_compositor.h"
+#include "image/qz_tool_protocol.h"
 #include "objects/catalogue.h"
 #include "objects/qz_linked_list.h"
 
@@ -412,7 +413,7 @@ QzWord Qz__Activate(RootActionData* a) {
   Qz_DoMethod(a->outer, kActionShowHandles);
   Qz_Object* application = Qz__Application();
   if (application) Qz_DoNotify(application, kActionActivated, a->outer);
-  Qz_DoMethod(a->tool, kToolShowOptions, application);
+  Qz_DoMethod(a->tool, kToolShowOptionsPanel, application);
   return qz::toWord(a->outer);
 }
 
@@ -423,7 +424,7 @@ QzWord Qz__Deactivate(RootActionData* a) {
   Qz_DoMethod(a->outer, kActionHideHandles);
   Qz_Object* application = Qz__Application();
   if (application) Qz_DoNotify(application, kActionDeactivated, a->outer);
-  Qz_DoMethod(a->tool, kToolHideOptions, application);
+  Qz_DoMethod(a->tool, kToolHideOptionsPanel, application);
   return qz::toWord(a->outer);
 }
 

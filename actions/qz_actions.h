@@ -96,7 +96,7 @@ enum : uint32_t {
   kActionPanelStop = 0x800,     // the undo panel lists nothing from here on
 };
 
-// ---- the media and tool boundary --------------------------------------------------
+// ---- the media boundary ---------------------------------------------------------
 inline constexpr uint32_t kMediaStroke = 0x110050;
 inline constexpr uint32_t kMediaStrokeLine = 0x110064;
 inline constexpr uint32_t kMediaStrokeCurve = 0x11006e;
@@ -106,8 +106,6 @@ inline constexpr uint32_t kMediaSetPressure = 0x110028;
 inline constexpr uint32_t kMediaGetPressure = 0x110032;
 // Stroke flags: bit 1 do not mark modified; bit 2 continue the current stroke.
 enum : uint32_t { kStrokeQuiet = 1, kStrokeContinue = 2 };
-inline constexpr uint32_t kToolShowOptions = 0x17710032;
-inline constexpr uint32_t kToolHideOptions = 0x1771003c;
 
 // ---- action-class attributes -------------------------------------------------------
 inline constexpr uint32_t kColourActionSetRGB = 0x1396000a;

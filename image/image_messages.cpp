@@ -12,6 +12,7 @@
 #include "image/compositor_internal.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
+#include "image/qz_tool_protocol.h"
 #include "image/unsaved_changes.h"
 #include "image/view_drawing.h"
 #include "objects/async_methods.h"
@@ -410,7 +411,7 @@ QzWord imageShellDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool
       return 1;
     case kRootHandleIDCMP: {
       Qz_Object* tool = baseOf(image)->currentTool;
-      return tool ? Qz_DoMethod(tool, kQzToolInput, image, args[0]) : 0;
+      return tool ? Qz_DoMethod(tool, kToolInputMethod, image, args[0]) : 0;
     }
     case kRootDraw: Qz_FullRedrawImage(image); return 0;
     case kRootDrawRect:

@@ -11,6 +11,7 @@
 #include "image/image_text.h"
 #include "image/image_view_internal.h"
 #include "image/qz_mode_protocol.h"
+#include "image/qz_tool_protocol.h"
 #include "objects/object_services.h"
 #include "objects/qz_root.h"
 #include "platform/windows.h"
@@ -18,9 +19,7 @@
 namespace qz::view {
 namespace {
 
-constexpr uint32_t kToolFlags = 0x1771000a;
-constexpr uint32_t kToolPointer = 0x17710050;
-constexpr uint32_t kToolDrawsOutline = 0x1;  // bit 0 of the tool's answer
+constexpr uint32_t kToolDrawsOutline = 0x1;  // bit 0 of the tool's brush-outline answer
 constexpr uint32_t kMediaSmearMode = 0x110186;
 constexpr uint32_t kMediaBrushWidth = 0x1101d6;
 constexpr uint32_t kMediaBrushHeight = 0x1101ea;
@@ -125,7 +124,7 @@ void followPointer(Qz_ImageView* view, const Qz_InputEvent* event) {
   Qz_Object* tool = Qz_GetImageBase()->currentTool;
   const bool wanted = event->window && event->window == Qz_GetActiveWindow() &&
                       !(event->qualifier & kLeftOrMiddleHeld) && tool &&
-                      (uint32_t(Qz_DoMethod(tool, kToolFlags)) & kToolDrawsOutline);
+                      (uint32_t(Qz_DoMethod(tool, kToolGetBrushOutline)) & kToolDrawsOutline);
   if (wanted) {
     if (overVisiblePart(view, x, y)) {
       const BrushOutline next = outlineAt(view, x, y, brushWidth, brushHeight);
@@ -163,7 +162,7 @@ bool fixBeforeSmear(Qz_Image* image) {
 void updatePointer(Qz_ImageView* view, const Qz_InputEvent* event, Qz_Object* tool) {
   if (!view->window) return;
   const bool over = overVisiblePart(view, event->mouseX, event->mouseY);
-  const QzWord pointer = over && tool ? Qz_DoMethod(tool, kToolPointer) : 0;
+  const QzWord pointer = over && tool ? Qz_DoMethod(tool, kToolGetCursorKind) : 0;
   view->pointerOverPicture = over;
   if (pointer == view->pointerSent) return;
   view->pointerSent = pointer;
@@ -224,7 +223,7 @@ QzWord handleInput(Qz_ImageView* view, QzWord message) {
     default: break;
   }
   Qz_Object* tool = base->currentTool;
-  const QzWord toolResult = tool ? Qz_DoMethod(tool, kQzToolInput, image, message) : 0;
+  const QzWord toolResult = tool ? Qz_DoMethod(tool, kToolInputMethod, image, message) : 0;
   updatePointer(view, event, tool);
   Qz_UnlockImageA(image, kQzLockRead, nullptr);
 

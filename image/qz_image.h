@@ -79,8 +79,6 @@ inline constexpr uint32_t kQzAppOpenFile = 0x13003c;
 // begins (Save, Save As, Save a Copy): the file-format panel comes to the
 // front on its save page.
 inline constexpr uint32_t kQzAppSaveBegins = 0x3e80020;
-// Sent to the current tool: input over a view of the image.
-inline constexpr uint32_t kQzToolInput = 0x1771001e;
 
 // Greatest-changed-x of a row that has not changed. Column 0 is a real
 // change, so "unchanged" cannot be 0; a reader that computes

@@ -8,13 +8,13 @@
 #include "gadgets/qz_window.h"
 #include "image/qz_image.h"
 #include "image/qz_mode_protocol.h"
+#include "image/qz_tool_protocol.h"
 #include "objects/async_methods.h"
 #include "objects/object_services.h"
 #include "objects/object_text.h"
 #include "objects/qz_linked_list.h"
 #include "objects/qz_notify.h"
 #include "plugins/qz_root_plugin.h"
-#include "tools/qz_root_tool.h"
 
 namespace {
 

@@ -46,8 +46,6 @@ image/layer_commands.cpp actions
 image/layer_list.cpp actions
 image/layer_placement.cpp modes
 image/scaling.cpp actions
-# Panels show the current tool's options.
-plugins/plugin_layout.cpp tools
 "
 
 declare -A floorOf

@@ -1,35 +1,17 @@
-// The tool family: RootTool's method ids (every tool answers them through
-// its RootTool instance) and DrawTool's own, with the input-event codes a
-// tool reads.
+// The tool family: DrawTool's own ids and the stroke flags, beside RootTool's
+// method ids (image/qz_tool_protocol.h), which every tool answers through its
+// RootTool instance.
 #pragma once
 
 #include <cstdint>
 
+#include "image/qz_tool_protocol.h"
 #include "objects/qz_object.h"
 
-inline constexpr uint32_t kRootToolClassId = 0x17710000;
 inline constexpr uint32_t kDrawToolClassId = 0x17720000;
-
-inline constexpr uint32_t kToolSetOptions = 0x17710028;
-inline constexpr uint32_t kToolGetOptions = 0x17710029;
-inline constexpr uint32_t kToolShowOptionsPanel = 0x17710032;
-inline constexpr uint32_t kToolHideOptionsPanel = 0x1771003c;
-inline constexpr uint32_t kToolSetBrushOutline = 0x17710014;
-inline constexpr uint32_t kToolGetBrushOutline = 0x1771000a;
-inline constexpr uint32_t kToolSetCursorKind = 0x17710046;
-inline constexpr uint32_t kToolGetCursorKind = 0x17710050;
-inline constexpr uint32_t kToolInputMethod = 0x1771001e;
-inline constexpr uint32_t kToolActivate = 0x100e6;
-inline constexpr uint32_t kToolDeactivate = 0x100f0;
-inline constexpr uint32_t kToolDrawsHandles = 0x138900d2;
 
 inline constexpr uint32_t kDrawToolSetActionTag = 0x1772000a;
 inline constexpr uint32_t kDrawToolGetActionTag = 0x17720014;
-
-// Result of the input method: the tool dealt with the event.
-inline constexpr QzWord kToolInputDone = 2;
-// Cursor kind of the painting tools.
-inline constexpr uint32_t kToolCursorPaint = 3;
 
 // Stroke flags of a DrawTool stroke (the RootAction's flags).
 enum : uint32_t { kDrawFreehand = 2, kDrawFilled = 64 };

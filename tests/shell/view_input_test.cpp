@@ -17,6 +17,7 @@
 #include "objects/qz_class_record.h"
 #include "image/qz_image.h"
 #include "image/qz_mode_protocol.h"
+#include "image/qz_tool_protocol.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_object.h"
 #include "platform/exec.h"
@@ -62,7 +63,7 @@ QzWord ToolDispatch(Qz_Object* self, uint32_t id, const QzWord* args) {
   switch (id) {
     case kToolFlags: return s.toolFlags;
     case kToolPointer: return s.toolPointer;
-    case kQzToolInput: {
+    case kToolInputMethod: {
       const auto* e = reinterpret_cast<const Qz_InputEvent*>(args[1]);
       s.inputs.push_back({reinterpret_cast<Qz_Image*>(args[0]), e->cls, e->code, e->mouseX, e->mouseY});
       return s.toolAnswer;
