@@ -25,8 +25,6 @@
 #include "platform/menu_bar.h"
 #include "platform/paths.h"
 #include "platform/windows.h"
-#include "plugins/plugin_layout.h"
-#include "plugins/qz_root_plugin.h"
 #include "requesters/qz_prefs.h"
 
 namespace qz::app {
@@ -68,6 +66,8 @@ constexpr uint32_t kBitMapLoad = 0x8001E;
 constexpr uint32_t kAsync = 0x101B8;
 constexpr uint32_t kClearLayer = 0x1000C8;
 constexpr uint32_t kFillLayer = 0x1000D2;
+// Answered by the panels (their RootPlugin part): shows the panel without its tab bar.
+constexpr uint32_t kPanelHideTabBar = 0x3E80050;
 
 const char* const kTools[] = {"DrawTool",     "LineTool",     "CurveTool",        "RectangleTool",
                               "EllipseTool",  "PolygonTool",  "TextTool",         "FillTool",
@@ -77,6 +77,7 @@ const char* const kTools[] = {"DrawTool",     "LineTool",     "CurveTool",      
 constexpr uint32_t kScreenMenuCommand = 0x4601CC;
 
 Qz_Object* gMainWindow = nullptr;
+std::atomic<PanelLayoutLoader> gPanelLayoutLoader{nullptr};
 bool gPrefsInTree = false;
 
 std::mutex gShellMutex;
@@ -127,7 +128,7 @@ void buildToolBar(Qz_ImageBase& base, Qz_Object* window) {
     if (t && std::strcmp(tool, "DrawTool") == 0) Qz_DoMethod(t, kSelected, 1);
     // The zoom panel sits among the tools as its gadgets alone, at their width.
     if (t && std::strcmp(tool, "MagnifyPlugin") == 0) {
-      Qz_DoMethod(t, kQzPluginHideTabBar, 1);
+      Qz_DoMethod(t, kPanelHideTabBar, 1);
       Qz_DoMethod(t, kRootSetWeight, 0);
     }
   }
@@ -198,6 +199,8 @@ ToolBarLayout toolBarLayout(int32_t screenWidth) {
 
 bool displayTooShallow(uint32_t bitsPerPixel) { return bitsPerPixel < 15; }
 
+void setPanelLayoutLoader(PanelLayoutLoader load) { gPanelLayoutLoader.store(load); }
+
 MainWindowResult buildMainWindow(Qz_ImageBase& base, const BoxFn& box) {
   MainWindowResult out;
   // The screen is opened before anything is shown, so a missing display is
@@ -240,7 +243,8 @@ MainWindowResult buildMainWindow(Qz_ImageBase& base, const BoxFn& box) {
     Qz_AddNotify(window, kWindowClose, kNotifyAnyValue, &appImage->object, 2, kAsync, kQzAppQuit);
 
   // The panel layout the user left last time, or the default one.
-  if (Qz_Object* panels = Qz_LoadPluginLayout(kPluginLayoutPath)) {
+  const PanelLayoutLoader loadPanels = gPanelLayoutLoader.load();
+  if (Qz_Object* panels = loadPanels ? loadPanels() : nullptr) {
     base.panels = panels;
     Qz_DoMethod(screen, kAddChild, panels);
     auto* panelWindow = reinterpret_cast<Qz_Object*>(Qz_DoMethod(panels, kFirstMember));

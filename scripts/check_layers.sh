@@ -29,8 +29,6 @@ floors=(
 allowed="
 # The text step draws the text tool's box.
 actions/TextAction.cpp tools
-# The main window lays out the panels.
-app/main_window.cpp plugins
 # Documents record undo steps and forget the modes' shared picture below when
 # they change; the picture view draws the tools' handles;
 # a mode replaced on a layer goes into the keeping of the undo step that chose it.
