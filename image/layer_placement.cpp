@@ -8,7 +8,7 @@
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/layer_messages.h"
-#include "modes/mode_kit.h"
+#include "image/qz_mode_protocol.h"
 #include "objects/qz_notify.h"
 
 namespace qz {

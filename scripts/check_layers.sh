@@ -42,7 +42,6 @@ image/image_shell.h actions
 image/image_view_redraw.cpp tools
 image/layer_commands.cpp actions
 image/layer_list.cpp actions
-image/layer_placement.cpp modes
 image/scaling.cpp actions
 "
 
