@@ -7,7 +7,6 @@
 #include "actions/qz_actions.h"
 #include "image/image_internal.h"
 #include "image/image_text.h"
-#include "modes/shared_below.h"
 
 namespace qz {
 namespace {
@@ -279,7 +278,7 @@ QZ_EXPORT void Qz_DeallocImage(Qz_Image* image) {
   ObtainSemaphore(&base->semaphore);
   if (base->activeImage == image) base->activeImage = nullptr;
   ReleaseSemaphore(&base->semaphore);
-  Qz__ForgetSharedBelow(image);
+  forgetKeptPictures(image);
 
   unwatchSource(image, false);
   unwatchSource(image, true);

@@ -6,16 +6,17 @@
 #include <cstring>
 
 #include "gadgets/qz_file_requester.h"
+#include "image/image_internal.h"
 #include "image/image_text.h"
 #include "image/image_thumbnail_service.h"
 #include "image/library_hooks.h"
 #include "image/qz_image.h"
-#include "modes/shared_below.h"
 
 namespace {
 
 Qz_ImageBase gImageBase;
 Qz_ImageHooks gImageHooks;
+std::atomic<Qz_ImageForgetter> gImageForgetter{nullptr};
 
 // Puts every field back to its zero state (the record holds atomics, so it
 // is cleared field by field rather than by memset).
@@ -84,11 +85,21 @@ Qz_Object* Qz__MainWindowObject() { return gImageBase.mainWindow; }
 
 }  // namespace
 
+namespace qz {
+
+void forgetKeptPictures(Qz_Image* image) {
+  if (Qz_ImageForgetter forget = gImageForgetter.load()) forget(image);
+}
+
+}  // namespace qz
+
 QZ_EXTERN_C_BEGIN
 
 QZ_EXPORT Qz_ImageBase* Qz_GetImageBase(void) { return &gImageBase; }
 
 QZ_EXPORT Qz_ImageHooks* Qz_GetImageHooks(void) { return &gImageHooks; }
+
+QZ_EXPORT void Qz__SetImageForgetter(Qz_ImageForgetter forget) { gImageForgetter.store(forget); }
 
 QZ_EXPORT Qz_ImageBase* Qz_InitImageBase(void) {
   Qz_ImageBase& base = gImageBase;
@@ -162,7 +173,7 @@ QZ_EXPORT void Qz_CleanupImageBase(void) {
   Qz_ImageBase& base = gImageBase;
   if (base.useCount.load() <= 0) return;
   if (--base.useCount != 0) return;
-  Qz__ForgetSharedBelow(nullptr);
+  qz::forgetKeptPictures(nullptr);
   // Shut-down normally disposes these first; whatever is left goes here.
   if (base.applicationImage) {
     Qz_DisposeObject(&base.applicationImage->object);

@@ -11,6 +11,10 @@
 
 namespace qz {
 
+// Those above that keep pictures of images let go of what they keep of this
+// one (none: of all of them), through the forgetter they installed.
+void forgetKeptPictures(Qz_Image* image);
+
 // Composites the whole document: through the hook when one is installed,
 // else through the compositor.
 inline void fullProcessImage(Qz_Image* document) {

@@ -350,6 +350,11 @@ QZ_EXPORT void Qz_CleanupImageBase(void);
 // The record (also when not initialised: then its use count is 0).
 QZ_EXPORT Qz_ImageBase* Qz_GetImageBase(void);
 QZ_EXPORT Qz_ImageHooks* Qz_GetImageHooks(void);
+// What stands above the image model and keeps pictures of images (the modes
+// keep the picture below a layer) installs how it lets go of what it keeps
+// of an image that goes; called with none, of everything (the image base closes).
+typedef void (*Qz_ImageForgetter)(Qz_Image* image);
+QZ_EXPORT void Qz__SetImageForgetter(Qz_ImageForgetter forget);
 
 // The transparency gradient that new shapes are filled with: its kind and
 // its level (255 opaque). Set by the gradient panel, read by the shapes,

@@ -151,8 +151,12 @@ class BelowCache {
 };
 
 // Kept for the life of the process: renders may outlast static destructors.
+// The image model, below the modes, has it let go of the images that go.
 BelowCache& Qz__Cache() {
-  static BelowCache* cache = new BelowCache;
+  static BelowCache* cache = [] {
+    Qz__SetImageForgetter(Qz__ForgetSharedBelow);
+    return new BelowCache;
+  }();
   return *cache;
 }
 

@@ -29,13 +29,10 @@ floors=(
 allowed="
 # The text step draws the text tool's box.
 actions/TextAction.cpp tools
-# Documents record undo steps and forget the modes' shared picture below when
-# they change; the picture view draws the tools' handles;
+# Documents record undo steps; the picture view draws the tools' handles;
 # a mode replaced on a layer goes into the keeping of the undo step that chose it.
 image/compositor.cpp actions
 image/image_alloc.cpp actions
-image/image_alloc.cpp modes
-image/image_base.cpp modes
 image/image_load_save.cpp actions
 image/image_messages.cpp actions
 image/image_shell.h actions
