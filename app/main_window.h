@@ -32,9 +32,9 @@ QZ_EXPORT ToolBarLayout toolBarLayout(int32_t screenWidth);
 QZ_EXPORT bool displayTooShallow(uint32_t bitsPerPixel);
 QZ_EXPORT extern const char* const kDepthWarning;
 
-// The panels stand above the application: their container window's class,
-// when registered, installs how the main window gets its panel layout (the
-// one the user left, else the default). Without it there are no panels.
+// The panels stand above the application: they install how the main window
+// gets its panel layout (the one the user left, else the default) as the
+// library loads. Without it there are no panels.
 using PanelLayoutLoader = Qz_Object* (*)();
 QZ_EXPORT void setPanelLayoutLoader(PanelLayoutLoader load);
 

@@ -5,7 +5,6 @@
 // otherwise refuses while it holds the options groups.
 #include <algorithm>
 
-#include "app/main_window.h"
 #include "gadgets/qz_window.h"
 #include "image/app_commands.h"
 #include "image/qz_image.h"
@@ -100,12 +99,6 @@ const qz::kit::ClassDecl kPluginContainerWindow = {
 }  // namespace
 
 QZ_EXTERN_C_BEGIN
-QZ_EXPORT QzWord Qz_InitPluginContainerWindowClass(Qz_GlobalData*) {
-  qz::app::setPanelLayoutLoader([] { return Qz_LoadPluginLayout(kPluginLayoutPath); });
-  return qz::kit::addClass(kPluginContainerWindow);
-}
-QZ_EXPORT void Qz_CleanupPluginContainerWindowClass(void) {
-  qz::app::setPanelLayoutLoader(nullptr);
-  qz::kit::removeClass(kPluginContainerWindow);
-}
+QZ_EXPORT QzWord Qz_InitPluginContainerWindowClass(Qz_GlobalData*) { return qz::kit::addClass(kPluginContainerWindow); }
+QZ_EXPORT void Qz_CleanupPluginContainerWindowClass(void) { qz::kit::removeClass(kPluginContainerWindow); }
 QZ_EXTERN_C_END

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/main_window.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_window.h"
 #include "image/qz_image.h"
@@ -116,6 +117,10 @@ void Qz__ShowOptionsAgain(Qz_ImageBase* base, Qz_Image* layer) {
   Qz_Object* mode = layer->chosenMode ? layer->chosenMode : layer->mode;
   if (mode) Qz_DoMethod(mode, kQzModeActiveImageChanged, layer);
 }
+
+// The main window, below the panels, gets its panel layout through this.
+[[maybe_unused]] const bool kLoaderInstalled =
+    (qz::app::setPanelLayoutLoader([] { return Qz_LoadPluginLayout(kPluginLayoutPath); }), true);
 
 }  // namespace
 
