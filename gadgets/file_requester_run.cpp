@@ -30,8 +30,8 @@ constexpr auto kStartLimit = std::chrono::seconds(5);
 std::atomic<thumbs::ThumbnailImageService*> gInstalledImages{nullptr};
 std::atomic<thumbs::ThumbnailImageService*> gInjectedImages{nullptr};
 
-// The service a test handed in, else the image model's; none before the
-// image model has installed one, and then folders list without thumbnails.
+// The service a test handed in, else the image model's; without either,
+// folders are listed without thumbnails.
 thumbs::ThumbnailImageService* Qz__Images() {
   thumbs::ThumbnailImageService* injected = gInjectedImages.load();
   return injected ? injected : gInstalledImages.load();

@@ -96,8 +96,8 @@ class ThumbnailImageService;
 }
 namespace filereq {
 // The image service the requesters' thumbnails go through, installed by the
-// image model when its image base opens; until then folders are listed
-// without thumbnails.
+// image model, above the toolkit, as the library loads; without one folders
+// are listed without thumbnails.
 QZ_EXPORT void installThumbnailImageService(thumbs::ThumbnailImageService* images);
 // Tests hand the requesters another image service; NULL: the installed one.
 QZ_EXPORT void setThumbnailImageService(thumbs::ThumbnailImageService* images);

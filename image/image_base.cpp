@@ -5,10 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gadgets/qz_file_requester.h"
 #include "image/image_internal.h"
 #include "image/image_text.h"
-#include "image/image_thumbnail_service.h"
 #include "image/library_hooks.h"
 #include "image/qz_image.h"
 
@@ -122,9 +120,8 @@ QZ_EXPORT Qz_ImageBase* Qz_InitImageBase(void) {
     base.globalData->hooks.resolveTarget = Qz__ResolveActiveTarget;
     base.globalData->hooks.mainWindowObject = Qz__MainWindowObject;
   }
-  // The file requesters and the image-file library, below the image model,
-  // reach it through what it installs here.
-  qz::filereq::installThumbnailImageService(&qz::thumbs::imageThumbnailService());
+  // The image-file library, below the image model, reaches it through what
+  // it installs here.
   qz::image::installLibraryHooks();
 
   base.penBlock = static_cast<uint8_t*>(std::calloc(1, 32));

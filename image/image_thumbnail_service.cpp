@@ -1,9 +1,10 @@
 // The thumbnail pass's pictures as plain images of the image model: loaded
 // without a document or a thread and without any requester, scaled in
 // place, saved through the JPEG format class; fitted into the thumbnail
-// size the preferences set.
-#include "image/image_thumbnail_service.h"
-
+// size the preferences set. The file requesters, below the image model, are
+// handed this service as the library loads.
+#include "gadgets/qz_file_requester.h"
+#include "gadgets/thumbnail_pass.h"
 #include "image/image_shell.h"
 #include "image/qz_scaling.h"
 #include "qzio/qzio.h"
@@ -75,11 +76,9 @@ class ImageThumbnailService final : public ThumbnailImageService {
   }
 };
 
-}  // namespace
+ImageThumbnailService gService;
+[[maybe_unused]] const bool kInstalled = (filereq::installThumbnailImageService(&gService), true);
 
-ThumbnailImageService& imageThumbnailService() {
-  static ImageThumbnailService service;
-  return service;
-}
+}  // namespace
 
 }  // namespace qz::thumbs
