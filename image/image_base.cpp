@@ -7,7 +7,6 @@
 
 #include "image/image_internal.h"
 #include "image/image_text.h"
-#include "image/library_hooks.h"
 #include "image/qz_image.h"
 
 namespace {
@@ -120,9 +119,6 @@ QZ_EXPORT Qz_ImageBase* Qz_InitImageBase(void) {
     base.globalData->hooks.resolveTarget = Qz__ResolveActiveTarget;
     base.globalData->hooks.mainWindowObject = Qz__MainWindowObject;
   }
-  // The image-file library, below the image model, reaches it through what
-  // it installs here.
-  qz::image::installLibraryHooks();
 
   base.penBlock = static_cast<uint8_t*>(std::calloc(1, 32));
   if (base.penBlock) {

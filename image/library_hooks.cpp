@@ -1,8 +1,7 @@
 // What the image-file library reads of the image model above it: the main
 // window its boxes stand over, the thumbnail limits, the mask of a saved
 // image, and a document with all its layers as the native format stores it.
-#include "image/library_hooks.h"
-
+// Installed as the library loads.
 #include <cstring>
 
 #include "image/qz_image.h"
@@ -126,15 +125,18 @@ bool describeDocument(Qz_Image* doc, SourceDocument* out) {
   return true;
 }
 
-}  // namespace
-
-void installLibraryHooks() {
+bool install() {
   qzio::ProgramHooks hooks;
   hooks.mainWindow = mainWindow;
   hooks.thumbnailLimits = thumbnailLimits;
   hooks.maskByteAt = maskByteAt;
   hooks.describeDocument = describeDocument;
   qzio::SetProgramHooks(&hooks);
+  return true;
 }
+
+[[maybe_unused]] const bool kInstalled = install();
+
+}  // namespace
 
 }  // namespace qz::image

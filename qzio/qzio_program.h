@@ -1,8 +1,8 @@
 // What the image-file library reads of the program's image model, which
-// stands above it: the image base fills this in when it opens. Until then
-// message boxes stand over no window, thumbnails keep the library's limits,
-// a buffer made from the program's image carries no mask, and the native
-// format saves such a buffer from its own pixels.
+// stands above it: the image model fills this in as the program's library
+// loads. Without it message boxes stand over no window, thumbnails keep the
+// library's limits, a buffer made from the program's image carries no mask,
+// and the native format saves such a buffer from its own pixels.
 #pragma once
 
 #include <cstdint>
