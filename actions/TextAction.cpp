@@ -12,9 +12,9 @@
 #include "actions/text_editing.h"
 #include "actions/text_font_cache.h"
 #include "gadgets/qz_input_event.h"
+#include "image/view_outline.h"
 #include "platform/clipboard.h"
 #include "platform/windows.h"
-#include "tools/box_preview.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ void Qz__SetText(Qz_Object* self, TextData* t, const char* utf8) {
 void Qz__ToggleCaret(Qz_Image* layer, TextData* t) {
   Qz_Image* document = owningDocument(layer);
   const int32_t dx = layer->placement.layerX, dy = layer->placement.layerY;
-  qz::tools::drawBoxPreview(document, dx + t->caretX, dy + t->caretY, dx + t->caretX + 1,
+  qz::drawBoxPreview(document, dx + t->caretX, dy + t->caretY, dx + t->caretX + 1,
                             dy + t->caretY + t->caretHeight - 1);
   t->caretShown = !t->caretShown;
 }

@@ -66,6 +66,12 @@ QZ_EXPORT int32_t Qz__SetImageViewWidthHeight(Qz_Object* view, int32_t width, in
 QZ_EXPORT void Qz__SettleImage(Qz_Image* image);
 // Blocks until the view's redraw thread has drawn everything marked so far.
 QZ_EXPORT void Qz__SettleImageView(Qz_Object* view);
+// What stands above the view and marks the picture (the tools' handles of
+// the action being edited) installs how it is drawn over the document's view
+// after each redraw of its pixels, into rp inside the view's box; none draws nothing.
+typedef void (*Qz_ViewOverlayDrawer)(Qz_Image* document, RastPort* rp, int32_t left, int32_t top,
+                                     int32_t width, int32_t height);
+QZ_EXPORT void Qz__SetViewOverlayDrawer(Qz_ViewOverlayDrawer draw);
 // Stops the image's thread once what it runs now is done; what is still
 // queued to it is dropped, and later posts to the image fail.
 QZ_EXPORT void Qz__StopImageThread(Qz_Image* image);

@@ -2,17 +2,18 @@
 // window (or its own rast port) through one shared buffer, and the redraw
 // thread that draws what the document's change notices marked.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <new>
 #include <vector>
 
+#include "image/image_shell.h"
 #include "image/image_view_internal.h"
 #include "image/view_drawing.h"
 #include "objects/object_services.h"
 #include "objects/qz_root.h"
 #include "platform/graphics.h"
-#include "tools/handle_overlay.h"
 
 namespace qz::view {
 namespace {
@@ -23,6 +24,7 @@ constexpr int32_t kBandRows = 256;
 
 SignalSemaphore gRedrawSemaphore;
 std::once_flag gRedrawOnce;
+std::atomic<Qz_ViewOverlayDrawer> gOverlayDrawer{nullptr};
 
 int32_t scaleDown(int64_t c, int64_t num, int64_t den) { return den ? int32_t(c * num / den) : 0; }
 // c * num / den rounded up, for c >= 0.
@@ -153,7 +155,8 @@ void redrawView(Qz_Object* object, int32_t x0, int32_t y0, int32_t x1, int32_t y
         // so erasing it later gives back the picture, not stale inverted pixels.
         if (view->outline.shown) drawOutline(info->rastPort, view->outline);
         drawRect(view, shownPart(info->rastPort, box), buffer, bytesPerRow, x0, y0, x1, y1);
-        qz::tools::drawHandles(image, info->rastPort, box->left, box->top, box->width, box->height);
+        if (Qz_ViewOverlayDrawer overlay = gOverlayDrawer.load())
+          overlay(image, info->rastPort, box->left, box->top, box->width, box->height);
         if (view->outline.shown) drawOutline(info->rastPort, view->outline);
       } else {
         drawRect(view, {&view->rastPort, view->left, view->top, view->zoomWidth, view->zoomHeight},
@@ -234,3 +237,7 @@ void requestFullRedraw(Qz_ImageView* view) {
 }
 
 }  // namespace qz::view
+
+QZ_EXTERN_C_BEGIN
+QZ_EXPORT void Qz__SetViewOverlayDrawer(Qz_ViewOverlayDrawer draw) { qz::view::gOverlayDrawer.store(draw); }
+QZ_EXTERN_C_END

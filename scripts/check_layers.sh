@@ -27,16 +27,12 @@ floors=(
 
 # Upward includes still to be mended: "file folder-it-includes".
 allowed="
-# The text step draws the text tool's box.
-actions/TextAction.cpp tools
-# Documents record undo steps; the picture view draws the tools' handles;
-# a mode replaced on a layer goes into the keeping of the undo step that chose it.
+# Documents record undo steps; a mode replaced on a layer goes into the keeping of the undo step that chose it.
 image/compositor.cpp actions
 image/image_alloc.cpp actions
 image/image_load_save.cpp actions
 image/image_messages.cpp actions
 image/image_shell.h actions
-image/image_view_redraw.cpp tools
 image/layer_commands.cpp actions
 image/layer_list.cpp actions
 image/scaling.cpp actions

@@ -10,13 +10,13 @@
 #include "gadgets/qz_widgets.h"
 #include "image/qz_image.h"
 #include "image/qz_mode_protocol.h"
+#include "image/view_outline.h"
 #include "objects/catalogue.h"
 #include "objects/draw/qz_draw.h"
 #include "objects/qz_class_kit.h"
 #include "objects/qz_notify.h"
 #include "platform/windows.h"
 #include "tools/qz_root_tool.h"
-#include "tools/rubber_band.h"
 #include "tools/tool_button.h"
 
 namespace {
@@ -88,7 +88,7 @@ QzWord Qz__Typed(CloneToolObject* t, uint32_t id, QzWord value) {
 // ---- the offset drag ----------------------------------------------------------------------
 
 void Qz__Band(CloneToolObject* t, Qz_Image* image, Qz_Image* layer) {
-  qz::tools::drawLayerBands(image, layer, {t->startX, t->startY, t->startX + t->dx, t->startY + t->dy});
+  qz::drawLayerBands(image, layer, {t->startX, t->startY, t->startX + t->dx, t->startY + t->dy});
 }
 
 void Qz__Release(CloneToolObject* t, Qz_Image* image, Qz_Image* layer) {

@@ -9,12 +9,12 @@
 #include "actions/action_internal.h"
 #include "gadgets/qz_input_event.h"
 #include "gadgets/qz_widgets.h"
+#include "image/view_outline.h"
 #include "media/qz_root_media.h"
 #include "objects/qz_class_kit.h"
 #include "platform/graphics.h"
 #include "platform/windows.h"
 #include "tools/qz_root_tool.h"
-#include "tools/rubber_band.h"
 #include "tools/tool_button.h"
 
 namespace {
@@ -59,7 +59,7 @@ Qz_Object* Qz__CurrentAction(Qz_DrawToolObject* t, Qz_Image* image) {
 
 // From the last point to the new one, under the view's drawing lock.
 void Qz__RubberBand(Qz_DrawToolObject* t, Qz_Image* image, Qz_Image* layer) {
-  qz::tools::drawLayerBands(image, layer, {t->lastX, t->lastY, t->newX, t->newY});
+  qz::drawLayerBands(image, layer, {t->lastX, t->lastY, t->newX, t->newY});
 }
 
 // ---- input ---------------------------------------------------------------------------

@@ -19,11 +19,11 @@
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_widgets.h"
 #include "host/fonts/text_face.h"
+#include "image/view_outline.h"
 #include "objects/catalogue.h"
 #include "objects/qz_linked_list.h"
 #include "objects/qz_notify.h"
 #include "platform/windows.h"
-#include "tools/box_preview.h"
 #include "tools/box_tool.h"
 #include "tools/handle_overlay.h"
 #include "tools/point_action_edit.h"
@@ -98,7 +98,7 @@ void Qz__Preview(TextToolObject* t, Qz_Image* image) {
   Qz_Image* layer = image->activeLayer;
   const int32_t dx = layer ? layer->placement.layerX : 0, dy = layer ? layer->placement.layerY : 0;
   const int32_t x0 = t->startX + dx, y0 = t->startY + dy;
-  drawBoxPreview(image, std::min(x0, x0 + t->width), std::min(y0, y0 + t->height), std::max(x0, x0 + t->width),
+  qz::drawBoxPreview(image, std::min(x0, x0 + t->width), std::min(y0, y0 + t->height), std::max(x0, x0 + t->width),
                  std::max(y0, y0 + t->height));
 }
 

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "actions/qz_actions.h"
+#include "image/view_outline.h"
 #include "media/stroke_curve.h"
 #include "objects/qz_root.h"
 #include "platform/windows.h"
-#include "tools/rubber_band.h"
 #include "tools/shape_action.h"
 
 namespace qz::tools {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actions/action_internal.h"
+#include "image/image_shell.h"
 #include "objects/object_services.h"
 #include "platform/graphics.h"
 #include "tools/point_action_edit.h"
@@ -159,5 +160,12 @@ void drawHandles(Qz_Image* document, RastPort* rp, int32_t left, int32_t top, in
   }
   SetABPenDrMd(rp, savedPen, rp->BgPen, savedMode);
 }
+
+namespace {
+
+// The picture view, below the tools, draws the handles through this.
+[[maybe_unused]] const bool kDrawerInstalled = (Qz__SetViewOverlayDrawer(drawHandles), true);
+
+}  // namespace
 
 }  // namespace qz::tools

@@ -1,8 +1,8 @@
 #include "tools/polygon_clicks.h"
 
+#include "image/view_outline.h"
 #include "objects/qz_root.h"
 #include "platform/windows.h"
-#include "tools/rubber_band.h"
 #include "tools/shape_action.h"
 
 namespace qz::tools {

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "actions/qz_actions.h"
+#include "image/view_outline.h"
 #include "objects/object_services.h"
 #include "objects/qz_draw_info.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
 #include "platform/windows.h"
-#include "tools/rubber_band.h"
 #include "tools/shape_action.h"
 
 namespace qz::tools {

@@ -13,6 +13,7 @@
 #include "gadgets/qz_input_event.h"
 #include "gadgets/qz_widgets.h"
 #include "image/qz_image.h"
+#include "image/view_outline.h"
 #include "media/qz_root_media.h"
 #include "objects/qz_class_record.h"
 #include "objects/qz_linked_list.h"
@@ -20,7 +21,6 @@
 #include "platform/windows.h"
 #include "raster/canvas.h"
 #include "tools/qz_root_tool.h"
-#include "tools/rubber_band.h"
 #include "tools/tool_fixture.h"
 
 namespace {
@@ -290,12 +290,12 @@ TEST(RubberBand, DrawnTwiceLeavesTheBufferAsItWas) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 24; ++x) cv.buffer.at(x, y) = uint32_t(x * 10 + y * 3) << 8 | uint32_t(x ^ y);
   const std::vector<uint32_t> before = Pixels(cv);
-  const qz::tools::BandBox box{2, 2, 20, 13};
+  const qz::BandBox box{2, 2, 20, 13};
   struct Line {
     int32_t x0, y0, x1, y1;
   } lines[] = {{3, 3, 18, 11}, {5, 5, 5, 12}, {0, 0, 30, 30}, {7, 7, 7, 7}, {19, 4, 3, 4}};
   for (const Line& l : lines) {
-    qz::tools::drawRubberBand(&cv.rp, box, l.x0, l.y0, l.x1, l.y1);
+    qz::drawRubberBand(&cv.rp, box, l.x0, l.y0, l.x1, l.y1);
     const std::vector<uint32_t> shown = Pixels(cv);
     EXPECT_NE(shown, before);
     for (int y = 0; y < 16; ++y) {
@@ -306,11 +306,11 @@ TEST(RubberBand, DrawnTwiceLeavesTheBufferAsItWas) {
         }
       }
     }
-    qz::tools::drawRubberBand(&cv.rp, box, l.x0, l.y0, l.x1, l.y1);
+    qz::drawRubberBand(&cv.rp, box, l.x0, l.y0, l.x1, l.y1);
     EXPECT_EQ(Pixels(cv), before);
   }
   // The end pixel is part of the band.
-  qz::tools::drawRubberBand(&cv.rp, box, 3, 3, 18, 11);
+  qz::drawRubberBand(&cv.rp, box, 3, 3, 18, 11);
   EXPECT_NE(cv.at(18, 11), before[11 * 24 + 18]);
 }
 
