@@ -18,6 +18,7 @@
 #include "image/qz_image.h"
 #include "image/qz_mirror.h"
 #include "image/qz_scaling.h"
+#include "image/qz_undo_list.h"
 #include "image/unsaved_changes.h"
 #include "objects/async_methods.h"
 #include "objects/catalogue.h"

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "actions/qz_actions.h"
 #include "image/compositor_internal.h"
 #include "image/compositor_kernels.h"
 #include "image/compositor_pass.h"
 #include "image/image_internal.h"
 #include "image/qz_compositor.h"
+#include "image/qz_undo_list.h"
 #include "image/strip_pool.h"
 
 namespace qz {

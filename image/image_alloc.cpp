@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "actions/qz_actions.h"
 #include "image/image_internal.h"
 #include "image/image_text.h"
+#include "image/qz_undo_list.h"
 
 namespace qz {
 namespace {

@@ -9,12 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "actions/qz_actions.h"
 #include "image/file_choice.h"
 #include "image/image_internal.h"
-#include "image/image_text.h"
 #include "image/image_shell.h"
+#include "image/image_text.h"
 #include "image/plane_rows_copy.h"
+#include "image/qz_action_protocol.h"
+#include "image/qz_undo_list.h"
 #include "image/unsaved_changes.h"
 #include "objects/object_text.h"
 #include "objects/qz_root.h"

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "actions/qz_actions.h"
 #include "image/app_commands.h"
 #include "image/compositor_internal.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/qz_tool_protocol.h"
+#include "image/qz_undo_list.h"
 #include "image/unsaved_changes.h"
 #include "image/view_drawing.h"
 #include "objects/async_methods.h"

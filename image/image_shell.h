@@ -7,7 +7,6 @@
 
 #include "image/qz_image.h"
 #include "qzio/qzio.h"
-#include "actions/qz_actions.h"
 #include "image/qz_compositor.h"
 
 // Load and save flags (the library's own bits pass through).

@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "actions/qz_actions.h"
 #include "image/image_internal.h"
 #include "image/image_text.h"
 #include "image/layer_messages.h"
+#include "image/qz_action_protocol.h"
+#include "image/qz_undo_list.h"
 #include "objects/qz_linked_list.h"
 
 namespace qz {

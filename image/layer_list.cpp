@@ -4,11 +4,12 @@
 // a file, and deleting a layer through an undoable action.
 #include <cstring>
 
-#include "actions/qz_actions.h"
 #include "image/image_internal.h"
-#include "image/unsaved_changes.h"
 #include "image/image_shell.h"
 #include "image/layer_messages.h"
+#include "image/qz_action_protocol.h"
+#include "image/qz_undo_list.h"
+#include "image/unsaved_changes.h"
 #include "objects/qz_linked_list.h"
 #include "objects/qz_notify.h"
 

@@ -7,12 +7,13 @@
 #include <new>
 #include <vector>
 
-#include "actions/qz_actions.h"
 #include "image/image_internal.h"
-#include "objects/catalogue.h"
 #include "image/progress_display.h"
+#include "image/qz_action_protocol.h"
 #include "image/qz_scaling.h"
+#include "image/qz_undo_list.h"
 #include "image/resize_planes.h"
+#include "objects/catalogue.h"
 
 namespace {
 

@@ -107,7 +107,7 @@ QzWord Qz__Input(ButtonToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
   if (!image || !e) return kToolInputDone;
   const QzWord result = Qz__Event(t, image, e);
   // The handle editor shows the handles itself, also while they are dragged.
-  if (result != 0) showHandles(qz::actions::owningDocument(image), Qz__SelectedButton(image));
+  if (result != 0) showHandles(qz::undo::owningDocument(image), Qz__SelectedButton(image));
   return result;
 }
 
@@ -128,7 +128,7 @@ void Qz__PanelEvent(QzWord userData, Qz_Object* source, uint32_t, const QzWord* 
   if (Qz_Object* action = Qz__SelectedButton(image)) {
     if (which < 4) editBox(action, t->drag.box, which, int32_t(value[0]));
     if (which == kReadEdits) readBox(t->edits, t->drag.box);
-    showHandles(qz::actions::owningDocument(image), action);
+    showHandles(qz::undo::owningDocument(image), action);
   }
   Qz_UnlockImageA(image, kQzLockRead, nullptr);
 }

@@ -86,7 +86,7 @@ QzWord Qz__Input(CropToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
   if (!image || !e) return kToolInputDone;
   const QzWord result = Qz__Event(t, image, e);
   // The handle editor shows the handles itself, also while they are dragged.
-  if (result != 0) showHandles(qz::actions::owningDocument(image), Qz__PendingCrop(image));
+  if (result != 0) showHandles(qz::undo::owningDocument(image), Qz__PendingCrop(image));
   return result;
 }
 
@@ -119,7 +119,7 @@ void Qz__PanelEvent(QzWord userData, Qz_Object* source, uint32_t, const QzWord* 
   Qz_Object* crop = Qz__PendingCrop(image);
   if (which <= kHeightEdit) editBox(crop, t->drag.box, which, int32_t(value[0]));
   if (which == kCropButton) Qz__Commit(t, image, crop);
-  showHandles(qz::actions::owningDocument(image), Qz__PendingCrop(image));
+  showHandles(qz::undo::owningDocument(image), Qz__PendingCrop(image));
   Qz_UnlockImageA(image, kQzLockRead, nullptr);
 }
 

@@ -50,8 +50,8 @@ Qz_Object* Qz__Outer(Qz_DrawToolObject* t) { return Qz_GetTopMostObject(&t->head
 // The stroke's action when it is still the newest RootAction of the list.
 Qz_Object* Qz__CurrentAction(Qz_DrawToolObject* t, Qz_Image* image) {
   Qz_Object* list = Qz_GetUndoList(image);
-  Qz_Object* newest = list ? qz::actions::listFirst(list) : nullptr;
-  if (!newest || newest != t->strokeAction || qz::actions::classIdOf(newest) != kRootActionClassId) return nullptr;
+  Qz_Object* newest = list ? qz::undo::listFirst(list) : nullptr;
+  if (!newest || newest != t->strokeAction || qz::undo::classIdOf(newest) != kRootActionClassId) return nullptr;
   return newest;
 }
 

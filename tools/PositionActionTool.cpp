@@ -23,8 +23,8 @@ namespace {
 using namespace qz::tools;
 
 const char* const kPictures[] = {"Data/Images/ToolBar/PositionAction"};
-using qz::actions::classIdOf;
-using qz::actions::layerOf;
+using qz::undo::classIdOf;
+using qz::undo::layerOf;
 
 constexpr uint32_t kPanelTitle = 239, kXLabel = 7, kYLabel = 8;  // catalogue: "Position", "X:", "Y:"
 
@@ -76,7 +76,7 @@ int32_t Qz__HandleSize(Qz_Image* image, Qz_Object* action) {
 // The selected action, kept only when it belongs to the active layer.
 Qz_Object* Qz__Current(Qz_Image* image) {
   Qz_Object* action = selectedAction(image);
-  Qz_Image* document = qz::actions::owningDocument(image);
+  Qz_Image* document = qz::undo::owningDocument(image);
   if (!action || !document || layerOf(action) != document->activeLayer) return nullptr;
   return action;
 }
@@ -106,10 +106,10 @@ void Qz__MoveBy(HandleEditorObject* t, Qz_Object* action, int32_t dx, int32_t dy
 // of this layer: the first action whose box, widened by the handle size,
 // holds the pointer.
 Qz_Object* Qz__ActionAt(HandleEditorObject* t, Qz_Image* image, const Qz_InputEvent* e) {
-  Qz_Image* document = qz::actions::owningDocument(image);
+  Qz_Image* document = qz::undo::owningDocument(image);
   Qz_Object* list = Qz_GetUndoList(document);
-  for (Qz_Object* entry = list ? qz::actions::listFirst(list) : nullptr; entry;
-       entry = qz::actions::listOlder(list, entry)) {
+  for (Qz_Object* entry = list ? qz::undo::listFirst(list) : nullptr; entry;
+       entry = qz::undo::listOlder(list, entry)) {
     const uint32_t classId = classIdOf(entry);
     if (classId == kImageActionClassId) break;  // also every collapse
     const bool ofLayer = layerOf(entry) == document->activeLayer;
@@ -177,7 +177,7 @@ QzWord Qz__Follow(HandleEditorObject* t, Qz_Image* image, Qz_Object* action, con
   const HandlePoint p = Qz__Pointer(image, action, e);
   const HandleHit whole{HandleKind::Inside, 0};
   const HandleHit& hit = t->grabbed.kind == HandleKind::Inside ? whole : t->grabbed;
-  showHandlePoints(qz::actions::owningDocument(image), action,
+  showHandlePoints(qz::undo::owningDocument(image), action,
                    dragHandle(t->original, Qz__FourCorner(action), hit, p.x - t->pressX, p.y - t->pressY));
   return kToolInputDone;
 }
@@ -225,7 +225,7 @@ QzWord Qz__Event(HandleEditorObject* t, Qz_Image* image, Qz_Object* action, cons
 QzWord Qz__Input(HandleEditorObject* t, Qz_Image* image, const Qz_InputEvent* e) {
   if (!image || !e) return kToolInputDone;
   const QzWord result = Qz__Event(t, image, Qz__Current(image), e);
-  if (!t->dragAction) showHandles(qz::actions::owningDocument(image), Qz__Current(image));
+  if (!t->dragAction) showHandles(qz::undo::owningDocument(image), Qz__Current(image));
   return result;
 }
 
@@ -242,7 +242,7 @@ void Qz__EditChanged(QzWord userData, Qz_Object* source, uint32_t, const QzWord*
       if (source == t->xEdit) Qz__MoveBy(t, action, typed - points[0].x, 0);
       if (source == t->yEdit) Qz__MoveBy(t, action, 0, typed - points[0].y);
     }
-    showHandles(qz::actions::owningDocument(image), action);
+    showHandles(qz::undo::owningDocument(image), action);
   }
   Qz_UnlockImageA(image, kQzLockRead, nullptr);
 }

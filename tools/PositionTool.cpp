@@ -73,8 +73,8 @@ Placement Qz__PlacementOf(const Qz_Image* layer, int32_t target) {
 // coordinate then amends that step instead of an older one of another kind.
 Qz_Object* Qz__NewestMove(Qz_Image* layer, int32_t target) {
   Qz_Object* list = Qz_GetUndoList(layer);
-  Qz_Object* newest = list ? qz::actions::listFirst(list) : nullptr;
-  if (!newest || qz::actions::classIdOf(newest) != kPositionActionClassId) return nullptr;
+  Qz_Object* newest = list ? qz::undo::listFirst(list) : nullptr;
+  if (!newest || qz::undo::classIdOf(newest) != kPositionActionClassId) return nullptr;
   if (Qz_DoMethod(newest, kActionGetLayer) != qz::toWord(layer)) return nullptr;
   return Qz_DoMethod(newest, kPositionActionGetKind) == QzWord(uint32_t(target)) ? newest : nullptr;
 }

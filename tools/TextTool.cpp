@@ -135,7 +135,7 @@ QzWord Qz__NewBox(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
   const int32_t x = Qz_ToolWindowToLayerX(layer, e->mouseX), y = Qz_ToolWindowToLayerY(layer, e->mouseY);
   if (e->cls == IDCMP_MOUSEBUTTONS && e->code == SELECTDOWN) {
     if (Qz_Object* old = Qz__SelectedText(image)) Qz_DoMethod(old, kRootDeselect);
-    showHandles(qz::actions::owningDocument(image), nullptr);
+    showHandles(qz::undo::owningDocument(image), nullptr);
     t->dragging = true, t->startX = x, t->startY = y, t->width = s, t->height = s;
     Qz__Preview(t, image);
     return kToolInputDone;
@@ -163,7 +163,7 @@ bool Qz__Inside(Qz_Object* action, Qz_Image* layer, const Qz_InputEvent* e) {
 QzWord Qz__EditBox(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
   Qz_Object* action = Qz__SelectedText(image);
   Qz_Image* layer = image->activeLayer;
-  if (!action || !layer || qz::actions::layerOf(action) != layer) {
+  if (!action || !layer || qz::undo::layerOf(action) != layer) {
     handToEditor(Qz__Outer(t), t->handleEditor, image, e);
     return 0;
   }
@@ -185,9 +185,9 @@ QzWord Qz__Input(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
   if (t->mode == kModeNew || t->dragging) return Qz__NewBox(t, image, e);
   const QzWord result = Qz__EditBox(t, image, e);
   if (e->cls != IDCMP_INTUITICKS && result != 0)
-    showHandles(qz::actions::owningDocument(image), Qz__SelectedText(image));
+    showHandles(qz::undo::owningDocument(image), Qz__SelectedText(image));
   // A tick draws what was typed: the box then shows whether it holds more than it shows.
-  if (e->cls == IDCMP_INTUITICKS) refreshHandles(qz::actions::owningDocument(image), Qz__SelectedText(image));
+  if (e->cls == IDCMP_INTUITICKS) refreshHandles(qz::undo::owningDocument(image), Qz__SelectedText(image));
   return result;
 }
 

@@ -91,7 +91,7 @@ QzWord Qz__Input(TransformToolObject* t, Qz_Image* image, const Qz_InputEvent* e
   if (!image || !e) return kToolInputDone;
   const QzWord result = Qz__Event(t, image, e);
   // The handle editor shows the handles itself, also while they are dragged.
-  if (result != 0) showHandles(qz::actions::owningDocument(image), Qz__PendingTransform(image, Qz__Outer(t)));
+  if (result != 0) showHandles(qz::undo::owningDocument(image), Qz__PendingTransform(image, Qz__Outer(t)));
   return result;
 }
 
@@ -124,7 +124,7 @@ void Qz__PanelEvent(QzWord userData, Qz_Object* source, uint32_t, const QzWord* 
   Qz_Object* action = Qz__PendingTransform(image, Qz__Outer(t));
   if (which <= kHeightEdit) editBox(action, t->drag.box, which, int32_t(value[0]));
   if (which == kApplyButton) Qz__Commit(t, image, action);
-  showHandles(qz::actions::owningDocument(image), Qz__PendingTransform(image, Qz__Outer(t)));
+  showHandles(qz::undo::owningDocument(image), Qz__PendingTransform(image, Qz__Outer(t)));
   Qz_UnlockImageA(image, kQzLockRead, nullptr);
 }
 

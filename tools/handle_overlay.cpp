@@ -35,7 +35,7 @@ Overlay Qz__OverlayOf(Qz_Object* action, std::span<const HandlePoint> points) {
   o.points.assign(points.begin(), points.end());
   o.fourCorner = (flags & kActionBoxHandles) != 0;
   o.leftOut = Qz_GetObjectClassID(action) == kTextActionClassId && Qz_DoMethod(action, kTextActionGetLeftOut) != 0;
-  Qz_Image* layer = qz::actions::layerOf(action);
+  Qz_Image* layer = qz::undo::layerOf(action);
   if (!(flags & kActionRestorePoint) && layer)
     for (HandlePoint& p : o.points) p.x += layer->placement.layerX, p.y += layer->placement.layerY;
   return o;

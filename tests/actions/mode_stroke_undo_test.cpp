@@ -91,7 +91,7 @@ class ModeStrokeUndoTest : public qztest::ActionTest {
   }
   static void Choose(Qz_Image* layer, const char* name) { Qz_DoMethod(&layer->object, kQzImageSetLayerMode, name); }
   static void Set(Qz_Image* layer, uint32_t setter, int32_t value) {
-    Qz_DoMethod(qz::actions::currentMode(layer), setter, uint32_t(value));
+    Qz_DoMethod(qz::undo::currentMode(layer), setter, uint32_t(value));
   }
 };
 
@@ -180,7 +180,7 @@ TEST_F(ModeStrokeUndoTest, EveryStepShowsWhatTheStepsDoneShowWhenMadeAfresh) {
       const History::Mode& current = h.modes[size_t(h.Current())];
       ASSERT_STREQ(CurrentName(layer), kModes[current.kind].name) << log;
       for (const auto& [setter, value] : current.settings)
-        ASSERT_EQ(int32_t(Qz_DoMethod(qz::actions::currentMode(layer), setter + 10)), value) << log;
+        ASSERT_EQ(int32_t(Qz_DoMethod(qz::undo::currentMode(layer), setter + 10)), value) << log;
       // The same steps, made afresh: the current mode with its settings, the strokes done.
       Qz_Image* fresh = Picture(2);
       Choose(Painted(fresh), kModes[current.kind].name);
@@ -206,7 +206,7 @@ TEST_F(ModeStrokeUndoTest, ARedoneStrokeIsPaintedWithTheModeItWasPaintedWith) {
   Stroke(layer, {{2, 2}, {20, 3}});
   Choose(layer, "Adjust");
   Set(layer, kQzAdjustSetHue, 59);
-  Qz_Object* adjust = qz::actions::currentMode(layer);
+  Qz_Object* adjust = qz::undo::currentMode(layer);
   const std::vector<uint8_t> beforeStroke = Shown(doc);
   Stroke(layer, {{3, 12}, {21, 10}});
   const std::vector<uint8_t> afterStroke = Shown(doc);
@@ -221,7 +221,7 @@ TEST_F(ModeStrokeUndoTest, ARedoneStrokeIsPaintedWithTheModeItWasPaintedWith) {
     SCOPED_TRACE(step.name);
     ASSERT_EQ(step.undo ? Qz_UndoImageAction(doc) : Qz_RedoImageAction(doc), 1u);
     EXPECT_EQ(Shown(doc), *step.shows);
-    EXPECT_EQ(qz::actions::currentMode(layer), adjust);
+    EXPECT_EQ(qz::undo::currentMode(layer), adjust);
     EXPECT_STREQ(CurrentName(layer), "Adjust");
     EXPECT_EQ(Qz_DoMethod(adjust, kQzAdjustGetHue), 59u);
   }
@@ -234,20 +234,20 @@ TEST_F(ModeStrokeUndoTest, UndoingAChoiceBringsBackTheModeBeforeItWithItsSetting
   Qz_Image* layer = Painted(doc);
   Choose(layer, "Adjust");
   Set(layer, kQzAdjustSetHue, 59);
-  Qz_Object* adjust = qz::actions::currentMode(layer);
+  Qz_Object* adjust = qz::undo::currentMode(layer);
   Stroke(layer, {{2, 2}, {20, 12}});
   const std::vector<uint8_t> withAdjust = Shown(doc);
   Choose(layer, "Solarize");
   Set(layer, kQzSolarizeSetThreshold, 186);
-  Qz_Object* solarize = qz::actions::currentMode(layer);
+  Qz_Object* solarize = qz::undo::currentMode(layer);
   const std::vector<uint8_t> withSolarize = Shown(doc);
   ASSERT_NE(withSolarize, withAdjust);
   ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
-  EXPECT_EQ(qz::actions::currentMode(layer), adjust);
+  EXPECT_EQ(qz::undo::currentMode(layer), adjust);
   EXPECT_EQ(Qz_DoMethod(adjust, kQzAdjustGetHue), 59u);
   EXPECT_EQ(Shown(doc), withAdjust);
   ASSERT_EQ(Qz_RedoImageAction(doc), 1u);
-  EXPECT_EQ(qz::actions::currentMode(layer), solarize);
+  EXPECT_EQ(qz::undo::currentMode(layer), solarize);
   EXPECT_EQ(Qz_DoMethod(solarize, kQzSolarizeGetThreshold), 186u);
   EXPECT_EQ(Shown(doc), withSolarize);
 }

@@ -42,7 +42,7 @@ class ButtonTest : public ::testing::Test {
   }
   Qz_Object* Button() {
     Qz_Object* a = selectedAction(d_.doc);
-    return qz::actions::classIdOf(a) == kFillImageActionClassId ? a : nullptr;
+    return qz::undo::classIdOf(a) == kFillImageActionClassId ? a : nullptr;
   }
   void Type(uint32_t which, int32_t value) {
     Qz_Object* edit = FindGadget(panel_, kStringEditClassId, which);
@@ -61,7 +61,7 @@ TEST_F(ButtonTest, EitherDragGivesTheSameButtonWithItsColourAndInsetMask) {
   Qz_Object* button = Button();
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(actionPoints(button), (Points{{10, 10}, {20, 10}, {20, 18}, {10, 18}}));
-  Qz_Image* layer = qz::actions::layerOf(button);
+  Qz_Image* layer = qz::undo::layerOf(button);
   ASSERT_NE(layer, nullptr);
   ASSERT_EQ(layer->type, kQzImageLayer);
   // Points 0 and 2 with both ends: 11 x 9 at (10, 10).
@@ -116,7 +116,7 @@ TEST_F(ButtonTest, MovingAndRepeatedSettingsDoNotRenderAgain) {
   Drag(tool_, d_.doc, 10, 10, 29, 19);
   Qz_Object* button = Button();
   ASSERT_NE(button, nullptr);
-  Qz_Image* layer = qz::actions::layerOf(button);
+  Qz_Image* layer = qz::undo::layerOf(button);
   const int renders = gRenders.load();
   Drag(tool_, d_.doc, 15, 15, 20, 18);  // inside: the handle editor moves it
   EXPECT_EQ(layer->placement.layerX, 15);
@@ -135,7 +135,7 @@ TEST_F(ButtonTest, PanelEditsMoveOrSizeTheSelectedButtonOnly) {
   Drag(tool_, d_.doc, 10, 10, 29, 19);
   Qz_Object* button = Button();
   ASSERT_NE(button, nullptr);
-  Qz_Image* layer = qz::actions::layerOf(button);
+  Qz_Image* layer = qz::undo::layerOf(button);
   Type(0, 14);  // a new x moves the whole button
   EXPECT_EQ(actionPoints(button), (Points{{14, 10}, {34, 10}, {34, 20}, {14, 20}}));
   EXPECT_EQ(layer->placement.layerX, 14);
@@ -148,7 +148,7 @@ TEST_F(ButtonTest, PanelEditsMoveOrSizeTheSelectedButtonOnly) {
 
 TEST_F(ButtonTest, OneUndoHidesTheButtonAndRedoShowsIt) {
   Drag(tool_, d_.doc, 10, 10, 29, 19);
-  Qz_Image* layer = qz::actions::layerOf(Button());
+  Qz_Image* layer = qz::undo::layerOf(Button());
   ASSERT_EQ(Qz_UndoImageAction(d_.doc), 1u);
   EXPECT_EQ(layer->visible, 0);
   ASSERT_EQ(Qz_RedoImageAction(d_.doc), 1u);

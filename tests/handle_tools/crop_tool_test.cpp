@@ -148,7 +148,7 @@ TEST_F(CropToolTest, ChoosingAnotherToolRemovesOnlyPendingCropsOfEveryImage) {
   EXPECT_EQ(Pending(other), nullptr);
   EXPECT_EQ(d_.Steps(), steps - 1);
   EXPECT_EQ(other.Steps(), otherSteps - 1);
-  EXPECT_EQ(qz::actions::classIdOf(d_.Newest()), kCropActionClassId);  // the committed one stays
+  EXPECT_EQ(qz::undo::classIdOf(d_.Newest()), kCropActionClassId);  // the committed one stays
   EXPECT_EQ(d_.doc->width, 10);
   other.Close();
 }

@@ -103,7 +103,7 @@ struct Document {
     return out;
   }
   Qz_Object* UndoList() const { return Qz_GetUndoList(doc); }
-  Qz_Object* Newest() const { return qz::actions::listFirst(UndoList()); }
+  Qz_Object* Newest() const { return qz::undo::listFirst(UndoList()); }
   uint32_t Steps() const { return uint32_t(Qz_DoMethod(UndoList(), kLinkedListCount)); }
 };
 
@@ -124,8 +124,8 @@ using Points = std::vector<qz::tools::HandlePoint>;
 // The gadget of a panel with that class and user data, searched depth first.
 inline Qz_Object* FindGadget(Qz_Object* group, uint32_t classId, uint32_t userData) {
   if (!group) return nullptr;
-  if (qz::actions::classIdOf(group) == classId && Qz_DoMethod(group, kRootGetUserData) == userData) return group;
-  for (Qz_Object* child = qz::actions::listFirst(group); child; child = qz::actions::listOlder(group, child))
+  if (qz::undo::classIdOf(group) == classId && Qz_DoMethod(group, kRootGetUserData) == userData) return group;
+  for (Qz_Object* child = qz::undo::listFirst(group); child; child = qz::undo::listOlder(group, child))
     if (Qz_Object* found = FindGadget(child, classId, userData)) return found;
   return nullptr;
 }

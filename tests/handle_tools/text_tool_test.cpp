@@ -61,7 +61,7 @@ class TextToolTest : public ::testing::Test {
     Qz_Object* sizes = FindGadget(panel_, kPopUpClassId, 3);
     ASSERT_NE(sizes, nullptr);
     Qz_DoMethod(sizes, kPopUpChildrenInPopUp, 1u);
-    Qz_Object* item = FindGadget(qz::actions::listFirst(sizes), kMenuItemClassId, size);
+    Qz_Object* item = FindGadget(qz::undo::listFirst(sizes), kMenuItemClassId, size);
     Qz_DoMethod(sizes, kPopUpChildrenInPopUp, 0u);
     ASSERT_NE(item, nullptr);
     ASSERT_STREQ(reinterpret_cast<const char*>(Qz_DoMethod(item, kMenuItemGetText)), std::to_string(size).c_str());

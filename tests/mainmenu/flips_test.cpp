@@ -12,6 +12,7 @@
 #include "app/menu_commands.h"
 #include "image/image_shell.h"
 #include "image/qz_scaling.h"
+#include "image/qz_undo_list.h"
 #include "main_menu_env.h"
 #include "platform/menu_bar.h"
 #include "support/pattern_ppm.h"

@@ -10,6 +10,7 @@
 #include "host/headless/headless_host.h"
 #include "image/app_commands.h"
 #include "image/qz_image.h"
+#include "image/qz_undo_list.h"
 #include "media/qz_root_media.h"
 #include "platform/windows.h"
 #include "view_fixture.h"

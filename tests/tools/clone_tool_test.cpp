@@ -190,7 +190,7 @@ TEST_F(CloneToolTest, StrokesWithoutControlArePaintedByTheFreehandTool) {
   const auto strokes = [&] {
     uint32_t n = 0;
     Qz_Object* list = Qz_GetUndoList(doc_);
-    for (Qz_Object* a = qz::actions::listFirst(list); a; a = qz::actions::listOlder(list, a))
+    for (Qz_Object* a = qz::undo::listFirst(list); a; a = qz::undo::listOlder(list, a))
       n += Qz_DoMethod(a, kActionGetTool) == qz::toWord(drawTool_) ? 1 : 0;
     return n;
   };

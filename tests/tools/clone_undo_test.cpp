@@ -151,7 +151,7 @@ TEST_F(CloneUndoTest, EveryCloneStrokeIsOneStepThatUndoesExactly) {
       const uint32_t length = ListLength();
       Stroke(at(qz::test::kWidth), at(qz::test::kHeight), at(qz::test::kWidth), at(qz::test::kHeight));
       Qz_Object* stroke = Newest();
-      ASSERT_EQ(qz::actions::classIdOf(stroke), kRootActionClassId) << log;
+      ASSERT_EQ(qz::undo::classIdOf(stroke), kRootActionClassId) << log;
       ASSERT_GT(ListLength(), length) << log;
       const std::vector<uint8_t> after = Shown();
       ASSERT_EQ(Qz_UndoImageAction(doc_), 1u) << log;

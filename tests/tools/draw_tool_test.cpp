@@ -124,7 +124,7 @@ class DrawToolTest : public qz::test::ToolFixture {
   static std::vector<Point> Points(Qz_Object* action) {
     std::vector<Point> out;
     auto* list = reinterpret_cast<Qz_Object*>(Qz_DoMethod(action, kActionGetPoints));
-    for (Qz_Object* p = list ? qz::actions::listFirst(list) : nullptr; p; p = qz::actions::listOlder(list, p))
+    for (Qz_Object* p = list ? qz::undo::listFirst(list) : nullptr; p; p = qz::undo::listOlder(list, p))
       out.push_back({int32_t(Qz_DoMethod(p, kActionGetX)), int32_t(Qz_DoMethod(p, kActionGetY))});
     return out;
   }
@@ -137,11 +137,11 @@ TEST_F(DrawToolTest, AMouseStrokeRecordsItsPointsAndEndsTheMediaStroke) {
   EXPECT_EQ(Move(14, 11), kToolInputDone);
   EXPECT_EQ(Release(14, 11), kToolInputDone);
   Qz_Object* action = Newest();
-  ASSERT_EQ(qz::actions::classIdOf(action), kRootActionClassId);
+  ASSERT_EQ(qz::undo::classIdOf(action), kRootActionClassId);
   EXPECT_EQ(Qz_DoMethod(action, kActionGetQualifier), 1u);
   EXPECT_EQ(Qz_DoMethod(action, kActionGetTool), qz::toWord(tool_));
   EXPECT_EQ(Qz_DoMethod(action, kActionGetFlags), uint32_t(kDrawFreehand));
-  EXPECT_EQ(qz::actions::layerOf(action), layer_);
+  EXPECT_EQ(qz::undo::layerOf(action), layer_);
   // The press is repeated as the first move, so the first segment is a dab.
   EXPECT_EQ(Points(action), (std::vector<Point>{{10, 10}, {10, 10}, {12, 10}, {14, 11}}));
   const std::vector<Message> expected = {{kStrokeLine, 1, {10, 10, 10, 10}},
@@ -269,7 +269,7 @@ TEST_F(DrawToolTest, TabletMovesAreNotRepeatedByTheMouse) {
   Release(8, 5);
   EXPECT_EQ(Points(Newest()), (std::vector<Point>{{4, 4}, {4, 4}, {6, 4}, {8, 5}}));
   auto* list = reinterpret_cast<Qz_Object*>(Qz_DoMethod(Newest(), kActionGetPoints));
-  EXPECT_EQ(Qz_DoMethod(qz::actions::listLast(list), kPointGetPressure), 100u);
+  EXPECT_EQ(Qz_DoMethod(qz::undo::listLast(list), kPointGetPressure), 100u);
   // A mouse-only stroke now: every move counts again, and the press is no point.
   Press(1, 1);
   Move(2, 1);

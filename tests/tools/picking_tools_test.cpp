@@ -144,7 +144,7 @@ TEST_F(PositionToolTest, WithLiveUpdateTheLayerFollowsEveryMoveWithoutItOnlyTheR
     EXPECT_EQ(LayerAt(), (Place{start.first + 5, start.second + 5}));
     EXPECT_EQ(Fields(), LayerAt());
     ASSERT_EQ(ListLength(), before + 1);
-    EXPECT_EQ(qz::actions::classIdOf(Newest()), kPositionActionClassId);
+    EXPECT_EQ(qz::undo::classIdOf(Newest()), kPositionActionClassId);
   }
   ASSERT_EQ(Qz_UndoImageAction(doc_), 1u);
   EXPECT_EQ(LayerAt(), (Place{5, 5}));

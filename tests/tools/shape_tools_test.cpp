@@ -145,7 +145,7 @@ TEST_F(ShapeToolTest, EachFillClickIsOneFloodFillWithTheToolsValues) {
   Input(IDCMP_MOUSEBUTTONS, SELECTDOWN, 5, 5);
   Input(IDCMP_MOUSEBUTTONS, SELECTUP, 5, 5);
   ASSERT_EQ(ListLength(), before + 1);
-  EXPECT_EQ(qz::actions::classIdOf(Newest()), kFloodFillActionClassId);
+  EXPECT_EQ(qz::undo::classIdOf(Newest()), kFloodFillActionClassId);
   EXPECT_EQ(Qz_DoMethod(Newest(), kFloodFillGetTolerance), 25u);
   EXPECT_EQ(Qz_DoMethod(Newest(), kFloodFillGetSoftness), 30u);
   EXPECT_EQ(layer_->grey[5][5], 255);

@@ -62,12 +62,12 @@ class ToolFixture : public ::testing::Test {
     Input(IDCMP_MOUSEBUTTONS, right ? MENUDOWN : SELECTDOWN, x, y);
     Input(IDCMP_MOUSEBUTTONS, right ? MENUUP : SELECTUP, x, y);
   }
-  Qz_Object* Newest() { return qz::actions::listFirst(Qz_GetUndoList(doc_)); }
+  Qz_Object* Newest() { return qz::undo::listFirst(Qz_GetUndoList(doc_)); }
   uint32_t ListLength() { return uint32_t(Qz_DoMethod(Qz_GetUndoList(doc_), kLinkedListCount)); }
   static std::vector<int32_t> Points(Qz_Object* action) {
     std::vector<int32_t> out;
     auto* list = reinterpret_cast<Qz_Object*>(Qz_DoMethod(action, kActionGetPoints));
-    for (Qz_Object* p = list ? qz::actions::listFirst(list) : nullptr; p; p = qz::actions::listOlder(list, p)) {
+    for (Qz_Object* p = list ? qz::undo::listFirst(list) : nullptr; p; p = qz::undo::listOlder(list, p)) {
       out.push_back(int32_t(Qz_DoMethod(p, kActionGetX)));
       out.push_back(int32_t(Qz_DoMethod(p, kActionGetY)));
     }

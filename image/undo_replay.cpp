@@ -7,12 +7,12 @@
 #include <mutex>
 #include <vector>
 
-#include "actions/undo_list_internal.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
+#include "image/undo_list_internal.h"
 #include "objects/catalogue.h"
 
-namespace qz::actions {
+namespace qz::undo {
 
 struct ReplayStart {
   struct Layer {
@@ -98,11 +98,11 @@ void keepReplayStart(Qz_Object* list, Qz_Object* restorePoint, Qz_Image* image) 
     giveReplayStart(restorePoint, listOwner(image));
 }
 
-}  // namespace qz::actions
+}  // namespace qz::undo
 
 namespace {
 
-using namespace qz::actions;
+using namespace qz::undo;
 
 // Where the replay of `layer` starts: the entry after the newest restore
 // point (whose replay start gives the layer's pixels), the fill of this layer

@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "actions/action_internal.h"
 #include "image/image_text.h"
+#include "image/qz_mode_protocol.h"
+#include "image/undo_list_internal.h"
 #include "objects/qz_root.h"
 
 namespace {
 
-using namespace qz::actions;
+using namespace qz::undo;
 
 // Moves the waiting choice into force. The mode in force is what compositing
 // passes call, so it changes only under the document's exclusive lock; when
@@ -44,7 +45,7 @@ bool Qz__TellSteps(Qz_Object* list, Qz_Image* layer, Qz_Object* mode, bool kept)
 
 }  // namespace
 
-namespace qz::actions {
+namespace qz::undo {
 
 bool putModeInForce(Qz_Image* layer, Qz_Object* mode, const char* name, std::vector<Qz_Object*>& left) {
   Qz_Image* document = owningDocument(layer);
@@ -62,7 +63,7 @@ bool putModeInForce(Qz_Image* layer, Qz_Object* mode, const char* name, std::vec
   return true;
 }
 
-}  // namespace qz::actions
+}  // namespace qz::undo
 
 QZ_EXTERN_C_BEGIN
 

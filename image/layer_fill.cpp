@@ -2,10 +2,10 @@
 // actions do, and marking which of its rows changed.
 #include <cstring>
 
-#include "actions/action_internal.h"
 #include "image/image_internal.h"
+#include "image/undo_list_internal.h"
 
-namespace qz::actions {
+namespace qz::undo {
 
 void setChangedSpans(Qz_Image* layer, bool full) {
   if (!layer || !layer->spanLeast || !layer->spanGreatest) return;
@@ -43,4 +43,4 @@ void fillImage(Qz_Image* image, uint32_t colour) {
   Qz_ModifiedAllImageData(image);
 }
 
-}  // namespace qz::actions
+}  // namespace qz::undo

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "actions/undo_list_internal.h"
+#include "image/undo_list_internal.h"
 #include "image/strip_pool.h"
 
-namespace qz::actions {
+namespace qz::undo {
 
 struct LayerCheckpoint {
   Qz_Image* layer;
@@ -242,4 +242,4 @@ size_t resumeFromCheckpoint(const std::vector<Qz_Object*>& replay, Qz_Image* lay
   return 0;
 }
 
-}  // namespace qz::actions
+}  // namespace qz::undo

@@ -7,15 +7,15 @@
 #include <mutex>
 #include <vector>
 
-#include "actions/undo_list_internal.h"
 #include "image/image_internal.h"
+#include "image/undo_list_internal.h"
 #include "image/unsaved_changes.h"
 
 QZ_EXTERN_C_BEGIN
 QZ_EXPORT void Qz_DoLayerDoesntNeedsFixing(Qz_Image* layer) __attribute__((weak));
 QZ_EXTERN_C_END
 
-namespace qz::actions {
+namespace qz::undo {
 
 // Actions are added from the window thread and the image thread alike, and
 // the image lock is taken only shared while adding.
@@ -39,11 +39,11 @@ void commitLayerMode(Qz_Image* layer) {
   if (layer) Qz_DoLayerDoesntNeedsFixing(layer);
 }
 
-}  // namespace qz::actions
+}  // namespace qz::undo
 
 namespace {
 
-using namespace qz::actions;
+using namespace qz::undo;
 
 std::recursive_mutex& listMutex() { return undoListMutex(); }
 
