@@ -53,8 +53,9 @@ for round in $(seq 1 "$rounds"); do
     rm -f "$log"
     echo "round $round: all $count passed"
   else
-    # ctest's closing list: "  12 - Name (Failed)".
-    sed -n '/The following tests FAILED/,$s/^[[:space:]]*[0-9]* - \([^ ]*\) (\(.*\))$/\1 \2/p' "$log" | tee -a "$failures" |
+    # ctest's closing list: "  12 - Name (Failed)", a parameterised case's
+    # name followed by "  # GetParam() = ..." before the reason.
+    sed -n '/The following tests FAILED/,$s/^[[:space:]]*[0-9]* - \([^ ]*\).* (\([^()]*\))$/\1 \2/p' "$log" | tee -a "$failures" |
       sed "s/^/round $round: /"
   fi
 done
