@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,9 @@ std::string StepLines(const Step& step, size_t index) {
   return before + step.does + after;
 }
 
+// The script's bound: the start, and each step.
+constexpr int kStartSeconds = 60, kStepSeconds = 45;
+
 class StepsOnX11 : public testing::TestWithParam<StepsCase> {};
 
 TEST_P(StepsOnX11, EachStepShowsWhatItShould) {
@@ -137,7 +141,17 @@ TEST_P(StepsOnX11, EachStepShowsWhatItShould) {
     for (size_t i = 0; i < c.steps.size(); ++i) script << StepLines(c.steps[i], i);
     script << "}\nsteps\n" << qztest::stopLines(10, "exit.rc");
   }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+  // Each step waits for the screen to stand still, which on a machine busy
+  // with the other whole-program tests takes half a minute: the bound
+  // grows with the steps.
+  const int seconds = kStartSeconds + kStepSeconds * int(c.steps.size());
+  if (!qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000", seconds)) {
+    size_t done = 0;
+    while (done < c.steps.size() && std::filesystem::exists(dir.file(LookFile(done, c.steps[done].looks.size() - 1))))
+      ++done;
+    FAIL() << "still running after " << seconds << " s, " << done << " of " << c.steps.size() << " steps done"
+           << (done < c.steps.size() ? std::string(", at ") + c.steps[done].what : std::string());
+  }
   const std::string err = qztest::fileContents(dir.file("err.log"));
   for (size_t i = 0; i < c.steps.size() && !HasFailure(); ++i)  // the steps after a failed one did not run
     for (size_t j = 0; j < c.steps[i].looks.size(); ++j) {
