@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <climits>
+#include <iterator>
 #include <new>
 #include <string>
 #include <system_error>
@@ -54,6 +55,29 @@ constexpr uint32_t kWindowBeginDrag = 0x901C2;
 // Compose locks this thread took through Qz_LockDrawInfo and still holds.
 thread_local int32_t tComposeLocksHeld = 0;
 
+// The drawing info each bracket of this thread locked, innermost last: the
+// end of a bracket lets go of what its start took, even when the object
+// has lost its drawing info in between (its window closed, or its page was
+// put away, on the window's thread), which would otherwise keep the
+// window's drawing lock and the host's compose lock held for good.
+struct LockedInfo {
+  Qz_Object* object;
+  Qz_DrawInfo* info;
+};
+thread_local std::vector<LockedInfo> tLockedInfos;
+
+// The info the innermost bracket of this thread on the object locked, taken
+// off the list; else the one the object has now.
+Qz_DrawInfo* Qz__TakeLockedInfo(Qz_Object* object) {
+  for (auto i = tLockedInfos.rbegin(); i != tLockedInfos.rend(); ++i) {
+    if (i->object != object) continue;
+    Qz_DrawInfo* info = i->info;
+    tLockedInfos.erase(std::next(i).base());
+    return info;
+  }
+  return Qz__DrawInfoOf(object);
+}
+
 struct ClassListLock {
   ClassListLock() : lock(&Qz_GetGlobalData()->classListLock) { ObtainSemaphore(lock); }
   ~ClassListLock() { ReleaseSemaphore(lock); }
@@ -79,6 +103,12 @@ QZ_EXPORT Qz_DrawInfo* Qz_LockDrawInfo(Qz_Object* object) {
   }
   // The host composes the screen from the backing stores on its own thread;
   // holding its compose lock while drawing keeps it from reading half a frame.
+  try {
+    tLockedInfos.push_back({object, info});
+  } catch (const std::bad_alloc&) {
+    Qz_ReleaseSemaphore(info->drawSemaphore);
+    return nullptr;
+  }
   Qz_LockHostCompose();
   ++tComposeLocksHeld;
   if (info->rastPort->Layer && box->clipRegion) {
@@ -91,7 +121,7 @@ QZ_EXPORT Qz_DrawInfo* Qz_LockDrawInfo(Qz_Object* object) {
 }
 
 QZ_EXPORT void Qz_UnlockDrawInfo(Qz_Object* object) {
-  Qz_DrawInfo* info = Qz__DrawInfoOf(object);
+  Qz_DrawInfo* info = Qz__TakeLockedInfo(object);
   if (!info) {
     Qz_HostFlush();
     return;

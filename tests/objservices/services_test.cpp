@@ -4,9 +4,12 @@
 
 #include <tuple>
 
+#include <chrono>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "objects/qz_linked_list.h"
 #include "objects/qz_semaphore.h"
@@ -153,6 +156,54 @@ TEST_F(Services, DrawInfoLocks) {
   EXPECT_EQ(info.inspectors, 0);
 
   Qz_DoMethod(object, kRootSetDrawInfo, nullptr);
+  Qz_FreeSemaphore(info.drawSemaphore);
+  Qz_DisposeObject(object);
+}
+
+// A thread draws an object while the window's thread takes the object's
+// drawing info away (the window closes, or the object's page is put away):
+// the end of the drawing still lets go of the window's drawing lock and of
+// the host's compose lock, which every window and the host need.
+TEST_F(Services, ADrawingEndsItsLocksWhenItsObjectLosesItsDrawInfo) {
+  Qz_Object* object = Qz_CreateObject("Root");
+  RastPort rastPort{};
+  InitRastPort(&rastPort);
+  Window window{};
+  window.RPort = &rastPort;
+  Layer layer{&window};
+  rastPort.Layer = &layer;
+  Qz_DrawInfo info{};
+  info.drawSemaphore = Qz_AllocSemaphore();
+  info.rastPort = &rastPort;
+  info.window = &window;
+  Qz_DoMethod(object, kRootSetDrawInfo, &info);
+  Region clip{{2, 3, 10, 12}, nullptr};
+  Qz_DoMethod(object, kRootSetClipRegion, &clip);
+
+  bool locked = false;
+  std::thread drawer([&] {
+    locked = Qz_LockDrawInfo(object) == &info;
+    Qz_DoMethod(object, kRootSetDrawInfo, nullptr);  // the interleaving, forced
+    Qz_UnlockDrawInfo(object);
+    Qz__RemoveThisProcess(FindTask(nullptr));
+  });
+  drawer.join();
+  ASSERT_TRUE(locked);
+  EXPECT_FALSE(rastPort.ClipOn);
+
+  // Held for good, both would stop the probe: it is left behind then.
+  auto freed = std::make_shared<std::promise<void>>();
+  std::future<void> probed = freed->get_future();
+  std::thread([semaphore = info.drawSemaphore, freed] {
+    if (Qz_ObtainSemaphore(semaphore)) Qz_ReleaseSemaphore(semaphore);
+    Qz_LockHostCompose();
+    Qz_UnlockHostCompose();
+    Qz__RemoveThisProcess(FindTask(nullptr));
+    freed->set_value();
+  }).detach();
+  ASSERT_EQ(probed.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+      << "the drawing lock or the compose lock is still held";
+
   Qz_FreeSemaphore(info.drawSemaphore);
   Qz_DisposeObject(object);
 }
