@@ -2,12 +2,16 @@
 # Runs a command on a private virtual X display: virtual_display.sh SCREEN
 # COMMAND [ARGS...], SCREEN as WIDTHxHEIGHTxDEPTH. Exits 77 without Xvfb.
 #
-# Tests start many of these at once. `xvfb-run -a` takes the lowest free
-# number, so two starts can meet on one; a number drawn at random from a
-# wide range is taken here instead, and a display that a client cannot
-# reach is given up for another. The server does not reset when its last
-# client leaves (-noreset): a client connecting during a reset is refused,
-# and a test's screenshots and probes come and go between its clients.
+# Tests start many of these at once. A display number chosen here, the
+# lowest free one (as `xvfb-run -a` does) or one drawn at random, can be
+# taken by another start in the meantime; the server then refuses it, but
+# the number answers all the same, the other test's server, and this test
+# runs there until that test ends and takes its server with it. So the
+# server chooses: it takes a number no other server holds and writes it
+# when clients can connect (-displayfd). The server does not reset when its
+# last client leaves (-noreset): a client connecting during a reset is
+# refused, and a test's screenshots and probes come and go between its
+# clients.
 command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is missing: X11 tests skipped"; exit 77; }
 screen=$1
 shift
@@ -19,15 +23,16 @@ reachable() {  # display
   if command -v xwd >/dev/null 2>&1; then xwd -display ":$1" -root -silent >/dev/null 2>&1; else true; fi
 }
 for attempt in 1 2 3 4 5; do
-  display=$((100 + $(od -An -N2 -tu2 /dev/urandom) % 30000))
-  Xvfb ":$display" -screen 0 "$screen" -nolisten tcp -noreset >"$folder/server.log" 2>&1 &
+  : >"$folder/display"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$folder/display" >"$folder/server.log" 2>&1 &
   server=$!
   i=0
-  while [ ! -S "/tmp/.X11-unix/X$display" ] && [ $i -lt 300 ] && kill -0 $server 2>/dev/null; do
+  while ! grep -q . "$folder/display" && [ $i -lt 300 ] && kill -0 $server 2>/dev/null; do
     sleep 0.1
     i=$((i + 1))
   done
-  if kill -0 $server 2>/dev/null && reachable $display; then
+  display=$(head -n 1 "$folder/display")
+  if [ -n "$display" ] && kill -0 $server 2>/dev/null && reachable "$display"; then
     DISPLAY=":$display" "$@"
     exit
   fi
