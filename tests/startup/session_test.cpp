@@ -31,6 +31,15 @@ int threadCount() {
   return n;
 }
 
+// The thread count once it is back to `before`, or after 20 seconds. The
+// program's threads are detached: each tells whoever ends it that it is done
+// and then leaves, and on a busy machine the leaving may not have been
+// scheduled yet when the end returns.
+int threadCountBackTo(int before) {
+  for (int i = 0; i < 4000 && threadCount() > before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return threadCount();
+}
+
 struct Box {
   std::string title, text;
   uint32_t kind;
@@ -85,7 +94,7 @@ TEST_F(Session, StartsEverythingAndLeavesNothingBehind) {
     qz::app::shutDown(s);
     EXPECT_EQ(base->useCount.load(), 0);
     EXPECT_EQ(Qz_GetGlobalData()->classList, nullptr);  // the object system is closed
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(threadCountBackTo(threadsBefore), threadsBefore);
     for (const Box& b : boxes) EXPECT_NE(b.title, "Serious Error") << b.text;
     // Without the tool-bar pictures the start warns once and goes on.
     const bool pictures = std::filesystem::exists(std::string(std::getenv("QZ_DATA_DIR") ? std::getenv("QZ_DATA_DIR") : ".") +
