@@ -30,6 +30,27 @@ Qz_LayoutBox* boxOf(Qz_Object* object) {
 }
 
 // Whether another thread can take the semaphore at once (and gives it back).
+// A window with its port and layer, and the drawing info its objects draw
+// through. Its semaphore is freed by the test, which knows when no thread
+// can still wait on it.
+struct WindowToDrawIn {
+  RastPort rastPort{};
+  Window window{};
+  Layer layer{&window};
+  Qz_DrawInfo info{};
+
+  WindowToDrawIn() {
+    InitRastPort(&rastPort);
+    window.RPort = &rastPort;
+    rastPort.Layer = &layer;
+    info.drawSemaphore = Qz_AllocSemaphore();
+    info.rastPort = &rastPort;
+    info.window = &window;
+  }
+  WindowToDrawIn(const WindowToDrawIn&) = delete;
+  WindowToDrawIn& operator=(const WindowToDrawIn&) = delete;
+};
+
 bool freeForOthers(Qz_Semaphore* semaphore) {
   return std::async(std::launch::async, [semaphore] {
            const QzWord got = Qz_ObtainSemaphore(semaphore);
@@ -99,16 +120,9 @@ TEST_F(Services, DoMethodForAllReachesEveryMember) {
 
 TEST_F(Services, DrawInfoLocks) {
   Qz_Object* object = Qz_CreateObject("Root");
-  RastPort rastPort{};
-  InitRastPort(&rastPort);
-  Window window{};
-  window.RPort = &rastPort;
-  Layer layer{&window};
-  rastPort.Layer = &layer;
-  Qz_DrawInfo info{};
-  info.drawSemaphore = Qz_AllocSemaphore();
-  info.rastPort = &rastPort;
-  info.window = &window;
+  WindowToDrawIn drawn;
+  RastPort& rastPort = drawn.rastPort;
+  Qz_DrawInfo& info = drawn.info;
   EXPECT_EQ(Qz_LockDrawInfo(object), nullptr);  // no drawing info yet
   Qz_DoMethod(object, kRootSetDrawInfo, &info);
 
@@ -166,16 +180,9 @@ TEST_F(Services, DrawInfoLocks) {
 // the host's compose lock, which every window and the host need.
 TEST_F(Services, ADrawingEndsItsLocksWhenItsObjectLosesItsDrawInfo) {
   Qz_Object* object = Qz_CreateObject("Root");
-  RastPort rastPort{};
-  InitRastPort(&rastPort);
-  Window window{};
-  window.RPort = &rastPort;
-  Layer layer{&window};
-  rastPort.Layer = &layer;
-  Qz_DrawInfo info{};
-  info.drawSemaphore = Qz_AllocSemaphore();
-  info.rastPort = &rastPort;
-  info.window = &window;
+  WindowToDrawIn drawn;
+  RastPort& rastPort = drawn.rastPort;
+  Qz_DrawInfo& info = drawn.info;
   Qz_DoMethod(object, kRootSetDrawInfo, &info);
   Region clip{{2, 3, 10, 12}, nullptr};
   Qz_DoMethod(object, kRootSetClipRegion, &clip);
