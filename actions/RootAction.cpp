@@ -366,6 +366,8 @@ void Qz__RestoreLayers(Qz_Image* image, Qz_Image* copy) {
       Qz__CopyLayerPlanes(layer->inner, from->inner);
     }
     Qz__CopyLayerPlanes(layer, from);
+    // Resized back, the layer kept the spans of its cut size.
+    if (layer->type == kQzPaintLayer) qz::copyChangeSpans(layer, from);
     if (layer->type == kQzImageLayer && layer->undoR) {
       Qz_CopyImageToUndoData(layer, 0, 0, layer->width - 1, layer->height - 1, 0, 0);
       Qz__RestoreLayers(layer, from);

@@ -16,14 +16,6 @@ void Qz__CopyPlaneRows(Qz_Plane dst, Qz_Plane src, int32_t width, int32_t height
   for (int32_t y = 0; y < height; ++y) std::memcpy(dst[y], src[y], size_t(width));
 }
 
-void Qz__CopySpans(Qz_Image* copy, const Qz_Image* source) {
-  if (!copy->spanLeast || !copy->spanGreatest || !source->spanLeast || !source->spanGreatest)
-    return;
-  const size_t bytes = size_t(copy->height) * sizeof(int32_t);
-  std::memcpy(copy->spanLeast, source->spanLeast, bytes);
-  std::memcpy(copy->spanGreatest, source->spanGreatest, bytes);
-}
-
 // The exact copy takes the background (the undo planes) where there is one,
 // all three channels from the same set.
 void Qz__CopyExactPixels(Qz_Image* copy, Qz_Image* source) {
@@ -73,6 +65,18 @@ void Qz__CopyLayers(Qz_Image* copy, Qz_Image* source, uint32_t flags) {
 
 }  // namespace
 
+namespace qz {
+
+void copyChangeSpans(Qz_Image* to, const Qz_Image* from) {
+  if (!to || !from || to->height != from->height) return;
+  if (!to->spanLeast || !to->spanGreatest || !from->spanLeast || !from->spanGreatest) return;
+  const size_t bytes = size_t(to->height) * sizeof(int32_t);
+  std::memcpy(to->spanLeast, from->spanLeast, bytes);
+  std::memcpy(to->spanGreatest, from->spanGreatest, bytes);
+}
+
+}  // namespace qz
+
 QZ_EXTERN_C_BEGIN
 
 QZ_EXPORT Qz_Image* Qz__CopyImage(Qz_Image* source, uint32_t flags) {
@@ -111,7 +115,7 @@ QZ_EXPORT Qz_Image* Qz__CopyImage(Qz_Image* source, uint32_t flags) {
   Qz__CopyLayers(copy, source, flags);
 
   if (source->type == kQzPaintLayer) {
-    Qz__CopySpans(copy, source);
+    qz::copyChangeSpans(copy, source);
     if (!exact) {
       copyName(copy->modeName, sizeof copy->modeName, source->modeName);
       Qz_DoMethod(imageObject(copy), kQzImageSetFirstSource, source->firstSource);

@@ -66,6 +66,11 @@ inline bool clipRect(int64_t sx, int64_t sy, int64_t dx, int64_t dy, int64_t w, 
 // Frees the planes, line buffer, span tables and tone table; clears the pointers.
 void freeImageStorage(Qz_Image* image);
 
+// Gives `to` the changed span of every row `from` has, where both keep span
+// tables of the same height: the compositor blends a paint layer only over
+// its changed spans, so pixels copied without them would not be shown.
+void copyChangeSpans(Qz_Image* to, const Qz_Image* from);
+
 // The main planes of a 24-bit image made before the image is allocated (a
 // load makes them while its file decodes). An allocation of the same size
 // takes them; whatever is left is freed with the object.

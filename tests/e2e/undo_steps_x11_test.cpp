@@ -37,6 +37,12 @@ const BackAgainCase kCases[] = {
      "xdotool mousemove 600 200 keydown ctrl mousedown 1; for i in 1 2 3 4 5; do xdotool mousemove $((600 - 40 * i)) "
      "200; sleep 0.05; done; xdotool mouseup 1 keyup ctrl; xdotool mousemove 1500 900; steady\n",
      QZ_STROKE(330, 150, 420, 300), "xdotool key ctrl+z; steady\n"},
+    // A stroke across the picture, then the crop tool's box over part of it
+    // and its Crop in the Tool page; Ctrl+Z with the pointer off the
+    // picture brings back the whole picture with the whole stroke.
+    {"UndoingACropBringsBackTheStrokeBeforeIt", QZ_STROKE(330, 150, 640, 300),
+     QZ_CHOOSE_TOOL(QZ_CROP_TOOL) QZ_STROKE(320, 110, 600, 330) QZ_TOOL_TAB QZ_STEP("mousemove 154 261 click 1"),
+     "xdotool key ctrl+z; steady\n"},
 };
 
 class BackAgainOnX11 : public testing::TestWithParam<BackAgainCase> {};

@@ -74,5 +74,19 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
   "waitForRegionChange 80x30+305+22 bar.png; xdotool mousemove 300 32 mousemove 342 31 click 1 "        \
   "mousemove 1500 900\n"
 
+// A tool bar button chosen: it is clicked on the main window's thread and
+// what follows goes to the view's, so this waits until the button shows
+// the tool chosen.
+#define QZ_CHOOSE_TOOL(button) QZ_CHOOSE_TOOL_AT(button)
+#define QZ_CHOOSE_TOOL_AT(x, y)                                                                         \
+  "region 28x28+$((" #x " - 14))+$((" #y " - 14)) was.png; xdotool mousemove " #x " " #y " click 1 "    \
+  "mousemove 1500 900; waitForRegionChange 28x28+$((" #x " - 14))+$((" #y " - 14)) was.png; steady\n"
+
+// Where the tool bar's buttons are.
+#define QZ_CROP_TOOL 547, 44
+
+// The panel column's Tool page (a tool's box shows it already).
+#define QZ_TOOL_TAB QZ_STEP("mousemove 10 250 click 1")
+
 // The tool bar's redo button.
 #define QZ_REDO_BUTTON "xdotool mousemove 780 55 click 1 mousemove 1500 900\n"
