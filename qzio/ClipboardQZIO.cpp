@@ -110,7 +110,7 @@ uint32_t Qz__ClipboardSave(const qzio::FormatCall&, QZIO_Header* header) {
 }
 
 const qzio::FormatClass kClipboardClass = {
-    .className = "ClipboardQZIO", .classIdField = 7004, .capabilities = kQzioCapsOutputOnly,
+    .className = "ClipboardQZIO", .classIdField = 7701, .capabilities = kQzioCapsOutputOnly,
     .flags = kQzioFlagOwnFile | kQzioFlagNoProgress, .extension = nullptr,
     .identify = Qz__ClipboardIdentify, .load = Qz__ClipboardLoad, .save = Qz__ClipboardSave};
 

@@ -102,7 +102,7 @@ const qzio::FormatOptionRow kGrabOptions[] = {
 };
 
 const qzio::FormatClass kScreenGrabClass = {
-    .className = "ScreenGrabQZIO", .classIdField = 7003, .capabilities = kQzioCapsScreenGrab,
+    .className = "ScreenGrabQZIO", .classIdField = 7010, .capabilities = kQzioCapsScreenGrab,
     .flags = kQzioFlagNoProgress, .extension = nullptr,
     .identify = Qz__GrabIdentify, .load = Qz__GrabLoad, .save = Qz__GrabSave,
     .option = qzio::optionRows<kGrabOptions>, .buildLoadOptions = Qz__GrabOptions, .stateSize = sizeof(GrabState)};

@@ -12,7 +12,7 @@ using Methods = NamedFileMethods<xbmIdentify, xbmDecode, xbmEncode>;
 
 const qzio::FormatClass kXbmClass = {
     .className = "XBMQZIO", .classIdField = 7610, .capabilities = kQzioCapsFile,
-    .flags = kQzioFlagFile, .extension = "xbm",
+    .flags = kQzioFlagFile | kQzioFlagOwnFile, .extension = "xbm",
     .identify = Methods::identify, .load = Methods::load, .save = Methods::save};
 
 }  // namespace

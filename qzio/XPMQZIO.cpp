@@ -13,7 +13,7 @@ using Methods = NamedFileMethods<xpmIdentify, xpmDecode, xpmEncode>;
 
 const qzio::FormatClass kXpmClass = {
     .className = "XPMQZIO", .classIdField = 7005, .capabilities = kQzioCapsFile,
-    .flags = kQzioFlagFile, .extension = "xpm",
+    .flags = kQzioFlagFile | kQzioFlagOwnFile, .extension = "xpm",
     .identify = Methods::identify, .load = Methods::load, .save = Methods::save};
 
 }  // namespace

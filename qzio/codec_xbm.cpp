@@ -103,7 +103,8 @@ uint32_t xbmDecode(std::span<const uint8_t> file, PixelRows& rows) {
 
 uint32_t xbmEncode(uint32_t width, uint32_t height, uint32_t depth, std::string_view fileName, PixelRows& rows,
                    std::vector<uint8_t>& out) {
-  if (depth != 24) return kNotHandled;
+  // Only a true-colour picture is thresholded; the class answers 8 for any other.
+  if (depth != 24) return kNotThisFormat;
   if (width == 0 || height == 0) return kBadArguments;
   const std::string name(identifierOf(fileName));
   std::string text = "#define " + name + "_width " + std::to_string(width) + "\n#define " + name + "_height " +

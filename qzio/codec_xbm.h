@@ -22,7 +22,7 @@ QZ_EXPORT uint32_t xbmIdentify(std::span<const uint8_t> head, uint64_t fileSize,
 QZ_EXPORT uint32_t xbmDecode(std::span<const uint8_t> file, PixelRows& rows);
 
 // Appends an X bitmap of rows fetched as RGB to `out`, named after
-// fileName: black where (R + G + B) / 3 is below 128. 1; 7 for a depth
+// fileName: black where (R + G + B) / 3 is below 128. 1; 8 for a depth
 // other than 24; 6 bad size; 9 stopped.
 QZ_EXPORT uint32_t xbmEncode(uint32_t width, uint32_t height, uint32_t depth, std::string_view fileName,
                              PixelRows& rows, std::vector<uint8_t>& out);

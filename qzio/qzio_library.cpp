@@ -612,6 +612,7 @@ uint32_t QZIO_SaveBufferA(QZIO_Header* header, const char* path, const char* for
   if (!header || !header->buffer) return kQzioBadArguments;
   const bool quiet = flagsWord && (*flagsWord & kQzioQuiet);
   uint32_t result = kQzioNotRecognised;
+  bool formatRefused = false;
   try {
     std::unique_ptr<FormatHandle> format;
     if (object) {
@@ -648,6 +649,7 @@ uint32_t QZIO_SaveBufferA(QZIO_Header* header, const char* path, const char* for
       header->stream = hasPath ? target->stream() : nullptr;
       header->saveDescriptor = hasPath ? target->fd() : -1;
       result = static_cast<uint32_t>(format->send(kQzioSave, reinterpret_cast<QzWord>(header)));
+      formatRefused = result == kQzioNotRecognised;
       if (display && !SetProgress(display, 100, 100)) result = kQzioCancelled;
       if (hasPath) {
         if (result == kQzioSuccess) {
@@ -662,7 +664,10 @@ uint32_t QZIO_SaveBufferA(QZIO_Header* header, const char* path, const char* for
   } catch (const std::bad_alloc&) {
     result = kQzioNoMemory;
   }
-  if (result != kQzioSuccess && !quiet) QZIO_ErrorNumberRequest(result);
+  // A format answers its save with 8 for a picture it is not written from
+  // (X bitmaps take only true colour): the user is told the format cannot
+  // take that kind of picture, not that a file is of no known format.
+  if (result != kQzioSuccess && !quiet) QZIO_ErrorNumberRequest(formatRefused && result == kQzioNotRecognised ? kQzioBadArguments : result);
   return result;
 }
 

@@ -108,6 +108,25 @@ class ClipboardTest : public ::testing::Test {
   }
 };
 
+// The two sources that are no file keep their class records' values.
+TEST_F(ClipboardTest, ClassRecordsOfTheSourcesWithoutFiles) {
+  struct Case {
+    const char* className;
+    uint32_t classIdField, capabilities, flags;
+  };
+  for (const Case& c : {Case{"ClipboardQZIO", 7701, 1024, 6}, Case{"ScreenGrabQZIO", 7010, 513, 4}}) {
+    SCOPED_TRACE(c.className);
+    const Qz_Class* cls = Qz_FindClassFromName(c.className);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->classId, c.classIdField);
+    Qz_Object* object = Qz_CreateObject(c.className);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(Qz_DoMethod(object, kQzioGetCapabilities), c.capabilities);
+    EXPECT_EQ(Qz_DoMethod(object, kQzioGetFlags), c.flags);
+    Qz_DisposeObject(object);
+  }
+}
+
 TEST_F(ClipboardTest, BlocksOfEveryLayoutPasteUprightAndStayOnTheClipboard) {
   const BlockSpec cases[] = {
       {"1 bit", 1, 11, 5},

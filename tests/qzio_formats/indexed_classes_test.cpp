@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "codec_test_support.h"
+#include "objects/qz_object.h"
 #include "qzio/qzio.h"
 #include "qzio/qzio_format_classes.h"
 #include "qzio/qzio_ui.h"
@@ -19,6 +22,12 @@ struct BufferFree {
   void operator()(QZIO_ImageBuffer* b) const { QZIO_FreeBuffer(b); }
 };
 using Buffer = std::unique_ptr<QZIO_ImageBuffer, BufferFree>;
+
+std::vector<std::string> gBoxes;
+int32_t recordBox(const char*, const char* text) {
+  gBoxes.emplace_back(text);
+  return 1;
+}
 
 class IndexedClasses : public ::testing::Test {
  protected:
@@ -33,11 +42,11 @@ class IndexedClasses : public ::testing::Test {
     Qz_CleanupXBMQZIOClass();
     Qz_CleanupRootQZIOClass();
   }
-  uint32_t save(QZIO_ImageBuffer* buffer, const std::string& path, const char* format = "GIF") {
+  uint32_t save(QZIO_ImageBuffer* buffer, const std::string& path, const char* format = "GIF",
+                uint32_t flags = kQzioQuiet) {
     QZIO_Header header{};
     header.buffer = buffer;
     header.fileName = path.c_str();
-    uint32_t flags = kQzioQuiet;
     return QZIO_SaveBufferA(&header, path.c_str(), format, nullptr, &flags);
   }
   qztest::TempDir dir_;
@@ -83,8 +92,22 @@ TEST_F(IndexedClasses, TextFormatsSaveAndLoad) {
   Buffer b(QZIO_AllocBuffer(11, 4, 24, 0, kQzioFormatRGBPlanes));
   QZIO_SetBufferData(b.get(), 0, 0, 11, 4, 33, kQzioLayoutRGB, source.rgb.data());
   Buffer grey(QZIO_AllocBuffer(5, 3, 8, 0, kQzioFormatGrey));
-  for (const char* format : {"XPM", "XBM"}) {
+  // Both open their own file (flag 2, through the save's temporary file);
+  // a grey picture is a kind XPM cannot do (7) and not one XBM is written
+  // from (8).
+  struct Case {
+    const char* format;
+    uint32_t greyAnswer;
+    const char* greyBox;
+  };
+  for (const Case& c : {Case{"XPM", kQzioNotHandled, "This format cannot do that."},
+                        Case{"XBM", kQzioNotRecognised, "This format cannot take this kind of image."}}) {
+    const char* format = c.format;
     SCOPED_TRACE(format);
+    Qz_Object* object = Qz_CreateObjectA((std::string(format) + "QZIO").c_str(), nullptr);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(Qz_DoMethod(object, kQzioGetFlags), kQzioFlagFile | kQzioFlagOwnFile);
+    Qz_DisposeObject(object);
     const std::string path = dir_.file(std::string("pic.") + format);
     ASSERT_EQ(save(b.get(), path, format), kQzioSuccess);
     const std::vector<uint8_t> saved = qztest::readFile(path);
@@ -99,8 +122,16 @@ TEST_F(IndexedClasses, TextFormatsSaveAndLoad) {
     QZIO_GetBufferData(planes ? planes.get() : back.get(), 0, 0, 11, 4, 33, kQzioLayoutRGB, loaded.rgb.data());
     EXPECT_EQ(qztest::maxDifference(loaded, source), 0);
     qztest::writeFile(path, {'o', 'l', 'd'});
-    EXPECT_EQ(save(grey.get(), path, format), kQzioNotHandled);
+    EXPECT_EQ(save(grey.get(), path, format), c.greyAnswer);
     EXPECT_EQ(qztest::readFile(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    // Told aloud, either refusal says the format cannot take the picture.
+    qzio::UiHooks hooks;
+    hooks.messageBox = recordBox;
+    qzio::SetUiHooks(&hooks);
+    gBoxes.clear();
+    EXPECT_EQ(save(grey.get(), path, format, 0), c.greyAnswer);
+    qzio::SetUiHooks(nullptr);
+    EXPECT_EQ(gBoxes, (std::vector<std::string>{c.greyBox}));
   }
 }
 

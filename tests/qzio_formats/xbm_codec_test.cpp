@@ -93,7 +93,7 @@ TEST(XbmWriter, ThresholdAndExactText) {
   EXPECT_EQ(rowOf(back.image, 1), "..#......");
   Bytes out;
   PictureRows rows(image);
-  EXPECT_EQ(xbmEncode(9, 2, 8, "a.xbm", rows, out), kNotHandled);
+  EXPECT_EQ(xbmEncode(9, 2, 8, "a.xbm", rows, out), kNotThisFormat);
 }
 
 class XbmTools : public ::testing::Test {
