@@ -151,15 +151,16 @@ uint32_t Qz__Decode(const JpegInput& input, PixelRows* rows) {
   jpeg_create_decompress(&decoder);
   Qz__AttachInput(decoder, input);
   jpeg_read_header(&decoder, TRUE);
-  // CMYK and other component counts have no layout here: refuse before
-  // decoding rather than leaving it to libjpeg to fail part-way.
+  // CMYK and other component counts have no layout here: refuse them as a
+  // kind of picture this format cannot take, before decoding rather than
+  // leaving it to libjpeg to fail part-way.
   if (decoder.num_components != 1 && decoder.num_components != 3) {
     reportDamage(decoder.num_components == 4
                      ? "JPEG: the picture is in CMYK colours, which Quillantrix cannot load"
                      : "JPEG: the picture has " + std::to_string(decoder.num_components) +
                            " colour components, which Quillantrix cannot load");
     jpeg_destroy_decompress(&decoder);
-    return kUnexpectedKind;
+    return kBadArguments;
   }
   if (!Qz__InputCanHoldScans(decoder, input)) {
     const uint32_t width = decoder.image_width, height = decoder.image_height;

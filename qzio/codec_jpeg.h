@@ -25,8 +25,8 @@ QZ_EXPORT uint32_t jpegReadInfoMemory(std::span<const uint8_t> data, ImageInfo& 
 
 // Decodes the stream into rows: grey as layout 9, colour as layout 3. A file
 // that ends early keeps the rows decoded so far (and answers 1, reporting
-// the picture as partial). 1; 3 for a libjpeg failure; 11 for a component
-// count other than 1 and 3 (CMYK); 9 when stopped.
+// the picture as partial). 1; 3 for a libjpeg failure; 6 for a component
+// count other than 1 and 3 (CMYK), with the reason reported; 9 when stopped.
 QZ_EXPORT uint32_t jpegDecode(FILE* file, PixelRows& rows);
 QZ_EXPORT uint32_t jpegDecodeMemory(std::span<const uint8_t> data, PixelRows& rows);
 

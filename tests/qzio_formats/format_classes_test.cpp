@@ -390,7 +390,7 @@ TEST_F(FormatClasses, LoadProblemsAreToldInTheBoxOnce) {
   if (!convert_.empty())
     cases.push_back({imageMagick("cmyk.jpg", "-colorspace CMYK"), false,
                      "Cannot load \"" + dir_.file("cmyk.jpg") +
-                         "\".\nThe picture is of an unexpected kind.\n"
+                         "\".\nThis format cannot take this kind of image.\n"
                          "JPEG: the picture is in CMYK colours, which Quillantrix cannot load"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -161,10 +161,11 @@ TEST_F(JpegCodec, RefusesWhatItCannotTake) {
   EXPECT_EQ(jpegEncode(file, 13, 7, 8, JpegSaveOptions{}, rows), kBadArguments);
   std::fclose(file);
   if (convert_.empty()) GTEST_SKIP() << "ImageMagick is not installed";
-  // CMYK identifies with depth 32 and its load answers 11, a load problem.
+  // CMYK identifies with depth 32 and its load answers 6, a kind of picture
+  // the format cannot take, with the reason as a load problem.
   PictureRows cmyk;
   ImageInfo info;
-  EXPECT_EQ(decodeFile(imageMagickJpeg("cmyk.jpg", "-colorspace CMYK"), cmyk, &info), kUnexpectedKind);
+  EXPECT_EQ(decodeFile(imageMagickJpeg("cmyk.jpg", "-colorspace CMYK"), cmyk, &info), kBadArguments);
   EXPECT_NE(takeLoadProblem().text.find("CMYK"), std::string::npos);
   EXPECT_EQ(info.depth, 32u);
 }
