@@ -1,6 +1,7 @@
 // PPMQZIO: portable pixmaps and greymaps, binary ("P6", "P5") and text
 // ("P3", "P2"). Reads any maximum value (samples of two bytes when it is
-// above 255, scaled to 8 bits); writes binary P6, or P5 for grey buffers.
+// above 255, scaled to 8 bits); writes binary P6 (or text P3 when asked),
+// grey pictures included.
 // Pixels move in bands of rows, a band per transfer and progress report.
 #include <sys/stat.h>
 
@@ -261,12 +262,14 @@ uint32_t Qz__Save(const FormatCall&, QZIO_Header* header) {
   if ((!grey && b->format != kQzioFormatRGBPlanes) || b->width == 0 || b->height == 0 ||
       (grey ? !b->grey : !b->red))
     return kQzioBadArguments;
+  // Grey pictures are written as pixmaps too (R = G = B), read through the
+  // same R, G, B layout as colour ones.
   const bool plain = gPlainOutput.load(std::memory_order_relaxed) != 0;
-  const char magic = grey ? (plain ? '2' : '5') : (plain ? '3' : '6');
+  const char magic = plain ? '3' : '6';
   if (std::fprintf(header->stream, "P%c\n%u %u\n255\n", magic, unsigned(b->width), unsigned(b->height)) < 0)
     return kQzioWriteError;
 
-  const uint32_t channels = grey ? 1 : 3;
+  const uint32_t channels = 3;
   const uint32_t bands = BandCount(b->height);
   const uint32_t bandRows = b->height / bands;
   const uint32_t lastRows = b->height % bands;
@@ -282,13 +285,8 @@ uint32_t Qz__Save(const FormatCall&, QZIO_Header* header) {
   for (uint32_t n = 0; n < totalBands; ++n) {
     const uint32_t rows = n < bands ? bandRows : lastRows;
     if (rows == 0) continue;
-    if (grey) {
-      for (uint32_t r = 0; r < rows; ++r)
-        std::memcpy(band.data() + r * rowBytes, b->grey + uint64_t(y + r) * b->bytesPerRow, b->width);
-    } else if (!QZIO_GetBufferData(b, 0, y, b->width, rows, static_cast<uint32_t>(rowBytes), kQzioLayoutRGB,
-                                   band.data())) {
+    if (!QZIO_GetBufferData(b, 0, y, b->width, rows, static_cast<uint32_t>(rowBytes), kQzioLayoutRGB, band.data()))
       return kQzioBadArguments;
-    }
     const size_t bytes = static_cast<size_t>(rowBytes * rows);
     if (plain ? !Qz__WriteText(header->stream, band.data(), bytes)
               : std::fwrite(band.data(), 1, bytes, header->stream) != bytes)

@@ -129,17 +129,18 @@ TEST_F(PpmTest, SaveWritesExactBytesAndRoundTrips) {
   QZIO_FreeBuffer(back);
   QZIO_FreeBuffer(b);
 
-  // A grey buffer is written as a greymap.
+  // A grey buffer is written as a pixmap, each grey three times.
   QZIO_ImageBuffer* grey = QZIO_AllocBuffer(2, 1, 8, 0, kQzioFormatGrey);
   grey->grey[0] = 10, grey->grey[1] = 200;
   ASSERT_EQ(Save(grey, path), 1u);
-  EXPECT_EQ(qztest::ReadFile(path), "P5\n2 1\n255\n" + Bytes({10, 200}));
+  const std::string greyPixmap = "P6\n2 1\n255\n" + Bytes({10, 10, 10, 200, 200, 200});
+  EXPECT_EQ(qztest::ReadFile(path), greyPixmap);
   QZIO_FreeBuffer(grey);
 
   // Kinds it cannot write are refused and the file stays as it was.
   QZIO_ImageBuffer* indexed = QZIO_AllocBuffer(2, 1, 8, 0, kQzioFormatIndexed);
   EXPECT_EQ(Save(indexed, path), kQzioBadArguments);
-  EXPECT_EQ(qztest::ReadFile(path), "P5\n2 1\n255\n" + Bytes({10, 200}));
+  EXPECT_EQ(qztest::ReadFile(path), greyPixmap);
   QZIO_FreeBuffer(indexed);
 }
 
@@ -155,6 +156,13 @@ TEST_F(PpmTest, NetpbmReadsWhatWeWriteAndWritesWhatWeRead) {
 
   ASSERT_EQ(qztest::Run("pamfile '" + ours + "' > '" + Path("info") + "'"), 0);
   EXPECT_NE(qztest::ReadFile(Path("info")).find("17 by 9"), std::string::npos);
+  // A grey picture is a binary pixmap to them as well.
+  QZIO_ImageBuffer* grey = QZIO_AllocBuffer(5, 2, 8, 0, kQzioFormatGrey);
+  ASSERT_EQ(Save(grey, Path("grey.ppm")), 1u);
+  QZIO_FreeBuffer(grey);
+  ASSERT_EQ(qztest::Run("pamfile '" + Path("grey.ppm") + "' > '" + Path("grey-info") + "'"), 0);
+  EXPECT_NE(qztest::ReadFile(Path("grey-info")).find("PPM raw, 5 by 2"), std::string::npos)
+      << qztest::ReadFile(Path("grey-info"));
   ASSERT_EQ(qztest::Run("ppmtoppm < '" + ours + "' > '" + Path("theirs.ppm") + "'"), 0);
   const std::string theirs = qztest::ReadFile(Path("theirs.ppm"));
   ASSERT_GE(theirs.size(), rgb.size());
@@ -209,6 +217,13 @@ TEST_F(PpmTest, PlainOutputOption) {
   ASSERT_TRUE(ppm->option(qzio::FormatCall{nullptr, nullptr}, 7013, on, &answer));
   EXPECT_EQ(answer, 1u);
   ASSERT_EQ(Save(b, path), 1u);
+  // A grey picture in text is a text pixmap too.
+  QZIO_ImageBuffer* grey = QZIO_AllocBuffer(2, 1, 8, 0, kQzioFormatGrey);
+  grey->grey[0] = 7, grey->grey[1] = 255;
+  const std::string greyPath = Path("grey.ppm");
+  ASSERT_EQ(Save(grey, greyPath), 1u);
+  EXPECT_EQ(qztest::ReadFile(greyPath), "P3\n2 1\n255\n7 7 7 255 255 255\n");
+  QZIO_FreeBuffer(grey);
   const QzWord off[8] = {0};
   ppm->option(qzio::FormatCall{nullptr, nullptr}, 7013, off, &answer);
   const std::string text = qztest::ReadFile(path);
