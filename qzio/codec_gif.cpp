@@ -13,7 +13,6 @@
 #include <string>
 
 #include "platform/byte_order.h"
-#include "qzio/colour_reduction.h"
 #include "qzio/load_problem.h"
 
 namespace qz::codec {
@@ -378,33 +377,30 @@ class LzwWriter {
 
 }  // namespace
 
-uint32_t gifEncode(uint32_t width, uint32_t height, uint32_t depth, const GifSaveOptions& options, PixelRows& rows,
-                   std::vector<uint8_t>& out) {
-  if (depth != 24) return kNotHandled;
-  if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) return kBadArguments;
-  ColourReduction reduction;
-  const uint32_t built = reduction.build(rows, width, height, std::clamp<uint32_t>(options.colours, 2, 256));
-  if (built != kOk) return built;
+uint32_t gifEncodeIndexed(uint32_t width, uint32_t height, const uint32_t* colourmap, uint32_t colourCount,
+                          bool interlaced, IndexedRows& rows, std::vector<uint8_t>& out) {
+  if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF || !colourmap || colourCount == 0 ||
+      colourCount > 256)
+    return kBadArguments;
+  // Bits for the colours made: 1 for up to two, else enough for all of them.
   uint32_t bits = 1;
-  while ((1u << bits) < reduction.colourCount()) ++bits;
+  while ((1u << bits) < colourCount) ++bits;
   ByteWriter w(out);
   for (char c : std::string("GIF89a")) w.putU8(uint8_t(c));
   w.putU16le(uint16_t(width)), w.putU16le(uint16_t(height));
   w.putU8(uint8_t(0x80 | (bits - 1) << 4 | (bits - 1))), w.putU8(0), w.putU8(0);
   for (uint32_t i = 0; i < (1u << bits); ++i) {
-    const uint32_t colour = reduction.colourmap()[i];
+    const uint32_t colour = i < colourCount ? colourmap[i] : 0;
     w.putU8(uint8_t(colour)), w.putU8(uint8_t(colour >> 8)), w.putU8(uint8_t(colour >> 16));
   }
   w.putU8(','), w.putU16le(0), w.putU16le(0), w.putU16le(uint16_t(width)), w.putU16le(uint16_t(height));
-  w.putU8(options.interlaced ? kInterlaced : 0);
+  w.putU8(interlaced ? kInterlaced : 0);
   std::unique_ptr<LzwWriter> lzw(new (std::nothrow) LzwWriter(bits == 1 ? 2 : bits, out));
   if (!lzw) return kNoMemory;
-  std::vector<uint8_t> rgb(size_t{width} * 3), indices(width);
-  const std::vector<uint32_t> order = Qz__RowOrder(height, options.interlaced);
-  reduction.restartDither();
+  std::vector<uint8_t> indices(width);
+  const std::vector<uint32_t> order = Qz__RowOrder(height, interlaced);
   for (uint32_t i = 0; i < height; ++i) {
-    if (!rows.fetch(order[i], kLayoutRGB, rgb.data())) return kBadArguments;
-    reduction.mapRow(rgb.data(), width, options.dithering, indices.data());
+    if (!rows.indices(order[i], indices.data())) return kBadArguments;
     for (uint8_t index : indices) lzw->pixel(index);
     if (!rows.progress(i + 1, height)) return kCancelled;
   }

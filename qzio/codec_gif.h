@@ -1,7 +1,7 @@
 // GIF codec core: reads the first picture that covers the whole screen (later
 // whole-screen frames replace it, so an animation loads as its last frame),
 // global and local colour tables, interlaced or not; writes one-picture
-// GIF89a files through the octree colour reduction.
+// GIF89a files of a picture already mapped to its colourmap.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,15 @@
 
 namespace qz::codec {
 
-struct GifSaveOptions {
-  uint32_t colours = 256;  // at most, 2 to 256
-  uint32_t dithering = 70;  // error diffusion strength, 0 to 100
-  bool interlaced = false;
+// The picture the writer codes, already reduced to a colourmap: each row as
+// indices into it.
+class IndexedRows {
+ public:
+  virtual ~IndexedRows() = default;
+  // Row y (top row 0) as `width` colourmap indices; false when it cannot be had.
+  virtual bool indices(uint32_t y, uint8_t* row) = 0;
+  // Called after each row coded with the rows done so far; false asks to stop.
+  virtual bool progress(uint32_t done, uint32_t total) = 0;
 };
 
 // 1 with `info` (24-bit true colour) from the first 13 bytes of a file of
@@ -28,9 +33,11 @@ QZ_EXPORT uint32_t gifIdentify(std::span<const uint8_t> head, uint64_t fileSize,
 // 9 stopped.
 QZ_EXPORT uint32_t gifDecode(std::span<const uint8_t> file, PixelRows& rows);
 
-// Appends a GIF89a file of rows fetched as RGB to `out`. 1; 7 for a depth
-// other than 24; 6 bad size or rows; 2 no memory; 9 stopped.
-QZ_EXPORT uint32_t gifEncode(uint32_t width, uint32_t height, uint32_t depth, const GifSaveOptions& options,
-                             PixelRows& rows, std::vector<uint8_t>& out);
+// Appends a one-picture GIF89a file to `out`: the first colourCount (1 to
+// 256) entries of colourmap (red | green << 8 | blue << 16) as its colour
+// table, the rows coded in order or in the four interlace passes. 1; 6 bad
+// size, colour count or rows; 2 no memory; 9 stopped.
+QZ_EXPORT uint32_t gifEncodeIndexed(uint32_t width, uint32_t height, const uint32_t* colourmap, uint32_t colourCount,
+                                    bool interlaced, IndexedRows& rows, std::vector<uint8_t>& out);
 
 }  // namespace qz::codec

@@ -93,7 +93,26 @@ uint32_t ColourReduction::finish() {
     threshold_ = nextThreshold_;
   }
   assign(0);
+  compact();
   return kOk;
+}
+
+// Merged nodes stay in the vector while the tree is pruned; once the colours
+// are made only the live tree is kept, so a reduction of a photograph holds a
+// few thousand nodes, not millions, until the next one.
+void ColourReduction::compact() {
+  std::vector<Node> live{nodes_[0]};
+  for (size_t at = 0; at < live.size(); ++at) {
+    for (size_t c = 0; c < 8; ++c) {
+      const int32_t old = live[at].children[c];
+      if (old < 0) continue;
+      Node moved = nodes_[size_t(old)];
+      moved.parent = int32_t(at);
+      live[at].children[c] = int32_t(live.size());
+      live.push_back(moved);
+    }
+  }
+  nodes_ = std::move(live);
 }
 
 uint32_t ColourReduction::build(PixelRows& rows, uint32_t width, uint32_t height, uint32_t n) {

@@ -55,6 +55,7 @@ class QZ_EXPORT ColourReduction {
   }
   void start(uint32_t width, uint32_t height, uint32_t n);
   uint32_t finish();
+  void compact();
 
   std::vector<Node> nodes_;  // node 0 is the root
   uint32_t depth_ = 0;

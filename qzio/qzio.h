@@ -57,6 +57,9 @@ inline constexpr uint32_t kQzioLayoutRGBMask = 16;     // R, G, B, mask (read on
 inline constexpr uint32_t kQzioLayoutXBGR = 17;        // ignored byte, B, G, R (store only)
 inline constexpr uint32_t kQzioLayoutNibbles = 18;     // two indices a byte, high nibble first (store only)
 
+// Mode of QZIO__GetBufferData that maps with error diffusion (-53248).
+inline constexpr uint32_t kQzioErrorDiffusion = 0xFFFF3000;
+
 // Flags of the load drivers and of QZIO_SaveBufferA's flags word.
 inline constexpr uint32_t kQzioQuiet = 4;         // no requester, no progress display, no error box
 inline constexpr uint32_t kQzioIdentifyOnly = 8;  // the buffer comes back without pixel memory
@@ -212,6 +215,21 @@ QZ_EXPORT int32_t QZIO_GetBufferData(QZIO_ImageBuffer* buffer, uint32_t x, uint3
 // Writes a grey ramp into the first n colourmap entries; 1.
 QZ_EXPORT int32_t QZIO_ComputeBestColourmapA(QZIO_ImageBuffer* buffer, uint32_t colours, QzWord spare,
                                              const TagItem* tags);
+// Reduces the buffer's picture (true colour, or grey) to at most n colours
+// (1 to 256) with an octree and writes them into its colourmap from entry 0.
+// 1, or 0 when no colour was made (n 0, no picture, no memory), the
+// colourmap then left as it was. The tree stays, for the calling thread, for
+// QZIO__GetBufferData to map pixels with.
+QZ_EXPORT int32_t QZIO__ComputeBestColourmapA(QZIO_ImageBuffer* buffer, uint32_t colours, QzWord spare,
+                                              const TagItem* tags);
+// Reads the rectangle as R, G, B (layout 3) into target, then replaces its
+// first width pixels by one-byte indices into the colourmap the calling
+// thread made last: by error diffusion at the GIF dithering strength for
+// mode kQzioErrorDiffusion (rows alternate direction and the error carries
+// from row to row until the next colourmap), by nearest colour for any other
+// mode. Meant for one row at a time. 1, or 0 as QZIO_GetBufferData.
+QZ_EXPORT int32_t QZIO__GetBufferData(QZIO_ImageBuffer* buffer, uint32_t x, uint32_t y, uint32_t width,
+                                      uint32_t height, uint32_t bytesPerTargetRow, uint32_t mode, void* target);
 
 // Shows the message of a result code (nothing for 9); the box's answer.
 QZ_EXPORT int32_t QZIO_ErrorNumberRequest(uint32_t code);

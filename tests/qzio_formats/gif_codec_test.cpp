@@ -12,6 +12,7 @@
 #include "codec_test_support.h"
 #include "platform/byte_order.h"
 #include "qzio/codec_gif.h"
+#include "qzio/colour_reduction.h"
 #include "qzio/load_problem.h"
 #include "support/temp_dir.h"
 
@@ -210,10 +211,38 @@ RgbImage manyColours(uint32_t width, uint32_t height, uint32_t colours) {
   return image;
 }
 
+struct GifSaveOptions {
+  uint32_t colours = 256;
+  uint32_t dithering = 70;
+  bool interlaced = false;
+};
+
+// The picture's rows mapped by the octree's reduction, as the GIF writer
+// codes them.
+class ReducedRows final : public IndexedRows {
+ public:
+  ReducedRows(const RgbImage& image, ColourReduction& reduction, uint32_t strength)
+      : image_(image), reduction_(reduction), strength_(strength) {}
+  bool indices(uint32_t y, uint8_t* row) override {
+    reduction_.mapRow(image_.at(0, y), image_.width, strength_, row);
+    return true;
+  }
+  bool progress(uint32_t, uint32_t) override { return true; }
+
+ private:
+  const RgbImage& image_;
+  ColourReduction& reduction_;
+  uint32_t strength_;
+};
+
 Bytes encode(const RgbImage& image, GifSaveOptions options) {
   Bytes out;
-  PictureRows rows(image);
-  EXPECT_EQ(gifEncode(image.width, image.height, 24, options, rows, out), kOk);
+  ColourReduction reduction;
+  EXPECT_EQ(reduction.build(image.rgb.data(), image.width, image.height, options.colours), kOk);
+  ReducedRows rows(image, reduction, options.dithering);
+  EXPECT_EQ(gifEncodeIndexed(image.width, image.height, reduction.colourmap().data(), reduction.colourCount(),
+                             options.interlaced, rows, out),
+            kOk);
   return out;
 }
 
