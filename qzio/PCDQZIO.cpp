@@ -1,8 +1,13 @@
 // PCDQZIO: Kodak Photo CD image packs at one of five resolutions, turned
-// or not; cannot save. The preview identify switches to the smallest
-// resolution. The options panel that chooses resolution and turn is not
-// built yet: each object reads at 768 x 512, unturned, until it is.
+// or not; cannot save. Its load options choose the turn and the resolution
+// of each object (768 x 512 unturned until the user picks others); the
+// preview identify switches the object to the smallest resolution.
+#include <atomic>
+#include <new>
+
 #include "qzio/codec_pcd.h"
+#include "qzio/format_options.h"
+#include "qzio/qzio_internal.h"
 #include "qzio/root_qzio.h"
 #include "qzio/whole_file_format.h"
 
@@ -10,9 +15,22 @@ namespace {
 
 using namespace qz::codec;
 
-PcdChoice& Qz__Choice(const qzio::FormatCall& call) { return *static_cast<PcdChoice*>(call.state); }
+// An object's choice, written by its option gadgets on the requester's
+// thread and read by the load that follows.
+struct PcdState {
+  std::atomic<int32_t> resolution{2};
+  std::atomic<int32_t> turn{0};
+};
 
-void Qz__InitChoice(void* state) { *static_cast<PcdChoice*>(state) = PcdChoice{}; }
+PcdState& Qz__State(const qzio::FormatCall& call) { return *static_cast<PcdState*>(call.state); }
+
+void Qz__InitState(void* state) { new (state) PcdState; }
+
+PcdChoice Qz__Choice(const qzio::FormatCall& call) {
+  const PcdState& state = Qz__State(call);
+  return {uint32_t(state.resolution.load(std::memory_order_relaxed)),
+          uint32_t(state.turn.load(std::memory_order_relaxed))};
+}
 
 uint32_t Qz__PCDIdentify(const qzio::FormatCall& call, QZIO_Header* header) {
   const PcdChoice choice = Qz__Choice(call);
@@ -21,8 +39,9 @@ uint32_t Qz__PCDIdentify(const qzio::FormatCall& call, QZIO_Header* header) {
   });
 }
 
+// A preview reads the smallest picture, and the object keeps that choice.
 uint32_t Qz__PCDIdentifyPreview(const qzio::FormatCall& call, QZIO_Header* header) {
-  Qz__Choice(call).resolution = 0;
+  Qz__State(call).resolution.store(0, std::memory_order_relaxed);
   return Qz__PCDIdentify(call, header);
 }
 
@@ -34,11 +53,24 @@ uint32_t Qz__PCDLoad(const qzio::FormatCall& call, QZIO_Header* header) {
       [&](std::span<const uint8_t> file, PixelRows& rows) { return pcdDecode(file, choice, rows); });
 }
 
+// Shown before the load: the turn (none, a quarter turn clockwise or
+// anticlockwise, as the decoder's turns 1 and 2 give them) and the resolution.
+Qz_Object* Qz__PCDOptions(const qzio::FormatCall& call) {
+  PcdState& state = Qz__State(call);
+  return qzio::OptionsColumn()
+      .mutualExclude({qzio::CatalogText(78, "None"), qzio::CatalogText(251, "90\u00b0 Clockwise"),
+                      qzio::CatalogText(248, "90\u00b0 Anticlockwise")},
+                     state.turn)
+      .mutualExclude({"192x128", "384x256", "768x512", "1536x1024", "3072x2048"}, state.resolution)
+      .take();
+}
+
 const qzio::FormatClass kPCDClass = {
     .className = "PCDQZIO", .classIdField = 7633, .capabilities = kQzioCapsDetect,
     .flags = kQzioFlagFile | kQzioFlagDirect, .extension = "pcd",
     .identify = Qz__PCDIdentify, .load = Qz__PCDLoad, .save = nullptr,
-    .identifyDirect = Qz__PCDIdentifyPreview, .stateSize = sizeof(PcdChoice), .initState = Qz__InitChoice};
+    .identifyDirect = Qz__PCDIdentifyPreview, .buildLoadOptions = Qz__PCDOptions,
+    .stateSize = sizeof(PcdState), .initState = Qz__InitState};
 
 }  // namespace
 

@@ -35,6 +35,9 @@ class OptionsColumn {
   OptionsColumn& popUp(std::initializer_list<const char*> entries, uint32_t index, Qz_Object* target,
                        uint32_t setter);
   OptionsColumn& popUp(std::initializer_list<const char*> entries, std::atomic<int32_t>& word);
+  // A column of radio choices marked on the word's index; the index of the
+  // one the user marks goes straight into the word.
+  OptionsColumn& mutualExclude(std::initializer_list<const char*> entries, std::atomic<int32_t>& word);
   // Adds a gadget made elsewhere (a paged group).
   OptionsColumn& add(Qz_Object* gadget);
   // The group, or null when any gadget could not be made (what was made is disposed).

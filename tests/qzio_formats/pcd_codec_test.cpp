@@ -7,15 +7,19 @@
 #include <cstring>
 
 #include "codec_test_support.h"
+#include "pcd_pack.h"
 #include "qzio/codec_pcd.h"
 
 namespace {
 
 using namespace qz::codec;
 using qztest::PictureRows;
+using qztest::pcd::BitWriter;
+using qztest::pcd::endOnly;
+using qztest::pcd::fullPack;
+using qztest::pcd::kSector;
+using qztest::pcd::Pack;
 using Bytes = std::vector<uint8_t>;
-
-constexpr size_t kSector = 2048;
 
 // The conversion as stated: 12-bit fixed point, clamped.
 std::array<uint8_t, 3> ycc(int y, int c1, int c2) {
@@ -25,59 +29,6 @@ std::array<uint8_t, 3> ycc(int y, int c1, int c2) {
           clamp(l - 1417185 + 9085L * c1)};
 }
 
-struct BitWriter {
-  Bytes bytes;
-  uint32_t used = 0;  // bits in the last byte
-  void put(uint32_t value, uint32_t bits) {
-    for (uint32_t i = bits; i-- > 0;) {
-      if (used == 0) bytes.push_back(0);
-      if (value >> i & 1) bytes.back() |= uint8_t(0x80 >> used);
-      used = (used + 1) % 8;
-    }
-  }
-  void row(uint32_t plane, uint32_t row, uint32_t samples, uint32_t code) {
-    put(0x7FFFFF, 23), put(0, 1);
-    put(plane << 14 | row << 1, 16);
-    for (uint32_t i = 0; i < samples; ++i) put(code, 1);
-  }
-};
-
-// One table: code 0 adds nothing, code 1 adds `delta`.
-Bytes table(int8_t delta, uint8_t lengthByte = 0) {
-  return {1, lengthByte, 0x00, 0x00, 0, lengthByte, 0x80, 0x00, uint8_t(delta)};
-}
-
-struct Pack {
-  Bytes bytes;
-  // Planes of every stored resolution: luma by `luma(x, y)`, chroma constant.
-  template <typename Luma>
-  Pack(Luma luma, uint8_t c1, uint8_t c2) : bytes(96 * kSector + 768 * 512 * 3 / 2, 0) {
-    std::memcpy(bytes.data() + 2048, "PCD_IPI", 7);
-    const uint32_t sectors[3] = {4, 23, 96}, widths[3] = {192, 384, 768};
-    for (int i = 0; i < 3; ++i) {
-      uint8_t* out = bytes.data() + sectors[i] * kSector;
-      const uint32_t w = widths[i], h = w * 2 / 3;
-      for (uint32_t pair = 0; pair < h / 2; ++pair) {
-        for (uint32_t r = 0; r < 2; ++r)
-          for (uint32_t x = 0; x < w; ++x) *out++ = luma(x, pair * 2 + r);
-        out = std::fill_n(out, w / 2, c1);
-        out = std::fill_n(out, w / 2, c2);
-      }
-    }
-  }
-  void pad() { bytes.resize((bytes.size() + kSector - 1) / kSector * kSector, 0); }
-  void sector(const Bytes& content) {
-    pad();
-    const size_t at = bytes.size();
-    bytes.resize(at + kSector, 0);
-    std::copy(content.begin(), content.end(), bytes.begin() + at);
-  }
-  void stream(const BitWriter& bits) {
-    bytes.insert(bytes.end(), bits.bytes.begin(), bits.bytes.end());
-    pad();
-  }
-};
-
 uint32_t decodePcd(const Bytes& file, const PcdChoice& choice, PictureRows& rows, ImageInfo* infoOut = nullptr) {
   ImageInfo info;
   const uint32_t result = pcdIdentify(file, file.size(), choice, info);
@@ -85,30 +36,6 @@ uint32_t decodePcd(const Bytes& file, const PcdChoice& choice, PictureRows& rows
   if (result != kOk) return result;
   rows.resize(info.width, info.height);
   return pcdDecode(file, choice, rows);
-}
-
-// A pack with residual streams that change nothing: each only its end row.
-Pack fullPack(uint8_t y, uint8_t c1, uint8_t c2, const BitWriter& lumaRows, const BitWriter& fullRows) {
-  Pack p([&](uint32_t, uint32_t) { return y; }, c1, c2);
-  p.bytes.resize(p.bytes.size() + 8192, 0);
-  p.sector(table(5));
-  p.stream(lumaRows);
-  p.bytes.resize(p.bytes.size() + 24576, 0);
-  Bytes three = table(5);
-  for (int i = 0; i < 2; ++i) {
-    const Bytes more = table(i == 0 ? 7 : -9);
-    three.insert(three.end(), more.begin(), more.end());
-  }
-  p.sector(three);
-  p.bytes.resize(p.bytes.size() + 2048, 0);
-  p.stream(fullRows);
-  return p;
-}
-
-BitWriter endOnly(uint32_t height) {
-  BitWriter b;
-  b.row(0, height, 0, 0);
-  return b;
 }
 
 TEST(PcdPacks, EveryResolutionAndTurn) {
