@@ -18,7 +18,7 @@
 #include "objects/catalogue.h"
 #include "objects/message_box.h"
 #include "platform/windows.h"
-#include "requester_driver.h"
+#include "support/requester_driver.h"
 #include "requesters/qz_requesters.h"
 
 QZ_EXTERN_C_BEGIN

@@ -1,4 +1,4 @@
-#include "requester_driver.h"
+#include "support/requester_driver.h"
 
 #include <chrono>
 #include <cstring>
