@@ -245,7 +245,10 @@ void scale(MenuCommandContext& c, bool twice) {
   const int32_t w = twice ? image->width * 2 : std::max(1, image->width / 2);
   const int32_t h = twice ? image->height * 2 : std::max(1, image->height / 2);
   c.releaseLock();  // a resize takes the image's exclusive lock
-  c.effects->call(kScaleImage, image, {word(w), word(h), 0});
+  // One step on the undo list, as the scale requester's is: an undo right
+  // after it must give the picture back at its size, not undo the step
+  // before at the new size.
+  c.effects->call(kScaleImage, image, {word(w), word(h), kQzScaleUndoable});
 }
 
 // The layer's copy goes into its alpha image (made when there is none), and the layer is cleared.

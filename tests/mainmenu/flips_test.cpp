@@ -14,6 +14,7 @@
 #include "image/qz_scaling.h"
 #include "image/qz_undo_list.h"
 #include "main_menu_env.h"
+#include "objects/qz_linked_list.h"
 #include "platform/menu_bar.h"
 #include "support/pattern_ppm.h"
 
@@ -256,6 +257,34 @@ TEST_F(Flips, EntriesAreEnabledWithAnImageOpenAndGreyedWithout) {
 }
 
 }  // namespace
+// Scale > Twice and Half are one step each: an undo gives the picture back
+// at its size, and a redo scales it again, byte for byte.
+TEST_F(Flips, ScalingFromTheMenuIsOneStepThatUndoesAndRedoes) {
+  struct Case {
+    uint16_t id;
+    int32_t width, height;
+  };
+  for (const Case& c : {Case{78, 2 * kWidth, 2 * kHeight}, Case{79, kWidth / 2, kHeight / 2}}) {
+    SCOPED_TRACE("command " + std::to_string(c.id));
+    Qz_Image* doc = MarkedDocument();
+    ASSERT_NE(doc, nullptr);
+    const Snapshot before = snapshot(doc);
+    const uint32_t steps = uint32_t(Qz_DoMethod(Qz_GetUndoList(doc), kLinkedListCount));
+
+    Run(c.id);
+    const Snapshot scaled = snapshot(doc);
+    ASSERT_EQ(doc->width, c.width);
+    ASSERT_EQ(doc->height, c.height);
+    EXPECT_EQ(Qz_DoMethod(Qz_GetUndoList(doc), kLinkedListCount), steps + 1);
+    ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+    EXPECT_EQ(doc->width, kWidth);
+    EXPECT_EQ(snapshot(doc), before) << "one undo";
+    ASSERT_EQ(Qz_RedoImageAction(doc), 1u);
+    EXPECT_EQ(snapshot(doc), scaled) << "redo";
+    DisposeAll();
+  }
+}
+
 // Scaling the image with its layers scales its background, not what it
 // shows: the layers' paint is not baked into the background (where it
 // would show twice, once from the background and once from the layer).
