@@ -212,8 +212,10 @@ QzWord Qz__Undo(Qz_Object* self, CollapseData* c) {
       Qz_DoMethod(&layer->object, kQzImageClear);
   Qz_UnlockImageA(parent, kQzLockExclusive, nullptr);
   if (!restored && !c->nothingSaved) return 0;
-  Qz_Image* replayed = c->layer->type == kQzImageLayer ? c->layer->activeLayer : c->layer;
-  if (replayed) Qz_RedoAllLayerActions(replayed);
+  // The collapse cleared every layer of the target, not only the one it was
+  // made for: each comes back by its replay (a stroke on the layer below a
+  // new one was lost when only the new one was replayed).
+  for (Qz_Image* layer = first_layer(target); layer; layer = next_layer(layer)) Qz_RedoAllLayerActions(layer);
   return 1;
 }
 

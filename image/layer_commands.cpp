@@ -5,12 +5,14 @@
 // unrecorded.
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "image/image_internal.h"
 #include "image/image_text.h"
 #include "image/layer_messages.h"
 #include "image/qz_action_protocol.h"
 #include "image/qz_undo_list.h"
+#include "image/undo_list_internal.h"
 #include "objects/qz_linked_list.h"
 
 namespace qz {
@@ -94,6 +96,19 @@ QzWord invertLayer(Qz_Image* image) {
   return image->paintLayer ? addAndApply(image->paintLayer, makeAction("InvertImageAction")) : 0;
 }
 
+// The collapse clears the layers before it goes on the list, where the
+// restore point below it (a turn, a flip, a crop) would take them, cleared,
+// as the start of its replay: undoing the collapse then replayed the layers
+// from nothing and lost every stroke before it. The restore point takes
+// them as they are before the collapse.
+void keepLayersBeforeFix(Qz_Image* document) {
+  Qz_Object* list = Qz_GetUndoList(document);
+  if (!list) return;
+  std::lock_guard<std::recursive_mutex> guard(undo::undoListMutex());
+  Qz_Object* below = undo::listFirst(list);
+  if (below && undo::isRestorePoint(below)) undo::keepReplayStart(list, below, document);
+}
+
 // Collapses the active layer's changes into the document (qualifier 2 also
 // composites the whole document). An addition refused after the collapse
 // takes the collapse back.
@@ -107,6 +122,7 @@ QzWord fix(Qz_Image* image, bool full) {
   Qz_DoMethod(action, kActionSetQualifier, full ? 2u : 1u);
   Qz_DoMethod(action, kActionSetLayer, active);
   Qz_DoMethod(action, kActionSetImage, document);
+  keepLayersBeforeFix(document);
   Qz_DoMethod(action, kActionApply);
   if (!Qz_AddImageAction(document, action, 0)) {
     Qz_DoMethod(action, kActionUndo);

@@ -12,6 +12,8 @@
 #include "objects/qz_linked_list.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
+#include "image/qz_mirror.h"
+#include "requesters/qz_requesters.h"
 
 namespace qztest {
 namespace {
@@ -215,6 +217,34 @@ TEST_F(LayerCommandTest, FixNeedsTheCollapseClassAndPassesTheFlagAsQualifier) {
   EXPECT_EQ(Qz_DoMethod(&empty->object, kQzImageFix), 0u) << "no active layer";
   TearDown();  // the stand-ins on the list go before their class
   Qz_InitCollapseActionClass(Qz_GetGlobalData());
+}
+
+// A fix on a turn, a flip or a crop (each a restore point for the layers'
+// replay) and its undo: the undo clears the layer and replays it from that
+// restore point, which must hold the layer as it was before the fix, strokes
+// and all, not the cleared layer the fix left.
+TEST_F(LayerCommandTest, UndoingAFixOnARestorePointBringsBackTheStrokesBeforeIt) {
+  Qz_Image* doc = MakeDocument(8, 6, 1);
+  Stroke(Layer(doc, 0), {{1, 1}, {6, 4}});
+  ASSERT_EQ(Qz__TransformImage(doc, doc->width, doc->height, 0, 0, 0, 0, 0, kQzFlipHorizontally | kQzFlipLayers), 1u);
+  const auto flipped = Snapshot(doc);
+  ASSERT_EQ(Qz_DoMethod(&doc->object, kQzImageFix), 1u);
+  ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+  EXPECT_EQ(Snapshot(doc), flipped) << "the fix undone";
+}
+
+// A fix collapses every layer of the document and clears them all; its undo
+// brings back each, the strokes of a layer below the active one too.
+TEST_F(LayerCommandTest, UndoingAFixBringsBackEveryLayerItCleared) {
+  Qz_Image* doc = MakeDocument(8, 6, 2);
+  Stroke(Layer(doc, 0), {{1, 1}, {6, 4}});
+  Stroke(Layer(doc, 1), {{0, 5}, {7, 0}});
+  Qz_DoMethod(&doc->object, kQzImageMakeActive, Layer(doc, 1));
+  const auto before = Snapshot(doc);
+  ASSERT_EQ(Qz_DoMethod(&doc->object, kQzImageFix), 1u);
+  ASSERT_NE(Snapshot(doc), before);
+  ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+  EXPECT_EQ(Snapshot(doc), before);
 }
 
 TEST_F(LayerCommandTest, ModeChoiceReusesTheNewestChoiceOfTheLayer) {
