@@ -43,6 +43,11 @@ const BackAgainCase kCases[] = {
     {"UndoingACropBringsBackTheStrokeBeforeIt", QZ_STROKE(330, 150, 640, 300),
      QZ_CHOOSE_TOOL(QZ_CROP_TOOL) QZ_STROKE(320, 110, 600, 330) QZ_TOOL_TAB QZ_STEP("mousemove 154 261 click 1"),
      "xdotool key ctrl+z; steady\n"},
+    // A stroke, a new paint layer over it and Fix; a stroke on the new
+    // layer, then Ctrl+Z twice (the stroke, the fix): the first stroke,
+    // which the fix had cleared from its layer, shows again.
+    {"UndoingFixKeepsTheStrokeOnTheLayerBelow", QZ_STROKE(330, 150, 640, 300) QZ_NEW_PAINT_LAYER QZ_FIX_BUTTON,
+     QZ_STROKE(330, 280, 640, 120), "xdotool key ctrl+z; steady\nxdotool key ctrl+z; steady\n"},
 };
 
 class BackAgainOnX11 : public testing::TestWithParam<BackAgainCase> {};

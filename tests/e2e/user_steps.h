@@ -88,5 +88,8 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 // The panel column's Tool page (a tool's box shows it already).
 #define QZ_TOOL_TAB QZ_STEP("mousemove 10 250 click 1")
 
+// The tool bar's Fix button.
+#define QZ_FIX_BUTTON QZ_STEP("mousemove 638 44 click 1")
+
 // The tool bar's redo button.
 #define QZ_REDO_BUTTON "xdotool mousemove 780 55 click 1 mousemove 1500 900\n"
