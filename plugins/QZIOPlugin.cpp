@@ -10,6 +10,7 @@
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_list_tree.h"
 #include "gadgets/qz_pages.h"
+#include "gadgets/qz_scroller.h"
 #include "gadgets/qz_widgets.h"
 #include "image/qz_image.h"
 #include "objects/object_services.h"
@@ -75,6 +76,9 @@ void Qz__Chosen(QzWord user, Qz_Object* source, uint32_t, const QzWord* value) {
       format ? reinterpret_cast<Qz_Object*>(Qz_DoMethod(format, saving ? kQzioGetSaveOptions : kQzioGetLoadOptions))
              : nullptr;
   Qz__Show(page, gadgets);
+  // Tall options shorten the list: the chosen row stays in sight, where it
+  // draws itself chosen once this notice returns.
+  if (item) Qz_DoMethod(page.list, kVirtualGroupShowObject, item);
   Qz_ImageBase* base = Qz_GetImageBase();
   Qz_Object*& slot = base->ioObjects[saving ? kSaveSlot : kLoadSlot];
   Qz_Object* previous = slot;
