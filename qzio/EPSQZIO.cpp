@@ -1,6 +1,8 @@
-// EPSQZIO: saves a true-colour picture as encapsulated PostScript for placing
-// in other documents; reads nothing.
+// EPSQZIO: the PostScript writer in encapsulated mode, for placing a
+// true-colour picture in other documents; reads nothing. Shares PSQZIO's
+// page, its methods and its options.
 #include "qzio/codec_rows.h"
+#include "qzio/postscript_options.h"
 #include "qzio/postscript_save.h"
 #include "qzio/root_qzio.h"
 
@@ -9,12 +11,14 @@ namespace {
 using namespace qz::codec;
 
 uint32_t Qz__EPSIdentify(const qzio::FormatCall&, QZIO_Header*) { return kNotThisFormat; }
-uint32_t Qz__EPSSave(const qzio::FormatCall&, QZIO_Header* header) { return savePostScript(header, true); }
 
 const qzio::FormatClass kEPSClass = {
     .className = "EPSQZIO", .classIdField = 7004, .capabilities = 10,
-    .flags = kQzioFlagFile, .extension = "eps",
-    .identify = Qz__EPSIdentify, .load = nullptr, .save = Qz__EPSSave};
+    .flags = kQzioFlagOwnFile, .extension = "eps",
+    .identify = Qz__EPSIdentify, .load = nullptr, .save = savePostScript,
+    .option = qzio::answerPostScriptOption, .buildSaveOptions = qzio::buildPostScriptOptions,
+    .stateSize = sizeof(qzio::PostScriptObject), .initState = qzio::initEncapsulatedObject,
+    .freeState = qzio::freePostScriptObject};
 
 }  // namespace
 

@@ -1,5 +1,8 @@
-// PSQZIO: saves a true-colour picture as a one-page PostScript program; reads nothing.
+// PSQZIO: saves a true-colour picture as a one-page PostScript program,
+// placed on the process's page; reads nothing. Answers the page methods
+// (7013 to 7173) and 7221, which places the picture to save at once.
 #include "qzio/codec_rows.h"
+#include "qzio/postscript_options.h"
 #include "qzio/postscript_save.h"
 #include "qzio/root_qzio.h"
 
@@ -8,12 +11,16 @@ namespace {
 using namespace qz::codec;
 
 uint32_t Qz__PSIdentify(const qzio::FormatCall&, QZIO_Header*) { return kNotThisFormat; }
-uint32_t Qz__PSSave(const qzio::FormatCall&, QZIO_Header* header) { return savePostScript(header, false); }
 
+// The class writes its own file (flag 2); the driver still hands it the
+// stream of its atomic writer.
 const qzio::FormatClass kPSClass = {
     .className = "PSQZIO", .classIdField = 7003, .capabilities = 10,
-    .flags = kQzioFlagFile, .extension = "ps",
-    .identify = Qz__PSIdentify, .load = nullptr, .save = Qz__PSSave};
+    .flags = kQzioFlagOwnFile, .extension = "ps",
+    .identify = Qz__PSIdentify, .load = nullptr, .save = savePostScript,
+    .option = qzio::answerPostScriptOption, .buildSaveOptions = qzio::buildPostScriptOptions,
+    .stateSize = sizeof(qzio::PostScriptObject), .initState = qzio::initPostScriptObject,
+    .freeState = qzio::freePostScriptObject};
 
 }  // namespace
 

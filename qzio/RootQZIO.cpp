@@ -173,6 +173,13 @@ bool Qz__IsFormatDecl(const qz::kit::ClassDecl* decl) {
   return decl && decl->handler == Qz__FormatDispatch;
 }
 
+// A file format, or a class that opens its file itself (PostScript): the
+// clipboard opens none though it has that flag, being an output-only target.
+bool Qz__TakesFiles(const FormatClass& cls) {
+  if (cls.flags & kQzioFlagFile) return true;
+  return (cls.flags & kQzioFlagOwnFile) && cls.capabilities != kQzioCapsOutputOnly;
+}
+
 std::mutex gRegistryLock;
 
 // The class declaration made for each format description. Kept for the life
@@ -218,7 +225,7 @@ std::vector<std::string> RegisteredFormatNames(FormatUse use, const std::vector<
     std::lock_guard<std::mutex> lock(gRegistryLock);
     for (const FormatClass* cls : Qz__Registered()) {
       if (FindFormatClass(cls->className) != cls) continue;  // the object system let it go
-      if (!(cls->flags & kQzioFlagFile) || !(use == FormatUse::Loading ? cls->load : cls->save)) continue;
+      if (!Qz__TakesFiles(*cls) || !(use == FormatUse::Loading ? cls->load : cls->save)) continue;
       const std::string_view name(cls->className);
       if (name.size() > 4 && name.ends_with("QZIO")) others.emplace_back(name.substr(0, name.size() - 4));
     }

@@ -150,7 +150,8 @@ QZ_EXPORT const FormatClass* FindFormatClass(const char* className);
 
 // What a file format is offered for: a class loads when it has a load and
 // saves when it has a save; one that is not a file format (clipboard,
-// screen grab) is offered for neither.
+// screen grab) is offered for neither. A class that opens its own file
+// (flag 2, as PostScript) is a file format, the output-only clipboard not.
 enum class FormatUse { Loading, Saving };
 // The names (class names without "QZIO") of the file formats registered now
 // for that use: those of `first` in its order, then the others by name.

@@ -19,6 +19,8 @@
 #include "objects/object_services.h"
 #include "objects/qz_root.h"
 #include "panel_fixture.h"
+#include "gadgets/qz_text_entry.h"
+#include "qzio/postscript_page.h"
 #include "qzio/qzio.h"
 #include "qzio/qzio_format_classes.h"
 #include "qzio/root_qzio.h"
@@ -180,6 +182,7 @@ TEST_F(FormatsPanelTest, AChosenFormatsOptionsTakeThePlaceholdersPlace) {
   };
   const Case cases[] = {{kSavePage, "JPEG", true},  {kSavePage, "BMP", false},       {kSavePage, "TIFF", true},
                         {kSavePage, "PNG", true},   {kSavePage, "Quillantrix", true}, {kSavePage, "PPM", false},
+                        {kSavePage, "EPS", true},   {kSavePage, "PS", true},
                         {kLoadPage, "JPEG", false}, {kLoadPage, "TIFF", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.page == kSavePage ? "save " : "load ") + c.format);
@@ -278,6 +281,27 @@ TEST_F(FormatsPanelTest, TheOptionsSetInThePanelReachTheNextSave) {
     EXPECT_EQ(Output(command), c.expected);
     Qz_DoMethod(found.front(), c.setter, c.reset);  // later saves of this program as they were
   }
+}
+
+// The page set in the panel's PostScript gadgets (A4, 20 mm borders, 50
+// dpi) places the next EPS save, made by name with an object of its own.
+TEST_F(FormatsPanelTest, ThePageSetInThePanelPlacesTheNextPostScriptSave) {
+  qztest::TempDir dir;
+  Choose(kSavePage, "EPS");
+  auto* gadgets = reinterpret_cast<Qz_Object*>(Qz_DoMethod(Qz_GetImageBase()->ioObjects[1], kQzioGetSaveOptions));
+  ASSERT_NE(gadgets, nullptr);
+  const std::vector<Qz_Object*> popUps = qztest::FindAllOf(gadgets, "PopUpList");
+  const std::vector<Qz_Object*> edits = qztest::FindAllOf(gadgets, "MeasurementEdit");
+  ASSERT_EQ(popUps.size(), 1u);
+  ASSERT_EQ(edits.size(), 9u);  // page width and height, four borders, image width and height, resolution
+  Qz_DoMethod(popUps[0], kPopUpListSetIndex, 2u);
+  for (size_t border = 2; border < 6; ++border) Qz_DoMethod(edits[border], kMeasurementSetValue, Qz_FloatToULONG(20.0f));
+  Qz_DoMethod(edits[8], kMeasurementSetValue, Qz_FloatToULONG(50.0f));
+  const std::string path = dir.file("placed.eps");
+  ASSERT_EQ(Qz__SaveImageA(doc_, path.c_str(), "EPS", nullptr, 4 | kQzSaveKeepName, nullptr), 1);
+  // 8 pixels at 50 dpi are 11.52 points, from 57 (20 mm) on.
+  EXPECT_EQ(Output("grep -a -m1 '^%%BoundingBox' '" + path + "'"), "%%BoundingBox: 57 57 69 69\n");
+  qz::codec::postScriptPage().restoreDefaults();  // later tests of this program start on Letter
 }
 
 }  // namespace
