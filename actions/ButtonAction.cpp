@@ -93,6 +93,10 @@ void Qz__Render(Qz_Object* self, ButtonData* b) {
   Qz_Image* layer = b->layer;
   Qz_Image* document = Qz__Document(self);
   if (!layer || !b->work || !document) return;
+  // The layer's pixels are made here whole, lit and masked: a change of its
+  // paint layer on the way must not composite them again from the half-made
+  // background.
+  layer->notifySuspend.fetch_add(1);
   Qz__RenderWork(b);
   fillPlanes(layer, b->colour);
   Qz_Image* lit = layer->activeLayer;
@@ -110,6 +114,7 @@ void Qz__Render(Qz_Object* self, ButtonData* b) {
                       b->work->height, 0, 0, b->work->width - 1, b->work->height - 1, 0, 0);
   Qz_MultiplyImageByImage(layer, 0, 0, b->work, 0, 0, b->width, b->height);
   Qz_CopyImageToUndoData(layer, 0, 0, layer->width - 1, layer->height - 1, 0, 0);
+  layer->notifySuspend.fetch_sub(1);
   const int32_t x1 = std::min(b->x + b->width, document->width - 1), y1 = std::min(b->y + b->height, document->height - 1);
   Qz_ProcessImage(document, std::max(b->x, 0), std::max(b->y, 0), x1, y1);
   Qz_ModifiedImageData(document, std::max(b->x, 0), std::max(b->y, 0), x1, y1);

@@ -556,6 +556,22 @@ void compositePass(Qz_Image* image, int32_t x0, int32_t y0, int32_t x1, int32_t 
   }
 }
 
+void compositeHoldingImageLayers(Qz_Image* layer, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  int64_t left = x0, top = y0, right = x1, bottom = y1;
+  Qz_Image* held = layer;
+  for (int guard = 0; held && held->parent && held->parent->type == kQzImageLayer && guard < 64; ++guard) {
+    left += held->placement.layerX;
+    right += held->placement.layerX;
+    top += held->placement.layerY;
+    bottom += held->placement.layerY;
+    held = held->parent;
+    const int64_t l = std::max<int64_t>(left, 0), t = std::max<int64_t>(top, 0);
+    const int64_t r = std::min<int64_t>(right, held->width - 1), b = std::min<int64_t>(bottom, held->height - 1);
+    if (l > r || t > b) return;
+    Qz_ProcessImage(held, int32_t(l), int32_t(t), int32_t(r), int32_t(b));
+  }
+}
+
 }  // namespace qz
 
 QZ_EXTERN_C_BEGIN
@@ -580,6 +596,7 @@ QZ_EXPORT void Qz_FullProcessImage(Qz_Image* image) {
 
 QZ_EXPORT void Qz_ProcessLayer(Qz_Image* layer, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (!layer || !layer->parent) return;
+  qz::compositeHoldingImageLayers(layer, x0, y0, x1, y1);
   // A paint layer inside an image layer is placed by both offsets.
   Qz_Image* document = layer;
   int64_t ox = 0, oy = 0;

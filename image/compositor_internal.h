@@ -43,4 +43,11 @@ QZ_EXPORT void noteFetchReach(Qz_Image* layer, int32_t x0, int32_t y0, int32_t x
 // reads what the one below has made.
 void changeSpread(const Qz_Image* layer, int32_t* columns, int32_t* rows);
 
+// An image layer shows its own composite: its background with its paint
+// layer laid over it through that layer's mode and colour. A change of the
+// layer's rectangle x0..x1, y0..y1 (layer coordinates) is composited into
+// each image layer that holds it, innermost first, so the document then
+// takes the holder's pixels with the change in them.
+void compositeHoldingImageLayers(Qz_Image* layer, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
 }  // namespace qz

@@ -58,6 +58,7 @@ void compositeLayerRect(Qz_Image* layer, int32_t x0, int32_t y0, int32_t x1, int
   y0 = int32_t(std::max<int64_t>(int64_t(y0) - spreadY, INT32_MIN / 2));
   x1 = int32_t(std::min<int64_t>(int64_t(x1) + spreadX, INT32_MAX / 2));
   y1 = int32_t(std::min<int64_t>(int64_t(y1) + spreadY, INT32_MAX / 2));
+  compositeHoldingImageLayers(layer, x0, y0, x1, y1);
   Qz_Image* document = layer;
   for (int guard = 0; document && document->type != kQzDocument && document->parent && guard < 64;
        ++guard) {

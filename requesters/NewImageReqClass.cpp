@@ -37,6 +37,7 @@ constexpr uint32_t kPresetText = 425, kWidthText = 426, kHeightText = 427, kReso
 constexpr uint32_t kGreyText = 429, kColourText = 430, kBadSizeText = 431, kFirstLayerText = 432;
 constexpr int32_t kRequesterWidth = 150;
 constexpr uint32_t kFillWhite = 1;
+constexpr int32_t kPaintLayerDepth = 8;
 
 struct NewImageReqObject {
   Qz_Object header{};
@@ -235,7 +236,6 @@ Qz_Image* Qz__MakeDocument(Qz_Object* request) {
   const auto h = int32_t(Qz_DoMethod(request, kNewImageGetHeight));
   const auto depth = int32_t(Qz_DoMethod(request, kNewImageGetDepth));
   const auto kind = int32_t(Qz_DoMethod(request, kNewImageGetLayerKind));
-  const int32_t layerDepth = kind == 2 ? 8 : int32_t(Qz_DoMethod(request, kNewImageGetLayerDepth));
   const auto fill = uint32_t(Qz_DoMethod(request, kNewImageGetFill));
   const float resolution = Qz_ULONGToFloat(Qz_DoMethod(request, kNewImageGetResolution));
   auto* image = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
@@ -250,7 +250,11 @@ Qz_Image* Qz__MakeDocument(Qz_Object* request) {
     Qz_CopyImageToUndoData(image, 0, 0, w - 1, h - 1, 0, 0);
   }
   Qz_DoMethod(&image->object, kQzImageMakeDocument, image);
-  Qz_DoMethod(&image->object, kQzImageMakeLayer, kind, w, h, layerDepth);
+  // The media paint a paint layer's 8-bit transparency only, so a 24-bit
+  // one would take strokes that never show; an image layer holds 24-bit
+  // pixels of its own whatever it is asked for. The layer page's choice
+  // is kept on the request for callers that read it.
+  Qz_DoMethod(&image->object, kQzImageMakeLayer, kind, w, h, kPaintLayerDepth);
   Qz_MarkImageSaved(image);  // a blank picture has nothing to lose yet
   Qz_Image* app = Qz_GetImageBase()->applicationImage;
   Qz_DoMethod(&(app ? app : image)->object, kQzAppMakeActiveImage, image);
