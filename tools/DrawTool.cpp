@@ -11,6 +11,7 @@
 #include "gadgets/qz_widgets.h"
 #include "image/view_outline.h"
 #include "media/qz_root_media.h"
+#include "objects/catalogue.h"
 #include "objects/qz_class_kit.h"
 #include "platform/graphics.h"
 #include "platform/windows.h"
@@ -20,6 +21,9 @@
 namespace {
 
 constexpr uint32_t kFreehandTip = 137;  // catalogue: "Freehand"
+// catalogue: "Filled Shape", the name its strokes take in the undo list: the
+// tip says which variant the second click on the chosen button brought.
+constexpr uint32_t kFilledTip = 143;
 constexpr const char* kPictures[] = {"Data/Images/ToolBar/DrawMain", "Data/Images/ToolBar/DrawNormal",
                                      "Data/Images/ToolBar/DrawFilled"};
 constexpr uint32_t kFilledState = 2;  // the button's second state chooses the filled variant
@@ -180,6 +184,7 @@ QzWord Qz__ButtonState(Qz_DrawToolObject* t, uint32_t state) {
     t->optionsShown = 0;
     Qz_DoMethod(outer, kToolSetOptions, 0u);
   }
+  Qz_DoMethod(t->button, kRootSetToolTip, Qz_CatalogString(state == kFilledState ? kFilledTip : kFreehandTip));
   // The button notifies its state: it is told only of a change.
   if (Qz_DoMethod(t->button, kToolButtonGetState) != state) Qz_DoMethod(t->button, kToolButtonSetState, state);
   return state;
