@@ -33,11 +33,6 @@ bool isListedDocument(Qz_ImageBase* base, Qz_Image* image) {
   return found;
 }
 
-// The layer that strokes go to when `layer` is made active.
-Qz_Image* paintLayerFor(Qz_Image* layer) {
-  return layer && layer->type == kQzImageLayer && layer->activeLayer ? layer->activeLayer : layer;
-}
-
 // The active layer and the layer strokes go to; an image layer's own choice
 // also changes what its parent paints on while it is the parent's active layer.
 void setActive(Qz_Image* image, Qz_Image* layer) {
@@ -242,6 +237,10 @@ QzWord deleteLayer(Qz_Image* image, Qz_Image* layer) {
 }
 
 }  // namespace
+
+Qz_Image* paintLayerFor(Qz_Image* layer) {
+  return layer && layer->type == kQzImageLayer && layer->activeLayer ? layer->activeLayer : layer;
+}
 
 bool isLinkedIn(Qz_Image* image, Qz_Image* layer) {
   if (!image) return false;

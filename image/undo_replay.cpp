@@ -112,11 +112,19 @@ struct ReplayFrom {
   Qz_Object* restorePoint;
 };
 
+// Whether the step paints the planes the replay of `layer` rebuilds: a
+// stroke made on an image layer and a fill of that layer's own active layer
+// (the paint layer "Fill Layer" fills) paint the same planes.
+bool Qz__PaintsOn(Qz_Object* entry, Qz_Image* layer) {
+  Qz_Image* of = layerOf(entry);
+  return of == layer || (of && qz::paintLayerFor(of) == qz::paintLayerFor(layer));
+}
+
 ReplayFrom Qz__ReplayStart(Qz_Object* list, Qz_Image* layer) {
   for (Qz_Object* entry = listFirst(list); entry; entry = listOlder(list, entry)) {
     const uint32_t classId = classIdOf(entry);
     if (classId == kMediaSettingsActionClassId) Qz_DoMethod(entry, kActionUndo);
-    if (classId == kFillImageActionClassId && layerOf(entry) == layer) return {entry, nullptr};
+    if (classId == kFillImageActionClassId && Qz__PaintsOn(entry, layer)) return {entry, nullptr};
     if (isRestorePoint(entry)) return {listNewer(list, entry), entry};
   }
   return {listLast(list), nullptr};
@@ -179,7 +187,7 @@ QZ_EXPORT void Qz_RedoLayerActions(Qz_Image* layer, int32_t x0, int32_t y0, int3
       if (classId == kImageActionClassId || classId == kModeActionClassId) continue;
       // Brush settings carry no pixels: re-applying them for every layer keeps
       // each replayed stroke at the settings of its time and ends at the latest.
-      if (layerOf(entry) == layer || classId == kMediaSettingsActionClassId)
+      if (Qz__PaintsOn(entry, layer) || classId == kMediaSettingsActionClassId)
         replay.push_back(entry);
     }
   }

@@ -247,6 +247,30 @@ TEST_F(LayerCommandTest, UndoingAFixBringsBackEveryLayerItCleared) {
   EXPECT_EQ(Snapshot(doc), before);
 }
 
+// On an image layer the strokes are its steps while "Fill Layer" fills its
+// own active layer; both paint that layer's planes, so the replay after an
+// undo takes both: neither a stroke undone loses the fill nor the fill
+// undone the strokes before it.
+TEST_F(LayerCommandTest, AnImageLayersStrokesAndFillsReplayTogether) {
+  Qz_Image* doc = MakeDocument(8, 6, 0);
+  auto* image = reinterpret_cast<Qz_Image*>(Qz_DoMethod(&doc->object, kQzImageMakeLayer, 2u, 8u, 6u, 24u));
+  ASSERT_NE(image, nullptr);
+  Qz_Image* painted = doc->paintLayer;
+  ASSERT_NE(painted, nullptr);
+  ASSERT_NE(painted, image) << "the image layer paints through a layer of its own";
+  const auto planes = [&] { return Plane(painted->grey, painted->width, painted->height); };
+  Stroke(image, {{1, 1}, {6, 4}});
+  const auto stroked = planes();
+  ASSERT_EQ(Qz_DoMethod(&doc->object, kFillLayer, nullptr), 1u);
+  const auto filled = planes();
+  ASSERT_NE(filled, stroked);
+  Stroke(image, {{0, 5}, {7, 0}}, 2);
+  ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+  EXPECT_EQ(planes(), filled) << "the second stroke undone";
+  ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+  EXPECT_EQ(planes(), stroked) << "the fill undone";
+}
+
 TEST_F(LayerCommandTest, ModeChoiceReusesTheNewestChoiceOfTheLayer) {
   StandInClass probe("ProbeMode", 0x7C1000, ModeDispatch, sizeof(Qz_Object));
   StandInClass other("OtherMode", 0x7C2000, ModeDispatch, sizeof(Qz_Object));
