@@ -21,8 +21,8 @@ namespace {
 // (QZ_JOURNEY_ALL=1 takes them all the same):
 // - a mode chosen from the selector cuts the history and its undo shows
 //   pictures that never were (issue 68, being mended);
-// - a stroke on a new image layer comes back changed when a step after it
-//   is undone (found by these journeys, issue 68).
+// - a crop undone over a new image layer shows the layer's paint black
+//   (found by these journeys, issue 68).
 const std::set<Step> kOpenFaults = {Step::Mode, Step::NewImageLayer};
 
 uint32_t Setting(const char* name, uint32_t otherwise) {
