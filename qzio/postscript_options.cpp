@@ -41,6 +41,12 @@ void Qz__Show(Qz_Object* edit, float value) {
   if (edit) Qz_DoMethod(edit, kMeasurementSetValue, Qz_FloatToULONG(value));
 }
 
+// Whether the paper, with one of its lengths or borders changed, still has
+// room inside the borders for a picture.
+bool Qz__LeavesRoom(const PostScriptSettings& page) {
+  return page.pageWidth - page.left - page.right > 0 && page.pageHeight - page.top - page.bottom > 0;
+}
+
 QZIO_ImageBuffer* Qz__SaveBuffer(const FormatCall& call) {
   auto* buffer = call.self ? reinterpret_cast<QZIO_ImageBuffer*>(Qz_DoMethod(call.self, kQzioGetSaveBuffer)) : nullptr;
   return buffer && buffer->width && buffer->height ? buffer : nullptr;
@@ -76,11 +82,15 @@ QzWord Qz__FitAgain(const FormatCall& call, PostScriptObject& o) {
 }
 
 // A border field's value (number 1 to 4) is kept whether fitting is on or
-// not: the next save places the picture inside it.
+// not: the next save places the picture inside it. One that leaves no room
+// on the paper is refused.
 void Qz__BorderTyped(PostScriptObject& o, uint32_t number, float millimetres) {
   if (number == 0 || number > kBorderCount || Qz__IsBusy(o)) return;
   std::atomic<float>& border = postScriptPage().borders[number - 1];
-  if (std::isfinite(millimetres) && millimetres >= 0) {
+  PostScriptSettings changed = postScriptPage().settings(false);
+  double* const sides[kBorderCount] = {&changed.left, &changed.right, &changed.top, &changed.bottom};
+  *sides[number - 1] = millimetres;
+  if (std::isfinite(millimetres) && millimetres >= 0 && Qz__LeavesRoom(changed)) {
     border = millimetres;
     return;
   }
@@ -127,7 +137,9 @@ QzWord Qz__PageLengthTyped(const FormatCall& call, PostScriptObject& o, bool acr
   PostScriptPage& page = postScriptPage();
   Qz_Object* edit = across ? o.pageWidthEdit : o.pageHeightEdit;
   std::atomic<float>& stored = across ? page.pageWidth : page.pageHeight;
-  if (!Qz__Positive(millimetres)) {
+  PostScriptSettings changed = page.settings(false);
+  (across ? changed.pageWidth : changed.pageHeight) = millimetres;
+  if (!Qz__Positive(millimetres) || !Qz__LeavesRoom(changed)) {
     Busy busy(o);
     Qz__Show(edit, stored);
     return 0;

@@ -41,10 +41,18 @@ Qz_Object* Qz__Group(Qz_Object* group, std::initializer_list<Qz_Object*> members
 }
 
 // A label beside its field. Rows and frames keep their own height: the
-// panel's list takes the room left.
+// panel's list and the requester's folders take the room left.
 Qz_Object* Qz__Row(const char* label, Qz_Object* field) {
   return Qz__Group(Qz_CreateObject("Group", kGroupSetMode, 2, kRootSetWeight, 0),
                    {Qz_CreateObject("Text", kRootSetLabel, label), field});
+}
+
+// Two labelled fields on one row, so the group stays short enough for the
+// save requester's folder lists to keep their room.
+Qz_Object* Qz__PairRow(const char* firstLabel, Qz_Object* first, const char* secondLabel, Qz_Object* second) {
+  return Qz__Group(Qz_CreateObject("Group", kGroupSetMode, 2, kRootSetWeight, 0, kGroupSetSpacing, 4),
+                   {Qz_CreateObject("Text", kRootSetLabel, firstLabel), first,
+                    Qz_CreateObject("Text", kRootSetLabel, secondLabel), second});
 }
 
 Qz_Object* Qz__Frame(const char* title, std::initializer_list<Qz_Object*> members) {
@@ -103,13 +111,14 @@ Qz_Object* buildPostScriptOptions(const FormatCall& call) {
                                                             {made.paperPopUp, Qz_CreateObject("Space", kRootSetWeight, 100)}),
                                                   Qz__Row("Width: ", made.pageWidthEdit),
                                                   Qz__Row("Height: ", made.pageHeightEdit)});
-  Qz_Object* borderFrame = Qz__Frame("Page Borders", {Qz__Row("Left: ", made.borderEdits[kBorderLeft]),
-                                                      Qz__Row("Right: ", made.borderEdits[kBorderRight]),
-                                                      Qz__Row("Top: ", made.borderEdits[kBorderTop]),
-                                                      Qz__Row("Bottom: ", made.borderEdits[kBorderBottom])});
-  Qz_Object* imageFrame = Qz__Frame("Image Size", {Qz__Row("Width: ", made.imageWidthEdit),
-                                                   Qz__Row("Height: ", made.imageHeightEdit),
-                                                   Qz__Row("Resolution: ", made.resolutionEdit)});
+  Qz_Object* borderFrame =
+      Qz__Frame("Page Borders", {Qz__PairRow("Left: ", made.borderEdits[kBorderLeft], "Right: ",
+                                             made.borderEdits[kBorderRight]),
+                                 Qz__PairRow("Top: ", made.borderEdits[kBorderTop], "Bottom: ",
+                                             made.borderEdits[kBorderBottom])});
+  Qz_Object* imageFrame =
+      Qz__Frame("Image Size", {Qz__PairRow("Width: ", made.imageWidthEdit, "Height: ", made.imageHeightEdit),
+                               Qz__Row("Resolution: ", made.resolutionEdit)});
   Qz_Object* group = OptionsColumn().add(paperFrame).add(borderFrame).add(imageFrame).add(made.fitBox).take();
   if (!group) return nullptr;
   o->paperPopUp = made.paperPopUp;

@@ -277,9 +277,15 @@ TEST_F(PostScriptClasses, TheGadgetsSendTheUsersChanges) {
   Qz_DoMethod(panel.pageWidth, kMeasurementSetValue, bits(150));
   EXPECT_EQ(page.paper.load(), 4u) << "a width typed in cm makes the paper custom in cm";
   EXPECT_FLOAT_EQ(page.pageWidth.load(), 150);
-  // Borders as wide as the paper leave no room: the last placement stays.
+  // A border or a paper that leaves no room inside the borders is refused,
+  // and the field shows what holds: a save cannot fail on it later.
   const float before = page.imageWidth;
   Qz_DoMethod(panel.borders[1], kMeasurementSetValue, bits(130));
+  EXPECT_FLOAT_EQ(page.borders[1].load(), 20);
+  EXPECT_NEAR(valueOf(panel.borders[1]), 20, 0.5);
+  Qz_DoMethod(format, 7033, bits(40));
+  EXPECT_FLOAT_EQ(page.pageWidth.load(), 150);
+  EXPECT_NEAR(valueOf(panel.pageWidth), 150, 0.01);
   EXPECT_FLOAT_EQ(page.imageWidth.load(), before);
 
   // A new object of either class starts on the page as it was left.
@@ -290,7 +296,7 @@ TEST_F(PostScriptClasses, TheGadgetsSendTheUsersChanges) {
   EXPECT_EQ(Qz_DoMethod(shown.paper, kPopUpListGetIndex), 4u);
   EXPECT_EQ(Qz_DoMethod(shown.pageWidth, kMeasurementGetUnit), 1u);
   EXPECT_NEAR(valueOf(shown.pageWidth), 150, 0.01);
-  EXPECT_NEAR(valueOf(shown.borders[1]), 130, 0.5);
+  EXPECT_NEAR(valueOf(shown.borders[1]), 20, 0.5);
   EXPECT_EQ(Qz_DoMethod(shown.fit, kCheckBoxGetState), 1u);
 }
 
