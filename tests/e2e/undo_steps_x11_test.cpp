@@ -48,6 +48,10 @@ const BackAgainCase kCases[] = {
     // which the fix had cleared from its layer, shows again.
     {"UndoingFixKeepsTheStrokeOnTheLayerBelow", QZ_STROKE(330, 150, 640, 300) QZ_NEW_PAINT_LAYER QZ_FIX_BUTTON,
      QZ_STROKE(330, 280, 640, 120), "xdotool key ctrl+z; steady\nxdotool key ctrl+z; steady\n"},
+    // A stroke on a new image layer, then Fill Layer from the tool bar;
+    // Ctrl+Z takes the fill back and the stroke shows again.
+    {"UndoingFillLayerKeepsTheStrokeOnAnImageLayer", QZ_NEW_IMAGE_LAYER QZ_STROKE(330, 150, 640, 300),
+     QZ_FILL_LAYER_BUTTON, "xdotool key ctrl+z; steady\n"},
 };
 
 class BackAgainOnX11 : public testing::TestWithParam<BackAgainCase> {};

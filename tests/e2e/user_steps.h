@@ -88,6 +88,16 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 // The panel column's Tool page (a tool's box shows it already).
 #define QZ_TOOL_TAB QZ_STEP("mousemove 10 250 click 1")
 
+// Layer > New Layer > Image Layer, the menu and its submenu each waited for.
+#define QZ_NEW_IMAGE_LAYER                                                                               \
+  "region 80x30+140+100 page.png; region 80x30+305+22 bar.png; xdotool mousemove 147 9 click 1; "       \
+  "waitForRegionChange 80x30+140+100 page.png; xdotool mousemove 175 32; "                             \
+  "waitForRegionChange 80x30+305+22 bar.png; xdotool mousemove 300 32 mousemove 342 51 click 1 "        \
+  "mousemove 1500 900\n"
+
+// The tool bar's Fill Layer button.
+#define QZ_FILL_LAYER_BUTTON QZ_STEP("mousemove 579 44 click 1")
+
 // The tool bar's Fix button.
 #define QZ_FIX_BUTTON QZ_STEP("mousemove 638 44 click 1")
 
