@@ -50,6 +50,10 @@ QZ_EXPORT uint32_t Qz_ShowTransformRequestor(int32_t* width, int32_t* height, in
 QZ_EXPORT uint32_t Qz__TransformImage(Qz_Image* image, int32_t, int32_t, int32_t, int32_t, int32_t angle, int32_t,
                                       int32_t, uint32_t flags) {
   if (!image) return 0;
+  // Strokes painted before a colour or mode was chosen are laid down first,
+  // as a new stroke lays them down: the turn composites the picture afresh,
+  // which painted them with the choice, and its undo could not take that back.
+  if (Qz_Image* layer = image->activeLayer; layer && layer->needsFixing.load() != 0) Qz_FixLayerChanges(layer);
   Qz_Object* action = Qz_CreateObject("TransformAction", kActionSetAngle, uint32_t(angle),
                                       kTransformActionSetFlags, flags);
   if (!action) return 0;
