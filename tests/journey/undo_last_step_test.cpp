@@ -1,0 +1,63 @@
+// Short sequences the random journeys found wrong, played through the
+// program's own commands: one Ctrl+Z after the last step shows the picture
+// from before it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "journey/journey_program.h"
+
+namespace qztest::journey {
+namespace {
+
+using Action = std::function<void(JourneyProgram&)>;
+
+const Action kStroke = [](JourneyProgram& p) {
+  p.ChooseTool(Tool::Freehand);
+  p.Drag({{22, 29}, {40, -5}, {10, -2}, {45, 13}});
+};
+const Action kNewColour = [](JourneyProgram& p) { p.SetColour(0x443e97); };
+const Action kFix = [](JourneyProgram& p) { p.Fix(); };
+Action Menu(uint16_t command) {
+  return [command](JourneyProgram& p) { p.Menu(command); };
+}
+constexpr uint16_t kTurnLeft = 96, kTurnRight = 95, kFlipAcross = 89, kScaleHalf = 79;
+constexpr uint16_t kNewPaintLayer = 73, kNewImageLayer = 74, kFillLayer = 143;
+
+struct Case {
+  const char* name;
+  std::vector<Action> steps;  // the last one is undone
+  bool shows = true;          // the last step changes the picture (Fix lays down what shows)
+};
+
+const Case kCases[] = {
+    {"scale from the menu", {kStroke, Menu(kScaleHalf)}},
+    {"a quarter turn after a stroke", {kStroke, Menu(kTurnLeft)}},
+    {"fix after a turn", {kStroke, Menu(kTurnRight), kFix}, false},
+    {"fix after a flip", {kStroke, Menu(kFlipAcross), kFix}, false},
+    {"fix on a new paint layer", {kStroke, Menu(kNewPaintLayer), kFix}, false},
+    // The filled layer is opaque already: the stroke shows nothing new.
+    {"a stroke after Fill Layer on an image layer", {Menu(kNewImageLayer), Menu(kFillLayer), kStroke}, false},
+    {"Fill Layer after a stroke on an image layer", {Menu(kNewImageLayer), kStroke, Menu(kFillLayer)}},
+    {"a turn after a new colour", {kStroke, kNewColour, Menu(kTurnRight)}},
+    {"a flip after a new colour", {kStroke, kNewColour, Menu(kFlipAcross)}},
+};
+
+TEST(UndoLastStep, ShowsThePictureBeforeIt) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    JourneyProgram program;
+    ASSERT_TRUE(program.OpenPhoto(48, 36));
+    for (size_t i = 0; i + 1 < c.steps.size(); ++i) c.steps[i](program);
+    const Picture before = program.Shown();
+    c.steps.back()(program);
+    if (c.shows) ASSERT_GT(PixelsApart(program.Shown(), before), 0) << "the last step changed nothing";
+    program.UndoKey();
+    const Picture undone = program.Shown();
+    EXPECT_EQ(PixelsApart(undone, before), 0) << undone.width << "x" << undone.height;
+  }
+}
+
+}  // namespace
+}  // namespace qztest::journey
