@@ -90,10 +90,8 @@ void Qz__BorderTyped(PostScriptObject& o, uint32_t number, float millimetres) {
   PostScriptSettings changed = postScriptPage().settings(false);
   double* const sides[kBorderCount] = {&changed.left, &changed.right, &changed.top, &changed.bottom};
   *sides[number - 1] = millimetres;
-  if (std::isfinite(millimetres) && millimetres >= 0 && Qz__LeavesRoom(changed)) {
-    border = millimetres;
-    return;
-  }
+  if (std::isfinite(millimetres) && millimetres >= 0 && Qz__LeavesRoom(changed)) border = millimetres;
+  // The field shows what holds, in its unit.
   Busy busy(o);
   Qz__Show(o.borderEdits[number - 1], border);
 }
