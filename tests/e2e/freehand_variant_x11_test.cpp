@@ -55,7 +55,9 @@ TEST(ProgramOnX11, TheFilledFreehandVariantSaysSoAndAClickBringsFreehandBack) {
            << "compare -metric AE before.png stroked.png null: 2> stroked.txt\n"
            << qztest::stopLines(10, "exit.rc");
   }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+  // Each of its waits for the screen may take half a minute on a machine
+  // busy with the other whole-program tests.
+  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000", 480));
   const std::string err = qztest::fileContents(dir.file("err.log"));
   EXPECT_GT(std::atol(qztest::fileContents(dir.file("filled.txt")).c_str()), 20)
       << "the filled variant's tip reads as freehand's\n" << err;

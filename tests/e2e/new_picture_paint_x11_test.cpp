@@ -61,7 +61,9 @@ TEST_P(NewPictureOnX11, AStrokeShowsInTheCurrentColour) {
            << "' -format '%[fx:round(mean*w*h)]' info: > red.txt\n"
            << qztest::stopLines(10, "exit.rc");
   }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+  // Each of its waits for the screen may take half a minute on a machine
+  // busy with the other whole-program tests.
+  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000", 360));
   const std::string err = qztest::fileContents(dir.file("err.log"));
   EXPECT_GT(std::atol(qztest::fileContents(dir.file("red.txt")).c_str()), 1000)
       << "the stroke does not show in red\n" << err;

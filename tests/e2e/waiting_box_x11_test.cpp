@@ -43,7 +43,9 @@ TEST(ProgramOnX11, APictureTakesNoPaintWhileABoxWaitsForAnAnswer) {
            << "compare -metric AE asked.png answered.png null: 2> afterwards.txt\n"
            << qztest::stopLines(10, "exit.rc");
   }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+  // Each of its waits for the screen may take half a minute on a machine
+  // busy with the other whole-program tests.
+  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000", 360));
   const std::string err = qztest::fileContents(dir.file("err.log"));
   EXPECT_EQ(qztest::fileContents(dir.file("whileAsked.txt")), "0") << "the drag painted behind the box\n" << err;
   EXPECT_GT(std::atol(qztest::fileContents(dir.file("afterwards.txt")).c_str()), 100)
