@@ -215,7 +215,7 @@ Session startUp(const StartupOptions& options) {
   MainWindowResult window = buildMainWindow(*base, options.messageBox);
   s.screenOpened = window.screenOpened;
   if (window.noDisplay) {
-    std::fprintf(stderr, "Quillantrix needs a display: start it on an X desktop (or set DISPLAY).\n");
+    std::fprintf(stderr, "Quillantrix needs a display it can draw on: start it on an X desktop (or set DISPLAY).\n");
     return fail();
   }
   s.app = window.app;

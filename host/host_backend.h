@@ -63,6 +63,12 @@ class Backend {
 
   // Pressure axis of a pen tablet, when one is attached.
   virtual bool tabletPresent() = 0;
+
+  // The bits a pixel of the display takes, as a bitmap made for it has
+  // them: 32 on the usual true-colour displays, 16 on 15- and 16-bit ones,
+  // 8 on an 8-bit one (we draw on every true-colour display, but below 15
+  // bits the pictures lose their colours). Known once start() succeeded.
+  virtual int displayBitsPerPixel() = 0;
 };
 
 // The back end in use; chosen and made on first call.

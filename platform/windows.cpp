@@ -3,6 +3,7 @@
 // so a window is in the list, stacked and drawable when OpenWindowTagList
 // returns, and gone (with everything queued on its port) when CloseWindow does.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -28,6 +29,9 @@ std::mutex gScreenOpenLock;  // serialises the first OpenScreenTagList
 thread_local Window* tHandledWindow = nullptr;
 thread_local int16_t tHandledX = 0, tHandledY = 0;
 std::string gScreenTitle;
+// Bits per pixel of the display, read from the host when the screen opens;
+// 8 until then, so that nothing takes a display it has not seen for a deep one.
+std::atomic<uint32_t> gDisplayBitsPerPixel{8};
 
 constexpr uint32_t kFaceColour = 0x00C8D0D4;  // COLORREF of the 3D face
 constexpr int kMaxSide = 32767;
@@ -185,6 +189,7 @@ Screen* OpenScreenTagList(NewScreen*, const TagItem* tags) {
     FreeVec(s);
     return nullptr;
   }
+  gDisplayBitsPerPixel.store(static_cast<uint32_t>(host.displayBitsPerPixel()));
   s->Starting = 1;
   s->LeftEdge = static_cast<int16_t>(GetTagData(SA_Left, 0, tags));
   s->TopEdge = static_cast<int16_t>(GetTagData(SA_Top, 0, tags));
@@ -582,6 +587,6 @@ uint16_t Qz_GetQualifier(void) {
   return desk().qualifier;
 }
 
-uint32_t Qz_GetDisplayDepth(void) { return 32; }
+uint32_t Qz_GetDisplayDepth(void) { return gDisplayBitsPerPixel.load(); }
 
 QZ_EXTERN_C_END

@@ -262,7 +262,8 @@ QZ_EXPORT void Qz_UnlockHostCompose(void);
 QZ_EXPORT Window* Qz_GetActiveWindow(void);
 QZ_EXPORT Window* Qz_GetMouseWindow(void);
 QZ_EXPORT uint16_t Qz_GetQualifier(void);
-// Bits per pixel of the display: always 32 (direct colour).
+// Bits per pixel of the display (32 on the usual true-colour displays, 16
+// on 15- and 16-bit ones), read when the screen opens; 8 before that.
 QZ_EXPORT uint32_t Qz_GetDisplayDepth(void);
 
 // Makes an edit control at (x, y) in the window's outer frame, width x height;

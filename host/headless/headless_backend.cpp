@@ -1,6 +1,7 @@
 // The headless host: the desktop lives in memory, input is injected, the
 // clipboard is in-process, and the window timer ticks only when a test asks.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -90,12 +91,14 @@ class HeadlessBackend final : public Backend {
   }
 
   bool tabletPresent() override { return false; }
+  int displayBitsPerPixel() override { return bitsPerPixel_.load(); }
 
   void setSize(int width, int height) {
     std::lock_guard<std::mutex> lock(mutex_);
     width_ = std::clamp(width, 1, 32767);
     height_ = std::clamp(height, 1, 32767);
   }
+  void setBitsPerPixel(int bits) { bitsPerPixel_.store(bits); }
   int raises() {
     std::lock_guard<std::mutex> lock(mutex_);
     return raises_;
@@ -113,6 +116,7 @@ class HeadlessBackend final : public Backend {
   std::map<std::string, std::vector<uint8_t>> clipboard_;
   int raises_ = 0;
   bool grabbed_ = false;
+  std::atomic<int> bitsPerPixel_{32};  // the framebuffer's, unless a test sets another
 };
 
 HeadlessBackend& headless() {
@@ -147,6 +151,7 @@ Backend* makeHeadlessBackend() { return &headless(); }
 namespace qz::headless {
 
 void setDesktopSize(int width, int height) { host::headless().setSize(width, height); }
+void setDisplayBitsPerPixel(int bits) { host::headless().setBitsPerPixel(bits); }
 
 void moveTo(int x, int y) { host::pointerMoved(x, y); }
 

@@ -14,6 +14,9 @@ namespace qz::headless {
 
 // Desktop size for the next screen opened (before OpenScreenTagList).
 QZ_EXPORT void setDesktopSize(int width, int height);
+// The display's bits per pixel the host reports (32 unless set), as a
+// display of another depth would report them.
+QZ_EXPORT void setDisplayBitsPerPixel(int bits);
 
 QZ_EXPORT void moveTo(int x, int y);
 QZ_EXPORT void press(host::Button button = host::Button::Left);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "host/x11/x11_backend.h"
+#include "host/x11/visual_choice.h"
 
 namespace qz::host {
 namespace {
@@ -114,66 +115,14 @@ void X11Backend::setCursor(int shape) {
   });
 }
 
-bool X11Backend::grabScreenArea(GrabArea* screen, int* deskLeft, int* deskTop) {
-  bool ok = false;
-  runAndWait([&] {
-    const Window root = DefaultRootWindow(dpy_);
-    Window child = 0;
-    ok = XTranslateCoordinates(dpy_, win_, root, 0, 0, deskLeft, deskTop, &child) != 0;
-    *screen = {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
-  });
-  return ok;
-}
-
-// The window manager names the active window on the root; its frame
-// widths come from the window itself.
-bool X11Backend::foreignActiveWindow(bool clientOnly, GrabArea* area) {
-  bool ok = false;
-  runAndWait([&] {
-    const Window root = DefaultRootWindow(dpy_);
-    std::vector<long> active = cardinals(root, "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
-    if (active.empty() || active[0] == 0 || static_cast<Window>(active[0]) == win_) return;
-    const Window target = static_cast<Window>(active[0]);
-    XErrorHandler old = XSetErrorHandler(ignoreGoneWindow);  // it may close meanwhile
-    XWindowAttributes attrs{};
-    Window child = 0;
-    int x = 0, y = 0;
-    if (XGetWindowAttributes(dpy_, target, &attrs) && XTranslateCoordinates(dpy_, target, root, 0, 0, &x, &y, &child)) {
-      *area = {x, y, attrs.width, attrs.height};
-      const std::vector<long> frame = clientOnly ? std::vector<long>{} : cardinals(target, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
-      if (frame.size() == 4) {  // left, right, top, bottom
-        *area = {x - static_cast<int>(frame[0]), y - static_cast<int>(frame[2]),
-                 attrs.width + static_cast<int>(frame[0] + frame[1]),
-                 attrs.height + static_cast<int>(frame[2] + frame[3])};
-      }
-      ok = true;
-    }
-    XSync(dpy_, False);
-    XSetErrorHandler(old);
-  });
-  return ok;
-}
-
-bool X11Backend::grabScreen(int x, int y, int width, int height, std::vector<uint32_t>* pixels) {
-  bool ok = false;
-  runAndWait([&] {
-    XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!img) return;
-    pixels->resize(static_cast<std::size_t>(width) * height);
-    for (int row = 0; row < height; ++row)
-      for (int col = 0; col < width; ++col)
-        (*pixels)[static_cast<std::size_t>(row) * width + col] =
-            static_cast<uint32_t>(XGetPixel(img, col, row)) & 0xFFFFFFu;
-    XDestroyImage(img);
-    ok = true;
-  });
-  return ok;
-}
-
 bool X11Backend::tabletPresent() {
   std::lock_guard<std::mutex> lock(mutex_);
   return tabletDevice_ >= 0;
+}
+
+int X11Backend::displayBitsPerPixel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bitsPerPixel_;
 }
 
 void X11Backend::wake() {
@@ -246,17 +195,26 @@ bool X11Backend::openDisplay() {
                  name ? name : "");
     return false;
   }
+  if (!chooseWindowVisual()) {
+    XCloseDisplay(dpy_);
+    dpy_ = nullptr;
+    return false;
+  }
   const int screen = DefaultScreen(dpy_);
   width_ = DisplayWidth(dpy_, screen);
   height_ = DisplayHeight(dpy_, screen);
   workArea();
   XSetWindowAttributes attrs{};
-  attrs.background_pixel = BlackPixel(dpy_, screen);
+  // Black in every true-colour visual; the border and colour map must be
+  // given for a visual that is not the root window's.
+  attrs.background_pixel = 0;
+  attrs.border_pixel = 0;
+  attrs.colormap = colormap_;
   attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                      StructureNotifyMask | ExposureMask | FocusChangeMask | LeaveWindowMask | PropertyChangeMask;
   win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, static_cast<unsigned>(width_),
-                       static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
-                       CWBackPixel | CWEventMask, &attrs);
+                       static_cast<unsigned>(height_), 0, depth_, InputOutput, visual_,
+                       CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attrs);
   XClassHint hint{const_cast<char*>("quillantrix"), const_cast<char*>("Quillantrix")};
   XSetClassHint(dpy_, win_, &hint);
   deleteAtom_ = atom("WM_DELETE_WINDOW");
@@ -267,7 +225,14 @@ bool X11Backend::openDisplay() {
                   reinterpret_cast<const unsigned char*>(&dndVersion), 1);
   XStoreName(dpy_, win_, "Quillantrix");
   gc_ = XCreateGC(dpy_, win_, 0, nullptr);
-  makeImage();
+  if (!makeImage()) {
+    std::fprintf(stderr,
+                 "Quillantrix: cannot draw on this X display: its %s pixels are stored in a way "
+                 "Quillantrix does not know.\n",
+                 x11::describeVisual(depth_, TrueColor).c_str());
+    closeDisplay();
+    return false;
+  }
   selectTablet();
   XMapWindow(dpy_, win_);
   // Wait until the window is up, so the first picture is not lost.
@@ -276,6 +241,40 @@ bool X11Backend::openDisplay() {
   while (e.type != MapNotify);
   XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
   XFlush(dpy_);
+  return true;
+}
+
+// Our pictures are composed in true colour; a display whose default visual
+// is colour-mapped may still offer a true-colour one, which the host window
+// then uses with a colour map of its own. A display without any cannot show
+// our pictures: say so, rather than draw garbage or crash.
+bool X11Backend::chooseWindowVisual() {
+  const int screen = DefaultScreen(dpy_);
+  Visual* defaultVisual = DefaultVisual(dpy_, screen);
+  XVisualInfo wanted{};
+  wanted.screen = screen;
+  int count = 0;
+  XVisualInfo* visuals = XGetVisualInfo(dpy_, VisualScreenMask, &wanted, &count);
+  const XVisualInfo* chosen = x11::chooseVisual(visuals, count, XVisualIDFromVisual(defaultVisual));
+  if (!chosen) {
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "Quillantrix: cannot draw on the X display \"%s\": it shows %s colour only, and Quillantrix "
+                 "needs a true-colour display (15, 16, 24 or 32 bits per pixel). Start it on such a display, "
+                 "or set the server to a true-colour depth.\n",
+                 name ? name : "", x11::describeVisual(DefaultDepth(dpy_, screen), defaultVisual->c_class).c_str());
+    if (visuals) XFree(visuals);
+    return false;
+  }
+  visual_ = chosen->visual;
+  depth_ = chosen->depth;
+  if (visual_ == defaultVisual) {
+    colormap_ = DefaultColormap(dpy_, screen);
+  } else {
+    colormap_ = XCreateColormap(dpy_, DefaultRootWindow(dpy_), visual_, AllocNone);
+    ownColormap_ = true;
+  }
+  XFree(visuals);
   return true;
 }
 
@@ -350,10 +349,16 @@ void X11Backend::run() {
     cv_.notify_all();
   }
   for (auto& c : cursors_) XFreeCursor(dpy_, c.second);
+  closeDisplay();
+}
+
+void X11Backend::closeDisplay() {
   freeImage();
   XFreeGC(dpy_, gc_);
   XDestroyWindow(dpy_, win_);
+  if (ownColormap_) XFreeColormap(dpy_, colormap_);
   XCloseDisplay(dpy_);
+  dpy_ = nullptr;
 }
 
 Backend* makeX11Backend() { return new X11Backend; }

@@ -1,9 +1,10 @@
 // The X11 host's back end. One thread owns the display connection and the
 // host window; other threads reach it only through requests and a wake
-// pipe. Its work lies in four files: x11_backend.cpp the display thread,
-// the host window and screen grabs; x11_frame.cpp showing the composed
-// desktop; x11_events.cpp input and pen pressure; x11_selection.cpp the
-// clipboard and dropped files. Only host/x11 includes this header.
+// pipe. Its work lies in five files: x11_backend.cpp the display thread and
+// the host window; x11_frame.cpp showing the composed desktop; x11_grab.cpp
+// reading the screen back; x11_events.cpp input and pen pressure;
+// x11_selection.cpp the clipboard and dropped files. Only host/x11 includes
+// this header.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -23,6 +24,7 @@
 
 #include "host/host_backend.h"
 #include "host/host_input.h"
+#include "host/x11/visual_format.h"
 
 namespace qz::host {
 
@@ -46,6 +48,7 @@ class X11Backend final : public Backend {
   bool foreignActiveWindow(bool clientOnly, GrabArea* area) override;
   bool grabScreen(int x, int y, int width, int height, std::vector<uint32_t>* pixels) override;
   bool tabletPresent() override;
+  int displayBitsPerPixel() override;
 
  private:
   // The display thread and the host window.
@@ -58,17 +61,21 @@ class X11Backend final : public Backend {
   static int displayLost(Display*);
   static int ignoreGoneWindow(Display*, XErrorEvent*) { return 0; }
   bool openDisplay();
+  bool chooseWindowVisual();
+  void closeDisplay();
   void workArea();
   void run();
 
   // Showing the desktop.
   static int ignoreXError(Display*, XErrorEvent*);
   void freeImage();
-  bool makeSharedImage(Visual* visual, int depth);
-  void makeImage();
+  bool makeSharedImage();
+  bool makeImage();
+  bool adoptImageFormat();
   // The menu strip takes the top rows of the host window; the desktop lies below it.
   int desktopHeight() const { return std::max(1, height_ - strip_); }
   void splitFrame();
+  void convertArea(const raster::IntRect& area);
   void putArea(int x, int y, int width, int height);
   void present();
 
@@ -77,6 +84,10 @@ class X11Backend final : public Backend {
   void tabletEvent(XGenericEventCookie* cookie);
   void keyEvent(XKeyEvent& ev, bool down);
   void handle(XEvent& e);
+
+  // Reading the screen back.
+  void readRootPixels(XImage* img, int width, int height, std::vector<uint32_t>* pixels);
+  void readOwnWindowPixels(int x, int y, int width, int height, std::vector<uint32_t>* pixels);
 
   // The clipboard and dropped files.
   std::vector<std::string> atomNames(const std::vector<long>& atoms);
@@ -100,7 +111,20 @@ class X11Backend final : public Backend {
   Display* dpy_ = nullptr;
   ::Window win_ = 0;
   GC gc_ = nullptr;
+  // The visual the host window draws with, and its colour map: the
+  // screen's default unless that is not true colour.
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  Colormap colormap_ = 0;
+  bool ownColormap_ = false;
+  int bitsPerPixel_ = 0;  // of the visual's pixels; set before start() returns
   XImage* image_ = nullptr;
+  // The image's pixel layout; where it is not the frame's (converting_),
+  // the frame is our own memory and each area is turned into the image's
+  // layout as it is shown.
+  x11::VisualFormat format_;
+  bool converting_ = false;
+  std::vector<uint32_t> imageWords_;  // the image's memory without MIT-SHM
   XShmSegmentInfo shm_{};
   static inline bool shmFailed_ = false;  // set by the error handler during an attach
   Atom deleteAtom_ = 0;

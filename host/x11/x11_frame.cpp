@@ -1,6 +1,6 @@
 // The X11 host's picture of the desktop: the menu strip and the desktop
 // composed into one frame, shown through MIT-SHM where the server offers
-// it, else with XPutImage.
+// it, else with XPutImage, in the pixel layout of the display's visual.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -24,13 +24,14 @@ void X11Backend::freeImage() {
   image_->data = nullptr;  // ours (or the shared segment's), not Xlib's
   XDestroyImage(image_);
   image_ = nullptr;
+  imageWords_.clear();
 }
 
 // A shared-memory image the server reads directly; false where the server
 // cannot attach it (a display on another machine), so XPutImage is used.
-bool X11Backend::makeSharedImage(Visual* visual, int depth) {
+bool X11Backend::makeSharedImage() {
   if (!XShmQueryExtension(dpy_)) return false;
-  image_ = XShmCreateImage(dpy_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_,
+  image_ = XShmCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &shm_,
                            static_cast<unsigned>(width_), static_cast<unsigned>(height_));
   if (!image_) return false;
   const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * height_;
@@ -59,23 +60,48 @@ bool X11Backend::makeSharedImage(Visual* visual, int depth) {
     image_ = nullptr;
     return false;
   }
-  frame_ = raster::PixelBuffer::wrap(reinterpret_cast<uint32_t*>(image_->data), width_, height_,
-                                     image_->bytes_per_line / 4);
+  return true;
+}
+
+// The image for the window's visual, shared with the server where it can
+// be; false when its pixels are laid out in a way we cannot write.
+bool X11Backend::makeImage() {
+  freeImage();
+  if (!makeSharedImage()) {
+    image_ = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                          static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, 0);
+    if (!image_) return false;
+    imageWords_.assign((static_cast<std::size_t>(image_->bytes_per_line) * height_ + 3) / 4, 0u);
+    image_->data = reinterpret_cast<char*>(imageWords_.data());
+  }
+  if (!adoptImageFormat()) {
+    freeImage();
+    return false;
+  }
   splitFrame();
   return true;
 }
 
-void X11Backend::makeImage() {
-  freeImage();
-  const int screen = DefaultScreen(dpy_);
-  Visual* visual = DefaultVisual(dpy_, screen);
-  const int depth = DefaultDepth(dpy_, screen);
-  if (makeSharedImage(visual, depth)) return;
-  frame_ = raster::PixelBuffer(width_, height_);
-  image_ = XCreateImage(dpy_, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                        reinterpret_cast<char*>(frame_.pixels()), static_cast<unsigned>(width_),
-                        static_cast<unsigned>(height_), 32, static_cast<int>(frame_.strideBytes()));
-  splitFrame();
+// Where the image stores pixels as our frame does (32-bit 0x00RRGGBB in
+// this machine's byte order) the frame is the image's own memory and the
+// server reads what was composed; otherwise the frame is ours and each
+// area shown is first turned into the image's layout.
+bool X11Backend::adoptImageFormat() {
+  format_ = x11::VisualFormat(static_cast<uint32_t>(image_->red_mask), static_cast<uint32_t>(image_->green_mask),
+                              static_cast<uint32_t>(image_->blue_mask), image_->bits_per_pixel,
+                              image_->byte_order == MSBFirst);
+  if (!format_.valid()) return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bitsPerPixel_ = image_->bits_per_pixel;
+  }
+  converting_ = !format_.matchesFrame();
+  if (converting_)
+    frame_ = raster::PixelBuffer(width_, height_);
+  else
+    frame_ = raster::PixelBuffer::wrap(reinterpret_cast<uint32_t*>(image_->data), width_, height_,
+                                       image_->bytes_per_line / 4);
+  return true;
 }
 
 void X11Backend::splitFrame() {
@@ -85,14 +111,27 @@ void X11Backend::splitFrame() {
                                        width_, height_ - strip, frame_.stridePixels());
 }
 
+void X11Backend::convertArea(const raster::IntRect& area) {
+  const int bytes = format_.bytesPerPixel();
+  for (int y = area.y0; y < area.y1; ++y) {
+    auto* out = reinterpret_cast<uint8_t*>(image_->data) + static_cast<std::size_t>(y) * image_->bytes_per_line +
+                static_cast<std::size_t>(area.x0) * bytes;
+    format_.packRow(frame_.row(y) + area.x0, area.width(), out);
+  }
+}
+
 void X11Backend::putArea(int x, int y, int width, int height) {
+  // An exposure may reach past an image not yet resized to the window.
+  const raster::IntRect area = raster::IntRect{x, y, x + width, y + height}.intersect(frame_.bounds());
+  if (!image_ || area.empty()) return;
+  if (converting_) convertArea(area);
+  const auto w = static_cast<unsigned>(area.width()), h = static_cast<unsigned>(area.height());
   if (shm_.shmaddr) {
-    XShmPutImage(dpy_, win_, gc_, image_, x, y, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                 False);
+    XShmPutImage(dpy_, win_, gc_, image_, area.x0, area.y0, area.x0, area.y0, w, h, False);
     // The next composition writes into the same memory: let the server finish reading first.
     XSync(dpy_, False);
   } else {
-    XPutImage(dpy_, win_, gc_, image_, x, y, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XPutImage(dpy_, win_, gc_, image_, area.x0, area.y0, area.x0, area.y0, w, h);
   }
 }
 

@@ -90,12 +90,14 @@ inline std::string stopLines(int seconds, const std::string& statusFile, const s
          "; kill $W 2>/dev/null\n";
 }
 
-// Runs the script under a virtual X server of that screen size, `seconds`
-// at most (each of its waits is bounded; the bound catches a tool that
-// hangs); true when it ended by itself, not by the bound.
-inline bool runUnderVirtualX(const std::string& script, const std::string& screen = "1024x768", int seconds = 240) {
+// Runs the script under a virtual X server of that screen size and depth,
+// `seconds` at most (each of its waits is bounded; the bound catches a tool
+// that hangs); true when it ended by itself, not by the bound.
+inline bool runUnderVirtualX(const std::string& script, const std::string& screen = "1024x768", int seconds = 240,
+                             int depth = 24) {
   constexpr int kTimedOut = 124;  // timeout's status when the bound ended it
-  const int status = std::system(("timeout " + std::to_string(seconds) + " " + onVirtualDisplay(screen + "x24") +
+  const int status = std::system(("timeout " + std::to_string(seconds) + " " +
+                                  onVirtualDisplay(screen + "x" + std::to_string(depth)) +
                                   "sh '" + script + "' >/dev/null 2>&1")
                                      .c_str());
   return WIFEXITED(status) && WEXITSTATUS(status) != kTimedOut;

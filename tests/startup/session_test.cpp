@@ -15,9 +15,11 @@
 #include "image/image_shell.h"
 #include "image/qz_image.h"
 #include "gadgets/qz_window.h"
+#include "host/headless/headless_host.h"
 #include "objects/message_box.h"
 #include "objects/qz_notify.h"
 #include "platform/exec.h"
+#include "platform/windows.h"
 #include "objects/qz_object.h"
 #include "shell/view_fixture.h"
 #include "support/temp_dir.h"
@@ -101,6 +103,39 @@ TEST_F(Session, StartsEverythingAndLeavesNothingBehind) {
                                                   "/Data/Images/ToolBar/Magnify+");
     const auto warnings = std::count_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.kind == 8; });
     EXPECT_EQ(warnings, window && !pictures ? 1 : 0);
+  }
+}
+
+// The start warns once of a display below 15 bits per pixel, as the host
+// reports it (the X11 host reads it from the display's visual), and goes on.
+TEST_F(Session, ADisplayOfFewerThan15BitsGetsTheDepthWarning) {
+  struct Case {
+    int bitsPerPixel;
+    bool warns;
+  };
+  const Case cases[] = {{8, true}, {14, true}, {15, false}, {16, false}, {32, false}};
+  struct BackTo32 {
+    ~BackTo32() { qz::headless::setDisplayBitsPerPixel(32); }
+  } backTo32;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bitsPerPixel << " bits per pixel");
+    qz::headless::setDisplayBitsPerPixel(c.bitsPerPixel);
+    std::vector<Box> boxes;
+    qz::app::Session s = qz::app::startUp(recording(boxes, true));
+    ASSERT_EQ(s.exitCode, qz::app::kExitOk);
+    EXPECT_EQ(Qz_GetDisplayDepth(), static_cast<uint32_t>(c.bitsPerPixel));
+    std::thread closer([&s] {
+      for (int i = 0; i < 1000 && qz::app::hasMainWindow() && !qz::app::mainPlatformWindow(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (s.app) Qz_DoMethod(s.app, kRootClose);
+    });
+    qz::app::run(s);
+    closer.join();
+    qz::app::shutDown(s);
+    const auto warnings = std::count_if(boxes.begin(), boxes.end(), [](const Box& b) {
+      return b.text == qz::app::kDepthWarning && b.kind == 1;
+    });
+    EXPECT_EQ(warnings, c.warns ? 1 : 0);
   }
 }
 
