@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs a command on a private virtual X display: virtual_display.sh SCREEN
-# COMMAND [ARGS...], SCREEN as WIDTHxHEIGHTxDEPTH. Exits 77 without Xvfb.
+# COMMAND [ARGS...], SCREEN as WIDTHxHEIGHTxDEPTH. QZ_XVFB_OPTIONS adds
+# options of the server's own (-extension MIT-SHM: a server without shared
+# memory, as a remote one is). Exits 77 without Xvfb.
 #
 # Tests start many of these at once. A display number chosen here, the
 # lowest free one (as `xvfb-run -a` does) or one drawn at random, can be
@@ -24,7 +26,8 @@ reachable() {  # display
 }
 for attempt in 1 2 3 4 5; do
   : >"$folder/display"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$folder/display" >"$folder/server.log" 2>&1 &
+  # shellcheck disable=SC2086 # the options are words of their own
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset ${QZ_XVFB_OPTIONS:-} 3>"$folder/display" >"$folder/server.log" 2>&1 &
   server=$!
   i=0
   while ! grep -q . "$folder/display" && [ $i -lt 300 ] && kill -0 $server 2>/dev/null; do
