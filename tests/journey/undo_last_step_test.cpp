@@ -52,7 +52,9 @@ TEST(UndoLastStep, ShowsThePictureBeforeIt) {
     for (size_t i = 0; i + 1 < c.steps.size(); ++i) c.steps[i](program);
     const Picture before = program.Shown();
     c.steps.back()(program);
-    if (c.shows) ASSERT_GT(PixelsApart(program.Shown(), before), 0) << "the last step changed nothing";
+    if (c.shows) {
+      ASSERT_GT(PixelsApart(program.Shown(), before), 0) << "the last step changed nothing";
+    }
     program.UndoKey();
     const Picture undone = program.Shown();
     EXPECT_EQ(PixelsApart(undone, before), 0) << undone.width << "x" << undone.height;
