@@ -26,6 +26,19 @@ struct Span {
   int32_t least, greatest;  // greatest < least: nothing
 };
 
+// What a fix changed on one layer besides its pixels: the mode it put in
+// force (the one in force before is kept here while the fix stands), the
+// colour it committed, the count of changes waiting and the change spans
+// it reset. Undone, the layer waits to be fixed again as it did.
+struct FixedLayer {
+  Qz_Image* layer;
+  Qz_Object* modeBefore;  // none: no mode was waiting
+  char modeBeforeName[kQzNameLength];
+  uint8_t committedColour[3];
+  int32_t needsFixing;
+  std::vector<int32_t> least, greatest;
+};
+
 struct CollapseData {
   Qz_Object header;
   Qz_Image* layer = nullptr;
@@ -33,6 +46,7 @@ struct CollapseData {
   std::vector<Span> spans;      // one per row of the target
   std::vector<uint8_t> saved;   // per row: the background spans, then the mask span
   bool nothingSaved = false;
+  std::vector<FixedLayer> fixed;  // with qualifier 1, while the fix stands
 };
 
 const qz::kit::Attribute kAttributes[] = {
@@ -133,6 +147,26 @@ void Qz__MergeMask(Qz_Image* target) {
     }
 }
 
+// The layer's state before a fix, its spans as they were before the reset.
+FixedLayer Qz__LayerBeforeFix(Qz_Image* layer) {
+  FixedLayer f{layer, nullptr, {}, {}, layer->needsFixing.load(), {}, {}};
+  std::memcpy(f.committedColour, layer->committedColour, sizeof f.committedColour);
+  if (layer->spanLeast && layer->spanGreatest) {
+    f.least.assign(layer->spanLeast, layer->spanLeast + layer->height);
+    f.greatest.assign(layer->spanGreatest, layer->spanGreatest + layer->height);
+  }
+  return f;
+}
+
+// The modes a fix kept that nothing will put back (its data is gone, or it
+// goes): they leave as any mode that leaves its layer does.
+void Qz__RetireKeptModes(CollapseData* c) {
+  std::vector<FixedLayer> fixed;
+  fixed.swap(c->fixed);
+  for (FixedLayer& f : fixed)
+    if (f.modeBefore) Qz__RetireLayerMode(f.layer, f.modeBefore);
+}
+
 void Qz__Collapse(Qz_Object* self, CollapseData* c) {
   Qz_Image* target = Qz__Target(c);
   c->saved.clear();
@@ -140,6 +174,11 @@ void Qz__Collapse(Qz_Object* self, CollapseData* c) {
   c->nothingSaved = false;
   if (!target || target->height <= 0) return;
   const bool fixing = Qz__Qualifier(self) == 1;
+  if (fixing) {
+    Qz__RetireKeptModes(c);
+    for (Qz_Image* layer = first_layer(target); layer; layer = next_layer(layer))
+      c->fixed.push_back(Qz__LayerBeforeFix(layer));
+  }
   c->spans = Qz__ChangedSpans(target, fixing);
   Qz__SaveAndBake(c, target);
   Qz__MergeMask(target);
@@ -147,11 +186,39 @@ void Qz__Collapse(Qz_Object* self, CollapseData* c) {
   Qz_NoteImageChange(target);
   if (target->inner) Qz_NoteImageChange(target->inner);
   if (!fixing) return;
-  for (Qz_Image* layer = first_layer(target); layer; layer = next_layer(layer)) {
-    commitLayerMode(layer);
-    Qz_DoMethod(&layer->object, kQzImageClear);
+  for (FixedLayer& f : c->fixed) {
+    f.modeBefore = commitKeepingModeInForce(f.layer, f.modeBeforeName);
+    commitLayerMode(f.layer);
+    Qz_DoMethod(&f.layer->object, kQzImageClear);
+    // Cleared, the layer adds nothing to the background that took it in:
+    // no row of it differs, and the next fix saves only what is painted since.
+    setChangedSpans(f.layer, false);
   }
   target->compositingSuspended.store(0);
+}
+
+// Before the layers are replayed: each waits to be fixed as it did, with
+// the mode that was in force then and the colour it had committed.
+void Qz__PutBackLayerStates(CollapseData* c) {
+  for (FixedLayer& f : c->fixed) {
+    if (f.modeBefore) putChoiceBack(f.layer, f.modeBefore, f.modeBeforeName);
+    f.modeBefore = nullptr;
+    std::memcpy(f.layer->committedColour, f.committedColour, sizeof f.committedColour);
+    if (f.layer->needsFixing.load() < f.needsFixing) f.layer->needsFixing.store(f.needsFixing);
+    Qz_NoteImageChange(f.layer);
+  }
+}
+
+// After the replay: the change spans the fix reset, so that a redone fix
+// saves what the first one saved.
+void Qz__PutBackSpans(CollapseData* c) {
+  for (const FixedLayer& f : c->fixed) {
+    Qz_Image* layer = f.layer;
+    if (!layer->spanLeast || !layer->spanGreatest || f.least.size() != size_t(layer->height)) continue;
+    std::copy(f.least.begin(), f.least.end(), layer->spanLeast);
+    std::copy(f.greatest.begin(), f.greatest.end(), layer->spanGreatest);
+  }
+  c->fixed.clear();
 }
 
 // A pass the user can interrupt is given a little time to end, without the
@@ -212,14 +279,17 @@ QzWord Qz__Undo(Qz_Object* self, CollapseData* c) {
       Qz_DoMethod(&layer->object, kQzImageClear);
   Qz_UnlockImageA(parent, kQzLockExclusive, nullptr);
   if (!restored && !c->nothingSaved) return 0;
+  Qz__PutBackLayerStates(c);
   // The collapse cleared every layer of the target, not only the one it was
   // made for: each comes back by its replay (a stroke on the layer below a
   // new one was lost when only the new one was replayed).
   for (Qz_Image* layer = first_layer(target); layer; layer = next_layer(layer)) Qz_RedoAllLayerActions(layer);
+  Qz__PutBackSpans(c);
   return 1;
 }
 
 QzWord Qz__DropSaved(CollapseData* c) {
+  Qz__RetireKeptModes(c);
   const size_t freed = c->saved.size() + c->spans.size() * sizeof(Span);
   std::vector<uint8_t>().swap(c->saved);
   std::vector<Span>().swap(c->spans);
@@ -243,11 +313,17 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
   return qz::kit::inherited(object, id, args);
 }
 
+// Gone with its list (the document closes, or the history is dropped): a
+// mode it keeps is in no layer and goes with it.
+void Qz__TearDown(Qz_Object* object) {
+  for (FixedLayer& f : asCollapse(object)->fixed) Qz_DisposeObject(f.modeBefore);
+}
+
 const ActionTraits kTraits = {"Data/Images/ToolBar/Fix", kActionRestorePoint | 0x1};
 
 const qz::kit::ClassDecl kCollapseAction = actionClass(
     {.name = "CollapseAction", .classId = kImageActionClassId, .instance = qz::kit::instanceOf<CollapseData>(),
-     .handler = Qz__Dispatch, .attributes = kAttributes}, kTraits);
+     .handler = Qz__Dispatch, .attributes = kAttributes, .tearDown = Qz__TearDown}, kTraits);
 
 }  // namespace
 

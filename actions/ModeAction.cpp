@@ -89,7 +89,39 @@ void Qz__Swap(ModeActionData* m, bool own) {
   for (Qz_Object* gone : others) Qz__RetireLayerMode(layer, gone);
   Qz_DoMethod(mode, kQzModeBecomeCurrent);
   commitLayerMode(layer);
+  announceLayerMode(layer);
   Qz_RedoLayerChanges(layer);
+}
+
+// Redone, the choice is made again as it was first made: its mode chosen,
+// waiting beside the one in force until the layer is next fixed (at once
+// where the layer is re-rendered at once). A fix made then, by the stroke
+// after the choice, is a step of its own and is redone as one.
+void Qz__Choose(ModeActionData* m) {
+  Qz_Image* layer = m->layer;
+  char inForceName[kQzNameLength], name[kQzNameLength];
+  Qz_Object* mode = nullptr;
+  {
+    auto guard = Qz__Guard();
+    mode = m->mine;
+    qz::copyName(name, sizeof name, m->name);
+  }
+  qz::copyName(inForceName, sizeof inForceName, layer->modeName);
+  std::vector<Qz_Object*> left;
+  if (!putModeSlots(layer, {layer->mode, inForceName}, {mode, name}, left)) return;
+  std::vector<Qz_Object*> others;
+  {
+    auto guard = Qz__Guard();
+    m->ownsMine = false;
+    for (Qz_Object* gone : left) {
+      if (gone == m->before) m->ownsBefore = true;
+      else others.push_back(gone);
+    }
+  }
+  for (Qz_Object* gone : others) Qz__RetireLayerMode(layer, gone);
+  Qz_DoMethod(mode, kQzModeBecomeCurrent);
+  announceLayerMode(layer);
+  Qz_LayerNeedsFixing(layer);
 }
 
 bool Qz__Holds(ModeActionData* m, bool own) {
@@ -101,11 +133,10 @@ bool Qz__Holds(ModeActionData* m, bool own) {
 QzWord Qz__Redo(ModeActionData* m) {
   if (!m->layer) return 1;
   if (Qz__Holds(m, true)) {
-    Qz__Swap(m, true);
+    Qz__Choose(m);
     return 1;
   }
   Qz__ApplyLayerMode(m->layer, m->name);
-  commitLayerMode(m->layer);
   return 1;
 }
 

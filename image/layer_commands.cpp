@@ -40,12 +40,16 @@ uint32_t classIdOf(Qz_Object* object) {
 }
 
 // The newest action of the document's undo list, when it is of that class
-// (and, with a layer given, for that layer).
+// (and, with a layer given, for that layer) and can still be undone: a
+// change made again in a set-up step (a new layer's or picture's mode,
+// colour and brush) would be one that undo never takes back.
 Qz_Object* newestAction(Qz_Image* document, uint32_t classId, Qz_Image* layer) {
   Qz_Object* list = document ? document->undoList : nullptr;
   auto* newest = list ? reinterpret_cast<Qz_Object*>(Qz_DoMethod(list, kLinkedListFirst)) : nullptr;
   if (!newest || classIdOf(newest) != classId) return nullptr;
   if (layer && Qz_DoMethod(newest, kActionGetLayer) != toWord(layer)) return nullptr;
+  if (!Qz_DoMethod(newest, kActionGetUndoable) || (Qz_DoMethod(newest, kActionGetFlags) & kActionPanelStop))
+    return nullptr;
   return newest;
 }
 

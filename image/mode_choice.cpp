@@ -47,20 +47,60 @@ bool Qz__TellSteps(Qz_Object* list, Qz_Image* layer, Qz_Object* mode, bool kept)
 
 namespace qz::undo {
 
-bool putModeInForce(Qz_Image* layer, Qz_Object* mode, const char* name, std::vector<Qz_Object*>& left) {
+bool putModeSlots(Qz_Image* layer, const ModeSlot& inForce, const ModeSlot& chosen, std::vector<Qz_Object*>& left) {
   Qz_Image* document = owningDocument(layer);
   if (!document || !Qz_LockImageA(document, kQzLockExclusive, nullptr)) return false;
   for (Qz_Object* slot : {layer->chosenMode, layer->mode})
-    if (slot && slot != mode) left.push_back(slot);
-  layer->mode = mode;
-  layer->chosenMode = nullptr;
-  qz::copyName(layer->modeName, sizeof layer->modeName, name);
-  qz::copyName(layer->chosenModeName, sizeof layer->chosenModeName, name);
+    if (slot && slot != inForce.mode && slot != chosen.mode) left.push_back(slot);
+  layer->mode = inForce.mode;
+  layer->chosenMode = chosen.mode;
+  qz::copyName(layer->modeName, sizeof layer->modeName, inForce.name);
+  qz::copyName(layer->chosenModeName, sizeof layer->chosenModeName, chosen.mode ? chosen.name : inForce.name);
   layer->modeReachX.store(0, std::memory_order_relaxed);
   layer->modeReachY.store(0, std::memory_order_relaxed);
   Qz_NoteImageChange(layer);
   Qz_UnlockImageA(document, kQzLockExclusive, nullptr);
   return true;
+}
+
+bool putModeInForce(Qz_Image* layer, Qz_Object* mode, const char* name, std::vector<Qz_Object*>& left) {
+  return putModeSlots(layer, {mode, name}, {nullptr, name}, left);
+}
+
+Qz_Object* commitKeepingModeInForce(Qz_Image* layer, char (&name)[kQzNameLength]) {
+  if (!layer->chosenMode) return nullptr;
+  Qz_Object* old = layer->mode;
+  qz::copyName(name, sizeof name, layer->modeName);
+  char chosenName[kQzNameLength];
+  qz::copyName(chosenName, sizeof chosenName, layer->chosenModeName);
+  std::vector<Qz_Object*> left;
+  if (!putModeSlots(layer, {layer->chosenMode, chosenName}, {nullptr, chosenName}, left)) return nullptr;
+  return old;
+}
+
+void putChoiceBack(Qz_Image* layer, Qz_Object* mode, const char* name) {
+  char committedName[kQzNameLength];
+  qz::copyName(committedName, sizeof committedName, layer->modeName);
+  std::vector<Qz_Object*> left;
+  if (!putModeSlots(layer, {mode, name}, {layer->mode, committedName}, left)) return;
+  for (Qz_Object* gone : left) Qz__RetireLayerMode(layer, gone);
+  layer->needsFixing.fetch_add(1);
+  if (Qz_Object* current = currentMode(layer)) Qz_DoMethod(current, kQzModeBecomeCurrent);
+  announceLayerMode(layer);
+}
+
+void announceLayerMode(Qz_Image* layer) {
+  const char* name = layer->chosenMode ? layer->chosenModeName : layer->modeName;
+  Qz_ImageBase* base = Qz_GetImageBase();
+  Qz_DoNotify(&layer->object, kQzImageSetLayerMode, name);
+  if (base && base->application) Qz_DoNotify(base->application, kQzImageSetLayerMode, name);
+  // Application-wide listeners (the mode selector) watch the application image;
+  // the layer's own notice also makes its mode the one new layers take,
+  // when it is a layer of the active picture.
+  if (base && base->applicationImage) {
+    Qz_DoNotify(&base->applicationImage->object, kQzImageSetLayerMode, name);
+    Qz_DoNotify(&base->applicationImage->object, kQzImageActiveLayerNotice, layer);
+  }
 }
 
 }  // namespace qz::undo
@@ -81,13 +121,7 @@ QZ_EXPORT int32_t Qz__ApplyLayerMode(Qz_Image* layer, const char* name) {
   // and draws the page, under the panel lock: a draw here would race another
   // thread's choice taking panels off the page.
   Qz_DoMethod(mode, kQzModeSetImage, layer);
-  Qz_ImageBase* base = Qz_GetImageBase();
-  Qz_DoNotify(&layer->object, kQzImageSetLayerMode, layer->chosenModeName);
-  if (base && base->application)
-    Qz_DoNotify(base->application, kQzImageSetLayerMode, layer->chosenModeName);
-  // Application-wide listeners (the mode selector) watch the application image.
-  if (base && base->applicationImage)
-    Qz_DoNotify(&base->applicationImage->object, kQzImageSetLayerMode, layer->chosenModeName);
+  announceLayerMode(layer);
   Qz_LayerNeedsFixing(layer);
   return 1;
 }

@@ -95,10 +95,31 @@ void commitLayerMode(Qz_Image* layer);
 // The layer's current mode: the one waiting to be fixed, else the one in force.
 inline Qz_Object* currentMode(Qz_Image* layer) { return layer->chosenMode ? layer->chosenMode : layer->mode; }
 
-// Makes `mode`, named `name`, the layer's mode in force with nothing waiting
-// (under the document's exclusive lock); the modes that left either slot are
-// added to `left`, for the caller to keep or retire. False when the lock is refused.
+// A mode object with its name, for one of a layer's two slots.
+struct ModeSlot {
+  Qz_Object* mode;
+  const char* name;
+};
+
+// Fills the layer's slots: the mode in force and the chosen one waiting to
+// be fixed (none: nothing waits), under the document's exclusive lock; the
+// modes that left both slots are added to `left`, for the caller to keep or
+// retire. False when the lock is refused.
+bool putModeSlots(Qz_Image* layer, const ModeSlot& inForce, const ModeSlot& chosen, std::vector<Qz_Object*>& left);
+// Makes `mode`, named `name`, the layer's mode in force with nothing waiting.
 bool putModeInForce(Qz_Image* layer, Qz_Object* mode, const char* name, std::vector<Qz_Object*>& left);
+
+// Puts the layer's chosen mode in force as a fix does, but hands the mode
+// that was in force (named in `name`) to the caller instead of retiring it:
+// the fix keeps it to put back when it is undone. None when nothing waits.
+Qz_Object* commitKeepingModeInForce(Qz_Image* layer, char (&name)[kQzNameLength]);
+// Takes that back: `mode` in force again and the one in force now chosen,
+// waiting for the next fix.
+void putChoiceBack(Qz_Image* layer, Qz_Object* mode, const char* name);
+
+// Tells the layer, the application and the mode selector which mode the
+// layer's next stroke paints with.
+void announceLayerMode(Qz_Image* layer);
 
 
 // The document whose undo and redo lists an image uses.

@@ -223,7 +223,8 @@ TEST_F(ActionClassesTest, ModeChoiceAndItsUndo) {
   EXPECT_STREQ(layer->chosenModeName, "OtherProbe");
 
   // A recorded choice, undone with no older choice: the very mode current
-  // before it (the one waiting) returns, in force; redone, the choice's own.
+  // before it (the one waiting) returns, in force; redone, the choice's own
+  // waits again beside the mode in force, as the choice first left them.
   Qz_Object* waiting = layer->chosenMode;
   Qz_Object* m = Qz_CreateObject("ModeAction");
   Qz_DoMethod(m, kActionSetLayer, layer);
@@ -232,14 +233,17 @@ TEST_F(ActionClassesTest, ModeChoiceAndItsUndo) {
   Qz_DoMethod(m, kActionApply);
   EXPECT_STREQ(layer->chosenModeName, "Probe");
   Qz_Object* made = layer->chosenMode;
+  Qz_Object* inForce = layer->mode;
   ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
   EXPECT_EQ(layer->mode, waiting);
   EXPECT_EQ(layer->chosenMode, nullptr);
   EXPECT_STREQ(layer->modeName, "OtherProbe") << "the mode current before the choice";
   EXPECT_STREQ(reinterpret_cast<const char*>(Qz_DoMethod(m, kActionGetName)), "Probe");
   ASSERT_EQ(Qz_RedoImageAction(doc), 1u);
-  EXPECT_EQ(layer->mode, made);
-  EXPECT_STREQ(layer->modeName, "Probe");
+  EXPECT_EQ(layer->chosenMode, made);
+  EXPECT_STREQ(layer->chosenModeName, "Probe");
+  EXPECT_EQ(layer->mode, inForce);
+  EXPECT_STREQ(layer->modeName, "OtherProbe");
 }
 
 TEST_F(ActionClassesTest, MediaSettingsPutBackWhatWasInForce) {

@@ -253,3 +253,45 @@ TEST_F(ModeStrokeUndoTest, UndoingAChoiceBringsBackTheModeBeforeItWithItsSetting
 }
 
 }  // namespace
+
+// One layer over a photo: a choice waits until the next stroke fixes the
+// layer (a step of its own, before the stroke). Every step undone shows the
+// picture shown before it, with the mode in force then, and the steps
+// redone show each picture again, to the last.
+TEST_F(ModeStrokeUndoTest, ChoicesFixedByTheirStrokesUndoAndRedoToThePicturesShown) {
+  Qz_Image* doc = Picture(1);
+  Qz_Image* layer = Painted(doc);
+  Qz_Object* list = Qz_GetUndoList(doc);
+  auto steps = [&] { return uint32_t(Qz_DoMethod(list, kLinkedListCount)); };
+  struct Shot {
+    uint32_t steps;
+    std::vector<uint8_t> shown;
+    std::string mode;
+  };
+  std::vector<Shot> shots{{steps(), Shown(doc), CurrentName(layer)}};
+  auto keep = [&] { shots.push_back({steps(), Shown(doc), CurrentName(layer)}); };
+  for (int32_t y = 2; y < 12; y += 2) {
+    Stroke(layer, {{1, y}, {22, y + 1}});
+    keep();
+  }
+  const std::pair<const char*, int32_t> choices[] = {{"Negative", 4}, {"GaussianBlur", 10}, {"Emboss", 16}};
+  for (auto [mode, x] : choices) {
+    Choose(layer, mode);
+    keep();
+    Stroke(layer, {{x, 0}, {x + 1, 15}});
+    keep();
+  }
+  for (size_t i = shots.size() - 1; i > 0; --i) {
+    SCOPED_TRACE(testing::Message() << "undoing step " << i);
+    while (steps() > shots[i - 1].steps) ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+    ASSERT_EQ(steps(), shots[i - 1].steps);
+    EXPECT_EQ(Shown(doc), shots[i - 1].shown);
+    EXPECT_EQ(CurrentName(layer), shots[i - 1].mode);
+  }
+  for (size_t i = 1; i < shots.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "redoing step " << i);
+    while (steps() < shots[i].steps) ASSERT_EQ(Qz_RedoImageAction(doc), 1u);
+    EXPECT_EQ(Shown(doc), shots[i].shown);
+    EXPECT_EQ(CurrentName(layer), shots[i].mode);
+  }
+}

@@ -24,11 +24,13 @@ struct Region {
 };
 constexpr Region kPage{"266x800+22+76", "the Method page"};
 constexpr Region kPicture{"400x300+297+92", "the picture"};
+constexpr Region kSelector{"120x16+701+21", "the mode selector's name"};
 
 enum class Kind {
   Keep,     // saves what it shows as `name` once the screen stands still
   Changes,  // waits until it no longer shows what it did before the step, then keeps it as `name`
   Shows,    // waits until it shows `name`, kept before, and must still show it once the screen stands still
+  Colour,   // once the screen stands still, shows at least 100 pixels of the colour `name` (RRGGBB)
 };
 
 struct Look {
@@ -85,6 +87,31 @@ const StepsCase kCases[] = {
       {"Ctrl+Z", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "before"}, {kPage, Kind::Shows, "hue"}}},
       {"redo", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "stroked"}, {kPage, Kind::Shows, "hue"}}},
       {"Ctrl+Z again", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "before"}, {kPage, Kind::Shows, "hue"}}}}},
+    // One layer over a photo: a choice waits until the next stroke fixes
+    // the layer, a step of its own. Each Ctrl+Z (the pointer off the
+    // picture) shows the picture shown before the step it takes back, the
+    // Negative stroke painted with Negative again once the fix before the
+    // Emboss stroke is undone; the redone steps show each picture again.
+    {"FixedChoicesUndoAndRedoToThePicturesShown",
+     {{"the picture", "", {{kPicture, Kind::Keep, "start"}}},
+      {"Negative chosen", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kPicture, Kind::Shows, "start"}}},
+      {"a Negative stroke", QZ_STROKE(320, 120, 320, 370), {{kPicture, Kind::Changes, "negative"}}},
+      {"Emboss chosen", QZ_CHOOSE_MODE(QZ_EMBOSS), {{kPicture, Kind::Shows, "negative"}}},
+      {"an Emboss stroke", QZ_STROKE(480, 120, 480, 370), {{kPicture, Kind::Changes, "emboss"}}},
+      {"Ctrl+Z: the stroke", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "negative"}}},
+      {"Ctrl+Z: the fix", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "negative"}}},
+      {"Ctrl+Z: the choice", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "negative"}}},
+      {"redo: the choice", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "negative"}}},
+      {"redo: the fix", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "negative"}}},
+      {"redo: the stroke", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "emboss"}}}}},
+    // Negative chosen first thing on a photo, and Ctrl+Z with the pointer
+    // off the picture: the choice is undone, the selector names Paint again
+    // and the next stroke paints in the paint colour.
+    {"CtrlZOffThePictureUndoesTheChoiceTheSelectorShows",
+     {{"the picture", "", {{kPicture, Kind::Keep, "start"}, {kSelector, Kind::Keep, "paint"}}},
+      {"Negative chosen", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kSelector, Kind::Changes, "negative"}}},
+      {"Ctrl+Z", "xdotool key ctrl+z\n", {{kSelector, Kind::Shows, "paint"}, {kPicture, Kind::Shows, "start"}}},
+      {"a stroke", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Colour, "64B1FF"}}}}},
 };
 
 // The script lines of a step. Each look writes what it found to
@@ -112,6 +139,12 @@ std::string StepLines(const Step& step, size_t index) {
       case Kind::Shows:
         after += "waitForRegion " + region + name + "; steady; region " + region + "now.png; compare -metric AE " +
                  name + " now.png null: 2> " + found + "; [ \"$(cat " + found + ")\" = 0 ] || return\n";
+        break;
+      case Kind::Colour:
+        after += std::string("steady; region ") + region + "now.png; n=$(convert now.png -fill black +opaque '#" +
+                 look.name + "' -fill white -opaque '#" + look.name + "' -format '%[fx:round(mean*w*h)]' info:); " +
+                 "if [ \"${n:-0}\" -ge 100 ]; then : > " + found + "; else echo \"${n:-0} pixels\" > " + found +
+                 "; return; fi\n";
         break;
     }
   }
@@ -157,9 +190,11 @@ TEST_P(StepsOnX11, EachStepShowsWhatItShould) {
     for (size_t j = 0; j < c.steps[i].looks.size(); ++j) {
       const Look& look = c.steps[i].looks[j];
       const bool shows = look.kind == Kind::Shows;
+      const std::string fault = shows                      ? std::string(": pixels unlike what it showed as ") + look.name
+                                : look.kind == Kind::Colour ? std::string(": too few pixels of #") + look.name
+                                                            : std::string(" never changed");
       EXPECT_EQ(qztest::fileContents(dir.file(LookFile(i, j))), shows ? "0" : "")
-          << "after " << c.steps[i].what << ", " << look.region.what
-          << (shows ? std::string(": pixels unlike what it showed as ") + look.name : " never changed") << "\n"
+          << "after " << c.steps[i].what << ", " << look.region.what << fault << "\n"
           << err;
     }
   EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")

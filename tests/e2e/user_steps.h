@@ -55,6 +55,7 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 // Where the modes' names show in that pop-up.
 #define QZ_ADJUST 906, 137
 #define QZ_CONVOLVE 1247, 209
+#define QZ_EMBOSS 1246, 263
 #define QZ_NEGATIVE 769, 281
 #define QZ_PIXELIZE 1247, 335
 #define QZ_RUB_THROUGH 1366, 362
