@@ -16,6 +16,7 @@
 #include "objects/object_services.h"
 #include "objects/object_text.h"
 #include "objects/qz_object.h"
+#include "platform/atomic_file_writer.h"
 #include "platform/exec.h"
 #include "platform/handover.h"
 #include "platform/paths.h"
@@ -198,6 +199,8 @@ Session startUp(const StartupOptions& options) {
   }
   s.objectSystem = true;
   global->toolTips = 1;
+  // What saves of an earlier run left when it was killed half way.
+  Qz_RemoveDeadWritersLeftovers();
 
   Qz_ImageBase* base = Qz_InitImageBase();
   if (!base) {

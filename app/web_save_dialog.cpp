@@ -1,6 +1,7 @@
 #include "app/web_save_dialog.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -15,11 +16,14 @@
 #include "gadgets/qz_window.h"
 #include "gadgets/requester.h"
 #include "gadgets/window_post.h"
+#include "image/file_choice.h"
 #include "image/image_shell.h"
 #include "objects/catalogue.h"
 #include "objects/object_services.h"
 #include "objects/qz_notify.h"
 #include "platform/filesystem.h"
+#include "platform/lists.h"
+#include "qzio/qzio.h"
 
 namespace qz::web {
 namespace {
@@ -36,7 +40,7 @@ constexpr int kSettleTicks = 500;
 
 // Catalogue texts.
 constexpr uint32_t kTitleText = 364, kCompressionText = 252, kLowText = 155, kNoneText = 78;
-constexpr uint32_t kSaveText = 19, kCancelText = 20, kSaveTitleText = 26, kReplaceText = 339, kWriteFailedText = 30;
+constexpr uint32_t kSaveText = 19, kCancelText = 20, kSaveTitleText = 26;
 
 // Format-object option getters and setters kept across the dialog, which
 // changes options that every save of the process shares.
@@ -387,18 +391,34 @@ bool WebSaveDialog::run() {
   return Qz_DoMethod(saveButton_, kRootGetUserData) == 1;
 }
 
+// The picture's own name (the last saved one for a picture without a file)
+// with the extension of the format chosen.
+std::string WebSaveDialog::proposedName() {
+  ObtainSemaphore(&semaphore_);
+  const WebFormat format = options_.format;
+  ReleaseSemaphore(&semaphore_);
+  const char* formatName = format == WebFormat::Png ? "PNG" : format == WebFormat::Gif ? "GIF" : "JPEG";
+  const std::string picture =
+      image_->name && *image_->name ? std::string(FilePart(image_->name)) : Qz_GetImageBase()->lastSaved;
+  if (picture.empty()) return picture;
+  std::string name(picture.size() + 16, '\0');
+  Qz_AutoChangeFileExtension(picture.c_str(), name.data(), formatName, uint32_t(name.size()));
+  name.resize(std::strlen(name.c_str()));
+  return name;
+}
+
 bool WebSaveDialog::saveTrialFile() {
   Qz_ImageBase* base = Qz_GetImageBase();
-  std::string folder = base->saveFolder, name = base->lastSaved;
-  if (!askSaveName(folder, name)) return false;
-  base->lastSaved = name;
-  base->saveFolder = folder;
-  if (base->foldersFollow.load() != 0) base->loadFolder = folder;
-  const std::string path = folder.empty() ? name : folder + "/" + name;
-  if (Qz_DoesFileExist(path.c_str()) && Qz_MessageBoxA("Quillantrix", Qz_CatalogString(kReplaceText), 2, nullptr) != 1)
-    return false;
+  std::string folder = base->saveFolder, name = proposedName(), path;
+  do {
+    if (!askSaveName(folder, name)) return false;
+    base->lastSaved = name;
+    base->saveFolder = folder;
+    if (base->foldersFollow.load() != 0) base->loadFolder = folder;
+    path = folder.empty() ? name : folder + "/" + name;
+  } while (!mayReplaceFile(path));  // not that file: asked again, the name kept
   if (Qz_CopyFile(trialFile_.c_str(), path.c_str()) != 1) {
-    Qz_MessageBoxA("Quillantrix", Qz_CatalogString(kWriteFailedText), 1, nullptr);
+    QZIO_SaveFailureRequest(path.c_str(), kQzioWriteError, errno);
     return false;
   }
   return true;

@@ -46,8 +46,9 @@ class QZ_EXPORT WebSaveDialog {
   // Waits until Save, Cancel or the window's close (or the break signal);
   // true for Save.
   bool run();
-  // Asks for the destination (and whether to replace a file there) and
-  // copies the trial file; false when nothing was written.
+  // Asks for the destination, starting from the picture's name with the
+  // chosen format's extension, and whether to replace a file there (no asks
+  // again), and copies the trial file; false when nothing was written.
   bool saveTrialFile();
 
   enum class Gadget {
@@ -63,6 +64,7 @@ class QZ_EXPORT WebSaveDialog {
   bool build();
   bool startWorker();
   WebOptions chosenOptions() const;
+  std::string proposedName();
   void estimate(const WebOptions& options);
   Qz_Image* loadTrial() const;
   void showPreview();

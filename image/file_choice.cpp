@@ -17,6 +17,7 @@ constexpr uint32_t kOptionsReset = 0x3e80020;  // format name: list the formats,
 constexpr uint32_t kOptionsFormat = 0x3e8003e;
 constexpr uint32_t kOkCancel = 2;
 constexpr uint32_t kOkOnly = 1;
+constexpr uint32_t kReplaceQuestion = 339;  // "The file already exists. Replace it?"
 
 Qz_ImageBase* liveBase() {
   Qz_ImageBase* base = Qz_GetImageBase();
@@ -52,6 +53,12 @@ Qz_Image* loadChosenFiles(const char* secondName, Qz_Object* format, uint32_t fl
   return last;
 }
 
+bool mayReplaceFile(const std::string& path) {
+  if (!Qz_DoesFileExist(path.c_str())) return true;
+  const std::string question = "\"" + path + "\"\n" + Qz_CatalogString(kReplaceQuestion);
+  return Qz_MessageBoxA("Quillantrix", question.c_str(), kOkCancel, nullptr) == 1;
+}
+
 bool chooseSaveTarget(const std::string& startName, const char* formatName, SaveTarget& target) {
   Qz_ImageBase* base = liveBase();
   target.formatName = formatName ? formatName : "";
@@ -64,29 +71,32 @@ bool chooseSaveTarget(const std::string& startName, const char* formatName, Save
   request.name = FilePart(startName.c_str());
   if (base) request.folder = base->saveFolder;
   request.extra = target.options;
-  if (target.options) request.nameField = reinterpret_cast<Qz_Object**>(Qz_DoMethod(target.options, kOptionsNameField));
-  const FileRequestResult chosen = requestFiles(request);
-  if (!chosen.chosen) return false;
-  const std::string name = chosen.names.empty() ? std::string() : chosen.names.front();
-  if (name.empty()) {
-    Qz_MessageBoxA("Quillantrix", Qz_CatalogString(346), kOkOnly, nullptr);
-    return false;
+  for (;;) {
+    if (target.options)
+      request.nameField = reinterpret_cast<Qz_Object**>(Qz_DoMethod(target.options, kOptionsNameField));
+    const FileRequestResult chosen = requestFiles(request);
+    if (!chosen.chosen) return false;
+    const std::string name = chosen.names.empty() ? std::string() : chosen.names.front();
+    if (name.empty()) {
+      Qz_MessageBoxA("Quillantrix", Qz_CatalogString(346), kOkOnly, nullptr);
+      return false;
+    }
+    if (target.options) {
+      if (const char* chosenFormat = reinterpret_cast<const char*>(Qz_DoMethod(target.options, kOptionsFormatName)))
+        target.formatName = chosenFormat;
+      target.format = reinterpret_cast<Qz_Object*>(Qz_DoMethod(target.options, kOptionsFormat));
+    }
+    if (base) {
+      base->lastSaved = name;
+      base->saveFolder = chosen.folder;
+      if (base->foldersFollow.load()) base->loadFolder = chosen.folder;
+    }
+    target.path = joinedPath(chosen.folder, name);
+    if (mayReplaceFile(target.path)) return true;
+    // Not that file: the requester again, as the user left it.
+    request.folder = chosen.folder;
+    request.name = name;
   }
-  if (target.options) {
-    if (const char* chosenFormat = reinterpret_cast<const char*>(Qz_DoMethod(target.options, kOptionsFormatName)))
-      target.formatName = chosenFormat;
-    target.format = reinterpret_cast<Qz_Object*>(Qz_DoMethod(target.options, kOptionsFormat));
-  }
-  if (base) {
-    base->lastSaved = name;
-    base->saveFolder = chosen.folder;
-    if (base->foldersFollow.load()) base->loadFolder = chosen.folder;
-  }
-  target.path = joinedPath(chosen.folder, name);
-  if (Qz_DoesFileExist(target.path.c_str()) &&
-      Qz_MessageBoxA("Quillantrix", Qz_CatalogString(339), kOkCancel, nullptr) != 1)
-    return false;
-  return true;
 }
 
 }  // namespace qz

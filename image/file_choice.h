@@ -26,8 +26,13 @@ struct SaveTarget {
 };
 
 // Asks for the name to save the image under, starting from the file part
-// of startName in the save folder, and asks before replacing a file.
-// False when nothing is to be written.
+// of startName in the save folder, and asks before replacing a file; a
+// refused replace asks again with the chosen name kept. False when nothing
+// is to be written.
 bool chooseSaveTarget(const std::string& startName, const char* formatName, SaveTarget& target);
+
+// True when no file is at path, or the user agrees to replace the one
+// there; the question names it.
+QZ_EXPORT bool mayReplaceFile(const std::string& path);
 
 }  // namespace qz

@@ -3,11 +3,13 @@
 // notice that tells the program the image was saved.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image/file_choice.h"
 #include "image/image_internal.h"
@@ -289,8 +291,9 @@ struct Backup {
 
 bool formatCanSave(const char* formatName) {
   if (!formatName || !*formatName) return false;
-  const std::string className = std::string(formatName) + "QZIO";
-  return Qz_FindClassFromName(className.c_str()) != nullptr;
+  // A class that only reads (PCX, Photo CD) exists but is no save format.
+  const std::vector<std::string> savers = qzio::RegisteredFormatNames(qzio::FormatUse::Saving, {});
+  return std::find(savers.begin(), savers.end(), formatName) != savers.end();
 }
 
 namespace {

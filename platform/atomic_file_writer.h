@@ -5,8 +5,9 @@
 // deletes the temporary file. The old file is never deleted first.
 //
 // The temporary file is ".NAME.qztmp-PID-XXXXXX" beside NAME. A writer that
-// was killed half way leaves it behind: the next writer of the same target
-// removes those whose process is gone, and keeps a live writer's.
+// was killed half way leaves it behind: the next writer of the same target,
+// or the next start, removes those whose process is gone, and keeps a live
+// writer's.
 //
 // Write through the FILE* or the descriptor (both reach the same file).
 // A library that closes the descriptor it is given (libtiff's TIFFClose)
@@ -18,6 +19,7 @@
 // "a.tar.gz" -> "a.bak.tar.gz", ".profile" -> ".profile.bak".
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,11 +37,15 @@ QZ_EXPORT FILE* Qz_AtomicFileStream(Qz_AtomicFile* file);
 QZ_EXPORT int Qz_AtomicFileDescriptor(Qz_AtomicFile* file);
 // The final path, normalised.
 QZ_EXPORT const char* Qz_AtomicFilePath(Qz_AtomicFile* file);
-// 1 when the new content is the file. On 0 the old file is untouched.
+// 1 when the new content is the file. On 0 the old file is untouched and
+// errno says why (0 when the stream failed earlier without a reason kept).
 // Either way the record is freed.
 QZ_EXPORT int32_t Qz_AtomicFileCommit(Qz_AtomicFile* file);
 // Deletes the temporary file and frees the record; NULL is ignored.
 QZ_EXPORT void Qz_AtomicFileAbort(Qz_AtomicFile* file);
+// Removes the temporary files that writers of processes now gone left
+// anywhere (start-up calls it); a live writer's stay.
+QZ_EXPORT void Qz_RemoveDeadWritersLeftovers(void);
 // Writes the backup name of path into out (cut to size); returns its length.
 QZ_EXPORT size_t Qz_BackupFileName(const char* path, char* out, size_t size);
 QZ_EXTERN_C_END
@@ -50,7 +56,7 @@ namespace qz {
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(const std::string& path, bool backup = false)
-      : file_(Qz_AtomicFileOpen(path.c_str(), backup ? 1 : 0)) {}
+      : file_(Qz_AtomicFileOpen(path.c_str(), backup ? 1 : 0)), error_(file_ ? 0 : errno) {}
   ~AtomicFileWriter() { abort(); }
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -62,8 +68,12 @@ class AtomicFileWriter {
   bool commit() {
     Qz_AtomicFile* f = file_;
     file_ = nullptr;
-    return f && Qz_AtomicFileCommit(f) == 1;
+    if (f && Qz_AtomicFileCommit(f) == 1) return true;
+    error_ = f ? errno : error_;
+    return false;
   }
+  // Why the open or the commit failed (an errno value), 0 when unknown.
+  int error() const { return error_; }
   void abort() {
     Qz_AtomicFileAbort(file_);
     file_ = nullptr;
@@ -71,6 +81,7 @@ class AtomicFileWriter {
 
  private:
   Qz_AtomicFile* file_;
+  int error_;
 };
 
 inline std::string backupFileName(const std::string& path) {

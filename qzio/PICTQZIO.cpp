@@ -20,7 +20,7 @@ uint32_t Qz__PICTIdentify(const qzio::FormatCall&, QZIO_Header* header) {
 
 const qzio::FormatClass kPICTClass = {
     .className = "PICTQZIO", .classIdField = 7602, .capabilities = kQzioCapsFile,
-    .flags = kQzioFlagFile, .extension = nullptr,
+    .flags = kQzioFlagFile, .extension = "pict",
     .identify = Qz__PICTIdentify, .load = Methods::load, .save = Methods::save};
 
 }  // namespace

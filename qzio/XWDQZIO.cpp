@@ -10,7 +10,7 @@ using Methods = qz::codec::WholeFileMethods<qz::codec::xwdIdentify, qz::codec::x
 
 const qzio::FormatClass kXWDClass = {
     .className = "XWDQZIO", .classIdField = 7630, .capabilities = kQzioCapsFile,
-    .flags = kQzioFlagFile, .extension = nullptr,
+    .flags = kQzioFlagFile, .extension = "xwd",
     .identify = Methods::identify, .load = Methods::load, .save = Methods::save};
 
 }  // namespace

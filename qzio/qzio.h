@@ -233,6 +233,9 @@ QZ_EXPORT int32_t QZIO__GetBufferData(QZIO_ImageBuffer* buffer, uint32_t x, uint
 
 // Shows the message of a result code (nothing for 9); the box's answer.
 QZ_EXPORT int32_t QZIO_ErrorNumberRequest(uint32_t code);
+// Shows the box of a failed save of path: the file, the result's message
+// and, for an errno value other than 0, why in the user's terms.
+QZ_EXPORT void QZIO_SaveFailureRequest(const char* path, uint32_t code, int error);
 // Shows a load's notice (QZIO_Header::notice) in the same box; nothing for
 // an empty or null text.
 QZ_EXPORT void QZIO_NoticeRequest(const char* notice);

@@ -3,6 +3,7 @@
 // class name and drive it through the method ids of qzio/root_qzio.h; every
 // failure is one result code, shown once unless the call is quiet.
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -162,6 +163,50 @@ void ShowLoadFailure(const char* path, uint32_t code, const LoadReport& report) 
   if (code == kQzioCancelled) return;
   std::string text = std::string("Cannot load \"") + path + "\".\n" + QZIO_ErrorText(code);
   if (!report.detail.empty()) text += "\n" + report.detail;
+  ShowBox(CatalogText(kCatErrorTitle, "Image File Error"), text.c_str());
+}
+
+// Why a file cannot be written, in the user's terms; empty when unknown.
+std::string SaveProblem(int error) {
+  switch (error) {
+    case 0: return {};
+    case ENOENT:
+    case ENOTDIR: return "There is no such folder.";
+    case EACCES:
+    case EPERM: return "You do not have permission to write there.";
+    case EROFS: return "The disk is read-only.";
+    case ENOSPC:
+    case EDQUOT: return "The disk is full.";
+    case EISDIR: return "It is a folder, not a file.";
+    case ENAMETOOLONG: return "The name is too long.";
+    default: return std::string("It cannot be written: ") + std::strerror(error) + ".";
+  }
+}
+
+// Why a format's writing failed: the error its last write left, when that
+// is one a disk gives; else a disk with no room left says it.
+int WriteFailure(int reported, const std::string& path) {
+  switch (reported) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+    case EROFS: return reported;
+    default: break;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct statvfs disk;
+  if (::statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0) return ENOSPC;
+  return 0;
+}
+
+// The failed save's box: which file, and why.
+void ShowSaveFailure(const char* path, uint32_t code, int error) {
+  if (code == kQzioCancelled) return;
+  std::string text = std::string("Cannot save \"") + path + "\".\n" + QZIO_ErrorText(code);
+  const std::string problem = SaveProblem(error);
+  if (!problem.empty()) text += "\n" + problem;
   ShowBox(CatalogText(kCatErrorTitle, "Image File Error"), text.c_str());
 }
 
@@ -613,6 +658,7 @@ uint32_t QZIO_SaveBufferA(QZIO_Header* header, const char* path, const char* for
   const bool quiet = flagsWord && (*flagsWord & kQzioQuiet);
   uint32_t result = kQzioNotRecognised;
   bool formatRefused = false;
+  int failure = 0;  // an errno value: why the file could not be written
   try {
     std::unique_ptr<FormatHandle> format;
     if (object) {
@@ -643,18 +689,28 @@ uint32_t QZIO_SaveBufferA(QZIO_Header* header, const char* path, const char* for
     if (hasPath) target = std::make_unique<qz::AtomicFileWriter>(path);
     if (hasPath && !target->ok()) {
       result = kQzioCannotOpen;
+      failure = target->error();
     } else if (!hasPath && !(classFlags & kQzioFlagOwnFile)) {
       result = kQzioCannotOpen;
     } else {
       header->stream = hasPath ? target->stream() : nullptr;
       header->saveDescriptor = hasPath ? target->fd() : -1;
+      errno = 0;
       result = static_cast<uint32_t>(format->send(kQzioSave, reinterpret_cast<QzWord>(header)));
+      const int reported = errno;
       formatRefused = result == kQzioNotRecognised;
       if (display && !SetProgress(display, 100, 100)) result = kQzioCancelled;
       if (hasPath) {
         if (result == kQzioSuccess) {
-          if (!target->commit()) result = kQzioWriteError;
+          if (!target->commit()) {
+            result = kQzioWriteError;
+            failure = target->error() ? target->error() : WriteFailure(0, path);
+          }
         } else {
+          // A format tells a failed write in its own words (libpng's is a
+          // read error); a disk that failed it is the reason.
+          if (result != kQzioCancelled && result != kQzioNoMemory) failure = WriteFailure(reported, path);
+          if (failure) result = kQzioWriteError;
           target->abort();
         }
       }
@@ -667,8 +723,18 @@ uint32_t QZIO_SaveBufferA(QZIO_Header* header, const char* path, const char* for
   // A format answers its save with 8 for a picture it is not written from
   // (X bitmaps take only true colour): the user is told the format cannot
   // take that kind of picture, not that a file is of no known format.
-  if (result != kQzioSuccess && !quiet) QZIO_ErrorNumberRequest(formatRefused && result == kQzioNotRecognised ? kQzioBadArguments : result);
+  const uint32_t shown = formatRefused && result == kQzioNotRecognised ? kQzioBadArguments : result;
+  if (result != kQzioSuccess && !quiet) {
+    if (path && *path)
+      ShowSaveFailure(path, shown, failure);
+    else
+      QZIO_ErrorNumberRequest(shown);
+  }
   return result;
+}
+
+void QZIO_SaveFailureRequest(const char* path, uint32_t code, int error) {
+  ShowSaveFailure(path ? path : "", code, error);
 }
 
 QZIO_ImageBuffer* QZIO_AddLayer(QZIO_ImageBuffer* buffer, uint32_t width, uint32_t height, uint32_t depth,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -43,6 +44,8 @@ class LoadSaveRequester : public testing::Test {
     ASSERT_EQ(Qz_InitImageClass(Qz_GetGlobalData()), 1u);
     Qz_InitRootQZIOClass(nullptr);
     Qz_InitPPMQZIOClass(nullptr);
+    Qz_InitPCXQZIOClass(nullptr);
+    Qz_InitJPEGQZIOClass(nullptr);
     ASSERT_EQ(Qz_InitQZIOOptionsClass(Qz_GetGlobalData()), 1u);
     Qz_GetImageBase()->ioGlobalData = QZIO_Init(nullptr);  // the save-format list
     qztest::WritePattern(dir.file("one.ppm"), 5, 3);
@@ -56,6 +59,8 @@ class LoadSaveRequester : public testing::Test {
     QZIO_Cleanup();
     Qz_GetImageBase()->ioGlobalData = nullptr;
     Qz_CleanupQZIOOptionsClass();
+    Qz_CleanupJPEGQZIOClass();
+    Qz_CleanupPCXQZIOClass();
     Qz_CleanupPPMQZIOClass();
     Qz_CleanupRootQZIOClass();
     Qz_CleanupImageClass();
@@ -87,6 +92,7 @@ class LoadSaveRequester : public testing::Test {
   void loadingLoadsEveryChosenFileInListOrder();
   void loadingCancelledLoadsNothing();
   void savingAsksBeforeReplacing();
+  void savingALoadOnlyFormatAsksForAJpeg();
 
   qztest::UiHarness ui;
   qztest::TempDir dir;
@@ -98,6 +104,7 @@ TEST_F(LoadSaveRequester, LoadingAndSavingWithoutANameGoThroughTheRequester) {
   loadingLoadsEveryChosenFileInListOrder();
   loadingCancelledLoadsNothing();
   savingAsksBeforeReplacing();
+  savingALoadOnlyFormatAsksForAJpeg();
 }
 
 void LoadSaveRequester::loadingLoadsEveryChosenFileInListOrder() {
@@ -131,12 +138,17 @@ void LoadSaveRequester::loadingCancelledLoadsNothing() {
   EXPECT_EQ(answer.get(), nullptr);
 }
 
+// The question names the file; Cancel brings the requester back with the
+// name typed, so another can be chosen, and cancelling that writes nothing.
 void LoadSaveRequester::savingAsksBeforeReplacing() {
   SCOPED_TRACE("saving");
   Qz_Image* image = Qz__LoadImageA(dir.file("one.ppm").c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet, nullptr);
   ASSERT_NE(image, nullptr);
   made.push_back(image);
   const std::string before = qztest::fileContents(dir.file("two.ppm"));
+  auto nameField = [](Qz_Object* w) {
+    return reinterpret_cast<Qz_Object*>(Qz_DoMethod(w, kRootFindByName, "FileRequesterName"));
+  };
   struct Case {
     const char* name;
     qz::msgbox::Answer answer;
@@ -156,16 +168,62 @@ void LoadSaveRequester::savingAsksBeforeReplacing() {
       const auto* format = options.empty() ? nullptr
                                            : reinterpret_cast<const char*>(Qz_DoMethod(options[0], kOptionsFormatName));
       EXPECT_STREQ(format ? format : "(none)", "PPM") << "the format pop-up lists the formats, the image's chosen";
-      ui.post(w, reinterpret_cast<Qz_Object*>(Qz_DoMethod(w, kRootFindByName, "FileRequesterName")),
-              kStringEditSetText, "two.ppm");
+      ui.post(w, nameField(w), kStringEditSetText, "two.ppm");
       ui.settle(w);
       qz::headless::typeKey(0x0D, 13);
     }
+    if (!c.replaced) {
+      // Asked again, the name kept; then cancelled.
+      for (int i = 0; i < 1000 && qz::msgbox::shownBoxes().empty(); ++i) Delay(1);
+      if (Qz_Object* w = requester(Qz_CatalogString(26))) {
+        const auto* typed = reinterpret_cast<const char*>(Qz_DoMethod(nameField(w), kStringEditGetText));
+        EXPECT_STREQ(typed ? typed : "(none)", "two.ppm");
+        qz::headless::typeKey(0x1B, 27);
+      }
+    }
     EXPECT_EQ(saved.get(), c.replaced ? 1 : 0);
     ASSERT_EQ(qz::msgbox::shownBoxes().size(), 1u);
+    EXPECT_EQ(qz::msgbox::shownBoxes()[0].text,
+              "\"" + dir.file("two.ppm") + "\"\n" + Qz_CatalogString(339));
     EXPECT_EQ(qztest::fileContents(dir.file("two.ppm")) != before, c.replaced);
   }
   EXPECT_EQ(Qz_GetImageBase()->lastSaved, "two.ppm");
+}
+
+// Save of a picture from a format that only loads (PCX) does not fail: the
+// requester comes up on JPEG with the name's extension changed, and the
+// picture is saved, and named, as the JPEG.
+void LoadSaveRequester::savingALoadOnlyFormatAsksForAJpeg() {
+  SCOPED_TRACE("load-only format");
+  if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick missing";
+  const std::string pcx = dir.file("scan.pcx");
+  ASSERT_EQ(std::system(("convert -size 7x5 xc:'#3060C0' '" + pcx + "'").c_str()), 0);
+  Qz_Image* image = Qz__LoadImageA(pcx.c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet, nullptr);
+  ASSERT_NE(image, nullptr);
+  made.push_back(image);
+  ASSERT_STREQ(image->saveFormat, "PCX");
+  const std::string before = qztest::fileContents(pcx);
+  qz::msgbox::resetScript();
+  // As Save (Ctrl+S) asks: the picture's own name and format.
+  auto saved = std::async(std::launch::async, [&] {
+    return Qz__SaveImageA(image, image->name, image->saveFormat, nullptr, 0, nullptr);
+  });
+  if (Qz_Object* w = requester(Qz_CatalogString(26))) {
+    const std::vector<Qz_Object*> options = qztest::FindAllOf(w, "QZIOOptions");
+    const auto* format = options.empty() ? nullptr
+                                         : reinterpret_cast<const char*>(Qz_DoMethod(options[0], kOptionsFormatName));
+    EXPECT_STREQ(format ? format : "(none)", "JPEG");
+    auto* field = reinterpret_cast<Qz_Object*>(Qz_DoMethod(w, kRootFindByName, "FileRequesterName"));
+    const auto* typed = reinterpret_cast<const char*>(Qz_DoMethod(field, kStringEditGetText));
+    EXPECT_STREQ(typed ? typed : "(none)", "scan.jpg");
+    qz::headless::typeKey(0x0D, 13);
+  }
+  EXPECT_EQ(saved.get(), 1);
+  EXPECT_TRUE(qz::msgbox::shownBoxes().empty()) << qz::msgbox::shownBoxes().front().text;
+  EXPECT_EQ(qztest::fileContents(pcx), before);
+  EXPECT_EQ(qztest::fileContents(dir.file("scan.jpg")).substr(0, 3), "\xFF\xD8\xFF");
+  EXPECT_STREQ(image->name, dir.file("scan.jpg").c_str());
+  EXPECT_STREQ(image->saveFormat, "JPEG");
 }
 
 }  // namespace

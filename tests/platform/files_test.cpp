@@ -323,4 +323,70 @@ TEST(AtomicWriter, NextWriterRemovesADeadWritersLeftoverOnly) {
   for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
 }
 
+// A writer killed half way leaves its temporary file beside a file nobody
+// may save again: the next start removes it wherever it is, but never a live
+// writer's, nor anything a stray note names that is no temporary file.
+TEST(AtomicWriter, NextStartRemovesWhatADeadWriterLeft) {
+  qztest::ScopedStateRoot state;
+  qztest::TempDir tmp;
+  const std::string target = tmp.file("picture.png");
+  writeFile(target, "old");
+  auto tempsOf = [&](pid_t pid) {
+    int n = 0;
+    for (const auto& entry : snapshot(tmp.path()))
+      if (entry.first.find(".picture.png.qztmp-" + std::to_string(pid) + "-") != std::string::npos) ++n;
+    return n;
+  };
+  // A writer killed half way: no destructor runs.
+  const pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) {
+    auto* w = new qz::AtomicFileWriter(target);
+    std::fputs("half a picture", w->stream());
+    std::fflush(w->stream());
+    _exit(w->ok() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(dead, &status, 0), dead);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(tempsOf(dead), 1);
+  // A note of a process gone that names the picture itself.
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) _exit(0);
+  ASSERT_EQ(waitpid(other, nullptr, 0), other);
+  const std::string notes = state.path() + "/Saving";
+  writeFile(notes + "/" + std::to_string(other) + "-AbC123", target);
+  // Another process in the middle of writing, and a writer of this one.
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t live = fork();
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    qz::AtomicFileWriter w(target);
+    char c = w.ok() ? 'y' : 'n';
+    if (write(fromChild[1], &c, 1) != 1) _exit(1);
+    if (read(toChild[0], &c, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char started = 0;
+  ASSERT_EQ(read(fromChild[0], &started, 1), 1);
+  ASSERT_EQ(started, 'y');
+  qz::AtomicFileWriter mine(target);
+  ASSERT_TRUE(mine.ok());
+
+  Qz_RemoveDeadWritersLeftovers();
+  EXPECT_EQ(tempsOf(dead), 0) << "the dead writer's file stays";
+  EXPECT_EQ(tempsOf(live), 1) << "another process's live file was removed";
+  EXPECT_EQ(tempsOf(getpid()), 1) << "this process's live file was removed";
+  EXPECT_EQ(qztest::fileContents(target), "old");
+  const auto left = snapshot(notes);
+  EXPECT_EQ(left.size(), 2u) << "the notes of the two live writers stay, the others go";
+  for (const auto& entry : left) EXPECT_EQ(entry.first.find("/" + std::to_string(dead) + "-"), std::string::npos);
+  ASSERT_EQ(write(toChild[1], "x", 1), 1);
+  ASSERT_EQ(waitpid(live, nullptr, 0), live);
+  for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,83 @@ TEST_F(QzioOptionsTest, TheFileNameFollowsTheFormat) {
     Qz_DoMethod(options_, kQzioOptionsReset, c.format);
     EXPECT_STREQ(reinterpret_cast<const char*>(Qz_DoMethod(field_, kStringEditGetText)), c.name);
   }
+}
+
+// Every format the save requester offers gives the file name its own
+// extension, and what it writes under that name is found again as that
+// format: by our detection and, where it reads the format, by ImageMagick,
+// which goes by the name for a format without a signature (Targa).
+TEST_F(QzioOptionsTest, EveryFormatOfferedSavesUnderItsOwnExtension) {
+  struct Extra {
+    QzWord (*init)(Qz_GlobalData*);
+    void (*cleanup)();
+  };
+  const Extra extras[] = {{Qz_InitPSDQZIOClass, Qz_CleanupPSDQZIOClass},     {Qz_InitILBMQZIOClass, Qz_CleanupILBMQZIOClass},
+                          {Qz_InitIFFDEEPQZIOClass, Qz_CleanupIFFDEEPQZIOClass}, {Qz_InitRASQZIOClass, Qz_CleanupRASQZIOClass},
+                          {Qz_InitTARGAQZIOClass, Qz_CleanupTARGAQZIOClass}, {Qz_InitXPMQZIOClass, Qz_CleanupXPMQZIOClass},
+                          {Qz_InitXBMQZIOClass, Qz_CleanupXBMQZIOClass},     {Qz_InitSGIQZIOClass, Qz_CleanupSGIQZIOClass},
+                          {Qz_InitXWDQZIOClass, Qz_CleanupXWDQZIOClass},     {Qz_InitPICTQZIOClass, Qz_CleanupPICTQZIOClass},
+                          {Qz_InitEPSQZIOClass, Qz_CleanupEPSQZIOClass},     {Qz_InitPSQZIOClass, Qz_CleanupPSQZIOClass},
+                          {Qz_InitPCXQZIOClass, Qz_CleanupPCXQZIOClass}};
+  for (const Extra& e : extras) ASSERT_EQ(e.init(nullptr), 1u);
+  // The save-format list is made as the library opens.
+  QZIO_Cleanup();
+  Qz_GetImageBase()->ioGlobalData = QZIO_Init(nullptr);
+  struct Case {
+    const char* format;
+    const char* extension;
+    const char* magick;  // ImageMagick's name of what it reads, or null: not read here
+  };
+  const Case cases[] = {
+      {"JPEG", "jpg", "JPEG"},  {"Quillantrix", "qls", "TIFF"}, {"TIFF", "tif", "TIFF"}, {"PNG", "png", "PNG"},
+      {"BMP", "bmp", "BMP3"},   {"PSD", "psd", "PSD"},          {"ILBM", "iff", nullptr}, {"IFFDEEP", "iff", nullptr},
+      {"RAS", "ras", "SUN"},    {"TARGA", "tga", "TGA"},        {"PPM", "ppm", "PPM"},    {"XPM", "xpm", "XPM"},
+      {"XBM", "xbm", "XBM"},    {"SGI", "rgb", "SGI"},          {"XWD", "xwd", "XWD"},    {"PICT", "pict", "PICT"},
+      {"EPS", "eps", nullptr},  {"PS", "ps", nullptr},
+  };
+  std::vector<std::string> offered;
+  for (const Case& c : cases) offered.emplace_back(c.format);
+  std::vector<std::string> listed = qzio::OfferedFormatNames(qzio::FormatUse::Saving);
+  std::sort(offered.begin(), offered.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, offered) << "PCX only loads";
+
+  const bool magick = std::system("identify -version >/dev/null 2>&1") == 0;
+  qztest::TempDir dir;
+  auto* image = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image"));
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(Qz_AllocImage(image, 17, 9, 24, 0, nullptr), nullptr);
+  field_ = Qz_CreateObject("StringEdit", kStringEditSetText, "holiday.photo.gif");
+  Qz_DoMethod(options_, kQzioOptionsSetNameField, field_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    Qz_DoMethod(field_, kStringEditSetText, "holiday.photo.gif");
+    Qz_DoMethod(options_, kQzioOptionsReset, c.format);
+    ASSERT_EQ(Chosen(), c.format);
+    const std::string name = reinterpret_cast<const char*>(Qz_DoMethod(field_, kStringEditGetText));
+    EXPECT_EQ(name, std::string("holiday.photo.") + c.extension);
+    const std::string path = dir.file(name);
+    std::remove(path.c_str());
+    ASSERT_EQ(Qz__SaveImageA(image, path.c_str(), c.format, Format(), 4 | kQzSaveKeepName, nullptr), 1);
+    if (std::strcmp(c.format, "EPS") == 0 || std::strcmp(c.format, "PS") == 0) {
+      EXPECT_EQ(qztest::fileContents(path).substr(0, 4), "%!PS") << "written, not read back";
+      continue;
+    }
+    QZIO_ImageBuffer* back = QZIO_AutoLoadBufferA(path.c_str(), kQzioQuiet, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->header->acceptedFormat, c.format);
+    EXPECT_EQ(back->width, 17u);
+    QZIO_FreeBuffer(back);
+    if (!magick || !c.magick) continue;
+    FILE* pipe = popen(("identify -format '%m\\n' '" + path + "' 2>/dev/null | head -1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char read[64] = {};
+    EXPECT_NE(std::fgets(read, sizeof read, pipe), nullptr);
+    pclose(pipe);
+    EXPECT_EQ(std::string(read), std::string(c.magick) + "\n");
+  }
+  Qz_DisposeObject(&image->object);
+  for (const Extra& e : extras) e.cleanup();
 }
 
 // The native format's compression pop-up reaches the file: libtiff's own

@@ -2,6 +2,8 @@
 // views at several zooms, saving (format, extension, backup, failures) and
 // the re-render in strips; a stress run of many documents at once.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -23,6 +26,7 @@
 #include "image/image_shell.h"
 #include "image/qz_mirror.h"
 #include "objects/async_methods.h"
+#include "objects/message_box.h"
 #include "objects/qz_class_record.h"
 #include "objects/qz_root.h"
 #include "objects/qz_object.h"
@@ -349,6 +353,83 @@ TEST_F(ShellTest, SaveIntoAReadOnlyFolderFailsAndLeavesTheOldFile) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadAll(target), "old contents");
   EXPECT_EQ(Listing(folder), std::vector<std::string>{"photo.ppm"});
+}
+
+// A save that fails says which file and why; the old file stays as it was.
+// Each case runs in a child process, which can give up root's rights (that
+// permissions do not bind) or see a full disk of its own.
+TEST_F(ShellTest, SaveErrorsNameTheFileAndWhy) {
+  const std::string source = dir_.file("pattern.ppm");
+  WritePattern(source, 8, 4);
+  Qz_Image* image = Load(source);
+  ASSERT_NE(image, nullptr);
+  constexpr int kSkipped = 98, kSetUpFailed = 99;
+  chmod(dir_.path().c_str(), 0755);  // the child without rights reads the old file too
+  struct Case {
+    const char* name;
+    const char* folder;
+    const char* reason;
+    const char* why;
+    bool (*setUp)(const std::string& folder);  // in the child, before the save
+  };
+  const Case cases[] = {
+      {"no such folder", "gone", "The file cannot be opened.", "There is no such folder.",
+       [](const std::string&) { return true; }},
+      {"no permission", "locked", "The file cannot be opened.", "You do not have permission to write there.",
+       [](const std::string& folder) {
+         return mkdir(folder.c_str(), 0755) == 0 && bool(std::ofstream(folder + "/photo.ppm") << "old contents") &&
+                chmod(folder.c_str(), 0555) == 0 &&
+                (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0));
+       }},
+      {"disk full", "full", "The file could not be written.", "The disk is full.",
+       [](const std::string& folder) {
+         // A small disk of this process's own, filled up.
+         if (mkdir(folder.c_str(), 0755) != 0 || unshare(CLONE_NEWNS) != 0 ||
+             mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+           _exit(kSkipped);
+         if (!(std::ofstream(folder + "/photo.ppm") << "old contents")) return false;
+         std::ofstream filler(folder + "/filler");
+         const std::string block(4096, 'x');
+         for (int i = 0; i < 64 && filler; ++i) filler << block << std::flush;
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir_.file(c.folder), target = folder + "/photo.ppm";
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeEnds[0]);
+      if (!c.setUp(folder)) _exit(kSetUpFailed);
+      qz::msgbox::resetScript();
+      const int32_t result = Qz__SaveImageA(image, target.c_str(), "PPM", nullptr, 0, nullptr);
+      std::string report = qztest::fileContents(target) + "|";
+      for (const auto& box : qz::msgbox::shownBoxes()) report += box.text + "|";
+      if (write(pipeEnds[1], report.data(), report.size()) != ssize_t(report.size())) _exit(kSetUpFailed);
+      _exit(result);
+    }
+    close(pipeEnds[1]);
+    std::string report;
+    char part[512];
+    for (ssize_t n; (n = read(pipeEnds[0], part, sizeof part)) > 0;) report.append(part, size_t(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kSkipped) {
+      std::printf("[ SKIPPED  ] %s: no small disk of its own can be made here\n", c.name);
+      continue;
+    }
+    ASSERT_NE(WEXITSTATUS(status), kSetUpFailed);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
+    const std::string old = std::strcmp(c.folder, "gone") == 0 ? "" : "old contents";
+    EXPECT_EQ(report, old + "|Cannot save \"" + target + "\".\n" + c.reason + "\n" + c.why + "|");
+  }
 }
 
 class ViewTest : public ShellTest {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/web_save_dialog.h"
 #include "gadgets/qz_choice.h"
@@ -97,8 +99,15 @@ TEST_F(WebSaveDialogTest, CancelRemovesTheTrialFileAndReleasesTheImage) {
   EXPECT_EQ(image_->lockCount.load(), 0);
 }
 
+// Save starts from the picture's name with the chosen format's extension;
+// the question before replacing names the file, and No asks again with the
+// name kept.
 TEST_F(WebSaveDialogTest, SaveCopiesTheTrialFileAndAsksBeforeReplacing) {
+  std::vector<std::string> offered;
+  bool cancelSecond = false;
   qz::web::setSaveNameRequest([&](std::string& folder, std::string& name) {
+    offered.push_back(name);
+    if (cancelSecond && offered.size() == 2) return false;
     folder = dir_.path();
     name = "web.jpg";
     return true;
@@ -109,15 +118,20 @@ TEST_F(WebSaveDialogTest, SaveCopiesTheTrialFileAndAsksBeforeReplacing) {
   press(*d, Gadget::Save);
   ASSERT_TRUE(d->run());
   ASSERT_TRUE(d->saveTrialFile());
+  EXPECT_EQ(offered, std::vector<std::string>{"p.jpg"}) << "the picture's name as JPEG";
   EXPECT_EQ(qztest::fileContents(dir_.file("web.jpg")), qztest::fileContents(d->trialFile()));
   EXPECT_TRUE(qz::msgbox::shownBoxes().empty());
 
   std::ofstream(dir_.file("web.jpg")) << "kept";
+  offered.clear();
+  cancelSecond = true;
   qz::msgbox::scriptAnswer(qz::msgbox::Answer::Cancel);
   EXPECT_FALSE(d->saveTrialFile());
   EXPECT_EQ(qztest::fileContents(dir_.file("web.jpg")), "kept");
+  EXPECT_EQ(offered, (std::vector<std::string>{"p.jpg", "web.jpg"})) << "asked again with the name kept";
   ASSERT_EQ(qz::msgbox::shownBoxes().size(), 1u);
-  EXPECT_EQ(qz::msgbox::shownBoxes()[0].text, "The file already exists. Replace it?");
+  EXPECT_EQ(qz::msgbox::shownBoxes()[0].text,
+            "\"" + dir_.file("web.jpg") + "\"\nThe file already exists. Replace it?");
 }
 
 }  // namespace
