@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "e2e/program_script.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Where the save requester shows its parts on a 1600x1000 screen: the
+// format pop-up (its place depends on the chosen format's options) and Ok.
+// A pop-up's list opens with the chosen entry under the pointer, the
+// entries 15 pixels apart in the order of the save-format list.
+#define QZ_SAVE_AS "xdotool mousemove 18 9 click 1; steady; xdotool mousemove 50 112 click 1; steady\n"
+#define QZ_SAVE_OK "xdotool mousemove 151 478 click 1 mousemove 1500 900\n"
+constexpr int kEntryStep = 15;
+constexpr int kPng = 3, kXwd = 14;  // entries of the list
+// The pop-up with a format that has options (PNG), and with one that has none (XWD).
+constexpr int kPopUpWithOptionsX = 100, kPopUpWithOptionsY = 424;
+constexpr int kPopUpBareX = 263, kPopUpBareY = 453;
+
+// The pop-up held at (x, y), released on the entry `to` while `from` is chosen.
+std::string chooseFormat(int x, int y, int from, int to) {
+  return "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1; sleep 1; xdotool mousemove " +
+         std::to_string(x - 1) + " " + std::to_string(y + (to - from) * kEntryStep) +
+         "; sleep 0.5; xdotool mouseup 1 mousemove 1500 900; steady\n";
+}
+
+std::string identify(const std::string& path) {
+  return "identify -format '%m' '" + path + "' 2>/dev/null";
+}
+
+// Under a virtual X server, File > Save As of pic.png: choosing XWD in the
+// format pop-up names the file pic.xwd, and Ok writes an X window dump
+// there, the PNG untouched; the picture is then pic.xwd (Ctrl+S writes that
+// file). Save As again with PNG chosen asks before replacing pic.png and
+// names it; Cancel brings the requester back as it was, name and all.
+TEST(ProgramOnX11, SaveAsNamesTheFileForItsFormatRenamesThePictureAndAsksBeforeReplacing) {
+  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert", "identify"});
+      !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  qztest::TempDir dir;
+  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+  ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + dir.file("pic.png") + "'").c_str()), 0);
+  const std::string png = qztest::fileContents(dir.file("pic.png"));
+  const std::string state = dir.file("state");
+  ASSERT_TRUE(qztest::makeQuietState(state));
+  // The requester's part that shows the folder, the name and the format (not
+  // the list, whose thumbnails come as they are made).
+  const char* requester = "-crop 460x170+70+330";
+  {
+    std::ofstream script(dir.file("run.sh"));
+    script << qztest::programStartLines(program, state, dir.path(), "pic.png", "00FF00", "HOME='" + dir.path() + "'")
+           << QZ_SAVE_AS << chooseFormat(kPopUpWithOptionsX, kPopUpWithOptionsY, kPng, kXwd) << QZ_SAVE_OK
+           << "steady\n"
+           << identify("pic.xwd") << " > dump.txt\n"
+           // The picture is now pic.xwd: Save writes there.
+           << "touch -d @0 pic.xwd; xdotool key ctrl+s; steady\n"
+           << "[ $(stat -c %Y pic.xwd) -gt 0 ] && echo saved > resaved.txt\n"
+           << QZ_SAVE_AS << chooseFormat(kPopUpBareX, kPopUpBareY, kXwd, kPng) << "shot named.xwd\n"
+           << QZ_SAVE_OK << "changed named.xwd asked.xwd; steady\n"
+           << "xdotool key Escape; changed asked.xwd again.xwd; steady; shot again.xwd\n"
+           << "for s in named again; do convert $s.xwd " << requester << " +repage $s.png; done\n"
+           << "compare -metric AE named.png again.png null: 2> kept.txt\n"
+           // Asked again, and left unanswered: its text goes to stderr.
+           << QZ_SAVE_OK << "changed again.xwd asked2.xwd; steady\n"
+           << qztest::stopLines(5, "exit.rc");
+  }
+  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+  const std::string err = qztest::fileContents(dir.file("err.log"));
+  EXPECT_EQ(qztest::fileContents(dir.file("dump.txt")), "XWD") << err;
+  EXPECT_EQ(qztest::fileContents(dir.file("pic.png")), png) << "the PNG was written over";
+  EXPECT_EQ(qztest::fileContents(dir.file("resaved.txt")), "saved\n") << "Save did not write the picture's new file";
+  EXPECT_EQ(qztest::fileContents(dir.file("kept.txt")), "0") << "the requester came back otherwise";
+  EXPECT_NE(err.find("Quillantrix (not answered): \"" + dir.file("pic.png") +
+                     "\"\nThe file already exists. Replace it?\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+}
+
+// Under a virtual X server, Save (Ctrl+S) of a PCX picture, a format that
+// only loads: the requester comes up on JPEG with scan.jpg, and Ok writes a
+// JPEG there, the PCX untouched.
+TEST(ProgramOnX11, SaveOfAPictureFromALoadOnlyFormatOffersJpeg) {
+  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert", "identify"});
+      !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  qztest::TempDir dir;
+  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+  ASSERT_EQ(std::system(("convert -size 200x150 xc:'#3060C0' '" + dir.file("scan.pcx") + "'").c_str()), 0);
+  const std::string pcx = qztest::fileContents(dir.file("scan.pcx"));
+  const std::string state = dir.file("state");
+  ASSERT_TRUE(qztest::makeQuietState(state));
+  {
+    std::ofstream script(dir.file("run.sh"));
+    script << qztest::programStartLines(program, state, dir.path(), "scan.pcx", "3060C0", "HOME='" + dir.path() + "'")
+           << "shot before.xwd; xdotool key ctrl+s; changed before.xwd asked.xwd; steady\n"
+           << QZ_SAVE_OK << "steady\n" << identify("scan.jpg") << " > saved.txt\n"
+           << qztest::stopLines(5, "exit.rc");
+  }
+  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+  const std::string err = qztest::fileContents(dir.file("err.log"));
+  EXPECT_EQ(qztest::fileContents(dir.file("saved.txt")), "JPEG") << err;
+  EXPECT_EQ(qztest::fileContents(dir.file("scan.pcx")), pcx);
+  EXPECT_EQ(err.find("cannot save"), std::string::npos) << err;
+  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+}
+
+// Under a virtual X server, Save (Ctrl+S) of a picture whose folder has gone,
+// may not be written or lies on a full disk: the box names the file and the
+// reason, and the old file is as it was.
+TEST(ProgramOnX11, SaveErrorsNameTheFileAndWhy) {
+  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert"}); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  qztest::TempDir dir;
+  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+  // A full disk of this test's own: a small one mounted where only this
+  // process (and what it starts) sees it.
+  const std::string full = dir.file("full");
+  const bool haveFullDisk = std::system(("mkdir -p '" + full + "'").c_str()) == 0 && unshare(CLONE_NEWNS) == 0 &&
+                            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                            mount("tmpfs", full.c_str(), "tmpfs", 0, "size=256k") == 0;
+  struct Case {
+    const char* folder;
+    std::string makeItSo;  // shell lines run while the picture is open; they fail when it cannot be made so
+    std::string undo;
+    const char* reason;
+    const char* why;
+    bool possible;
+  };
+  const Case cases[] = {
+      {"gone", "rm -r gone", "", "The file cannot be opened.", "There is no such folder.", true},
+      // Root is refused only a folder made unchangeable; others a folder without write permission.
+      {"locked", geteuid() == 0 ? "chattr +i locked" : "chmod 555 locked",
+       geteuid() == 0 ? "chattr -i locked" : "chmod 755 locked", "The file cannot be opened.",
+       "You do not have permission to write there.", true},
+      {"full", "dd if=/dev/zero of=full/filler bs=4k count=1000 2>/dev/null; true", "",
+       "The file could not be written.", "The disk is full.", haveFullDisk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    if (!c.possible) {
+      std::printf("[ SKIPPED  ] %s: no disk of its own can be mounted here\n", c.folder);
+      continue;
+    }
+    const std::string folder = dir.file(c.folder), picture = folder + "/pic.png";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && convert -size 120x90 xc:'#C03060' '" + picture + "'").c_str()),
+              0);
+    const std::string old = qztest::fileContents(picture);
+    const std::string state = dir.file(std::string("state-") + c.folder);
+    ASSERT_TRUE(qztest::makeQuietState(state));
+    {
+      std::ofstream script(dir.file("run.sh"));
+      script << qztest::programStartLines(program, state, dir.path(), "'" + picture + "'", "C03060")
+             << "(" << c.makeItSo << ") && touch made.txt\n"
+             << "shot before.xwd; xdotool key ctrl+s; changed before.xwd box.xwd; steady\n"
+             << qztest::stopLines(5, "exit.rc") << c.undo << "\n";
+    }
+    std::remove(dir.file("made.txt").c_str());
+    ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+    std::system(("cd '" + dir.path() + "' && " + c.undo).c_str());
+    if (!std::ifstream(dir.file("made.txt")).good()) {
+      std::printf("[ SKIPPED  ] %s: the folder cannot be made so here\n", c.folder);
+      continue;
+    }
+    const std::string err = qztest::fileContents(dir.file("err.log"));
+    EXPECT_NE(err.find(std::string("Image File Error (not answered): Cannot save \"") + picture + "\".\n" + c.reason +
+                       "\n" + c.why + "\n"),
+              std::string::npos)
+        << err;
+    if (std::string(c.folder) != "gone") EXPECT_EQ(qztest::fileContents(picture), old) << "the old file changed";
+    EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+  }
+  if (haveFullDisk) umount(full.c_str());
+}
+
+}  // namespace
