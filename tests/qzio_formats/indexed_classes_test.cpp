@@ -124,14 +124,15 @@ TEST_F(IndexedClasses, TextFormatsSaveAndLoad) {
     qztest::writeFile(path, {'o', 'l', 'd'});
     EXPECT_EQ(save(grey.get(), path, format), c.greyAnswer);
     EXPECT_EQ(qztest::readFile(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    // Told aloud, either refusal says the format cannot take the picture.
+    // Told aloud, either refusal names the file and says the format cannot
+    // take the picture.
     qzio::UiHooks hooks;
     hooks.messageBox = recordBox;
     qzio::SetUiHooks(&hooks);
     gBoxes.clear();
     EXPECT_EQ(save(grey.get(), path, format, 0), c.greyAnswer);
     qzio::SetUiHooks(nullptr);
-    EXPECT_EQ(gBoxes, (std::vector<std::string>{c.greyBox}));
+    EXPECT_EQ(gBoxes, (std::vector<std::string>{"Cannot save \"" + path + "\".\n" + c.greyBox}));
   }
 }
 
