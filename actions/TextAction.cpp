@@ -39,34 +39,38 @@ struct TextData {
 
 void Qz__Changed(Qz_Object* self);
 
+// The numeric settings; their description rows stand in kMethods below, so
+// that a stored action lists its settings in the order readers expect.
 const qz::kit::Attribute kAttributes[] = {
     {.setter = kTextActionSetFontSize, .getter = kTextActionGetFontSize, .minimum = 1, .maximum = 4096,
-     .initial = 100, .field = qz::kit::field(&TextData::fontSize), .setterName = "Qz_SetTextActionFontSize",
-     .getterName = "Qz_GetTextActionFontSize", .changed = Qz__Changed, .answersZero = true},
+     .initial = 100, .field = qz::kit::field(&TextData::fontSize), .changed = Qz__Changed, .answersZero = true},
     {.setter = kTextActionSetTrans, .getter = kTextActionGetTrans, .maximum = 255, .initial = 255,
-     .field = qz::kit::field(&TextData::trans), .setterName = "Qz_SetTextActionTrans",
-     .getterName = "Qz_GetTextActionTrans", .changed = Qz__Changed, .answersZero = true},
+     .field = qz::kit::field(&TextData::trans), .changed = Qz__Changed, .answersZero = true},
     {.setter = kTextActionSetAntiAlias, .getter = kTextActionGetAntiAlias, .minimum = 1, .maximum = 8, .initial = 2,
-     .field = qz::kit::field(&TextData::antiAlias), .setterName = "Qz_SetTextActionAntiAlias",
-     .getterName = "Qz_GetTextActionAntiAlias", .changed = Qz__Changed, .answersZero = true},
+     .field = qz::kit::field(&TextData::antiAlias), .changed = Qz__Changed, .answersZero = true},
     {.setter = kTextActionSetStyle, .getter = kTextActionGetStyle, .maximum = 7,
-     .field = qz::kit::field(&TextData::style), .setterName = "Qz_SetTextActionStyle",
-     .getterName = "Qz_GetTextActionStyle", .changed = Qz__Changed, .answersZero = true},
+     .field = qz::kit::field(&TextData::style), .changed = Qz__Changed, .answersZero = true},
     {.setter = kTextActionSetKeyValue, .getter = kTextActionGetKeyValue, .maximum = 0x7FFFFFFF,
-     .field = qz::kit::field(&TextData::keyValue), .setterName = "Qz_SetTextActionKeyValue",
-     .getterName = "Qz_GetTextActionKeyValue", .changed = Qz__Changed, .answersZero = true},
+     .field = qz::kit::field(&TextData::keyValue), .changed = Qz__Changed, .answersZero = true},
     {.setter = kTextActionSetLive, .getter = kTextActionGetLive, .maximum = 1, .initial = 1,
      .field = qz::kit::field(&TextData::live), .answersZero = true},
 };
 
 const Qz_Method kMethods[] = {
-    {kTextActionSetFontName, "Qz_SetTextActionFontName", kQzMethodSetter, kTextActionGetFontName, "%s", 0, nullptr,
-     0, 0},
-    {kTextActionGetFontName, "Qz_GetTextActionFontName", kQzMethodStoredGetter, kTextActionSetFontName, nullptr, 0,
-     "%s", 0, 0},
+    {kTextActionSetFontSize, "Qz_SetTextActionFontSize", kQzMethodSetter, kTextActionGetFontSize, "%ld", 0, nullptr, 0, 0},
+    {kTextActionGetFontSize, "Qz_GetTextActionFontSize", kQzMethodStoredGetter, kTextActionSetFontSize, nullptr, 0, "%ld", 0, 0},
+    {kTextActionSetFontName, "Qz_SetTextActionFontName", kQzMethodSetter, kTextActionGetFontName, "%s", 0, nullptr, 0, 0},
+    {kTextActionGetFontName, "Qz_GetTextActionFontName", kQzMethodStoredGetter, kTextActionSetFontName, nullptr, 0, "%s", 0, 0},
     {kTextActionSetString, "Qz_SetTextActionString", kQzMethodSetter, kTextActionGetString, "%s", 0, nullptr, 0, 0},
-    {kTextActionGetString, "Qz_GetTextActionString", kQzMethodStoredGetter, kTextActionSetString, nullptr, 0, "%s",
-     0, 0},
+    {kTextActionGetString, "Qz_GetTextActionString", kQzMethodStoredGetter, kTextActionSetString, nullptr, 0, "%s", 0, 0},
+    {kTextActionSetTrans, "Qz_SetTextActionTrans", kQzMethodSetter, kTextActionGetTrans, "%ld", 0, nullptr, 0, 0},
+    {kTextActionGetTrans, "Qz_GetTextActionTrans", kQzMethodStoredGetter, kTextActionSetTrans, nullptr, 0, "%ld", 0, 0},
+    {kTextActionSetAntiAlias, "Qz_SetTextActionAntiAlias", kQzMethodSetter, kTextActionGetAntiAlias, "%ld", 0, nullptr, 0, 0},
+    {kTextActionGetAntiAlias, "Qz_GetTextActionAntiAlias", kQzMethodStoredGetter, kTextActionSetAntiAlias, nullptr, 0, "%ld", 0, 0},
+    {kTextActionSetStyle, "Qz_SetTextActionStyle", kQzMethodSetter, kTextActionGetStyle, "%ld", 0, nullptr, 0, 0},
+    {kTextActionGetStyle, "Qz_GetTextActionStyle", kQzMethodStoredGetter, kTextActionSetStyle, nullptr, 0, "%ld", 0, 0},
+    {kTextActionSetKeyValue, "Qz_SetTextActionKeyValue", kQzMethodSetter, kTextActionGetKeyValue, "%ld", 0, nullptr, 0, 0},
+    {kTextActionGetKeyValue, "Qz_GetTextActionKeyValue", kQzMethodStoredGetter, kTextActionSetKeyValue, nullptr, 0, "%ld", 0, 0},
     {0, nullptr, 0, 0, nullptr, 0, nullptr, 0, 0}};
 
 TextData* Qz__Data(Qz_Object* self) { return reinterpret_cast<TextData*>(self); }

@@ -12,18 +12,16 @@
 #include "objects/qz_object.h"
 
 // ---- action-class attributes -------------------------------------------------------
-inline constexpr uint32_t kTextActionSetFontSize = 0x138c001e;
-inline constexpr uint32_t kTextActionGetFontSize = 0x138c0028;
-inline constexpr uint32_t kTextActionSetString = 0x138c0032;  // UTF-8
-inline constexpr uint32_t kTextActionGetString = 0x138c003c;
+inline constexpr uint32_t kTextActionSetFontSize = 0x138c0032;
+inline constexpr uint32_t kTextActionGetFontSize = 0x138c003c;
 inline constexpr uint32_t kTextActionSetFontName = 0x138c0046;
 inline constexpr uint32_t kTextActionGetFontName = 0x138c0050;
-inline constexpr uint32_t kTextActionSetTrans = 0x138c005a;  // glyph strength, 255 full
-inline constexpr uint32_t kTextActionGetTrans = 0x138c0064;
-inline constexpr uint32_t kTextActionSetAntiAlias = 0x138c006e;  // drawn at n times the size
-inline constexpr uint32_t kTextActionGetAntiAlias = 0x138c0078;
-inline constexpr uint32_t kTextActionSetLive = 0x138c0082;
-inline constexpr uint32_t kTextActionGetLive = 0x138c008c;
+inline constexpr uint32_t kTextActionSetString = 0x138c005a;  // UTF-8
+inline constexpr uint32_t kTextActionGetString = 0x138c0064;
+inline constexpr uint32_t kTextActionSetTrans = 0x138c006e;  // glyph strength, 255 full
+inline constexpr uint32_t kTextActionGetTrans = 0x138c0078;
+inline constexpr uint32_t kTextActionSetAntiAlias = 0x138c0082;  // drawn at n times the size
+inline constexpr uint32_t kTextActionGetAntiAlias = 0x138c008c;
 inline constexpr uint32_t kTextActionDrawCursor = 0x138c0096;
 inline constexpr uint32_t kTextActionEraseCursor = 0x138c00a0;
 inline constexpr uint32_t kTextActionSetStyle = 0x138c00aa;  // 1 bold, 2 italic, 4 underline
@@ -32,6 +30,8 @@ inline constexpr uint32_t kTextActionSetKeyValue = 0x138c00be;
 inline constexpr uint32_t kTextActionGetKeyValue = 0x138c00c8;
 inline constexpr uint32_t kTextActionGetCursor = 0x138c00d2;
 inline constexpr uint32_t kTextActionGetLeftOut = 0x138c00dc;  // 1 while some of the text lies outside its box
+inline constexpr uint32_t kTextActionSetLive = 0x138c00e6;  // 1: every change draws the text at once
+inline constexpr uint32_t kTextActionGetLive = 0x138c00f0;
 inline constexpr uint32_t kFloodFillSetTolerance = 0x1391000a;
 inline constexpr uint32_t kFloodFillGetTolerance = 0x13910014;
 inline constexpr uint32_t kFloodFillSetSoftness = 0x1391001e;  // percent

@@ -9,7 +9,6 @@
 
 #include "app/startup.h"
 #include "image/file_encryption.h"
-#include "platform/atomic_file_writer.h"
 
 namespace qz::app {
 
@@ -27,7 +26,8 @@ int runDecrypt(const std::string& path) {
   char* resolved = realpath(path.c_str(), nullptr);
   const std::string target = resolved ? resolved : path;
   std::free(resolved);
-  if (!Qz_DecryptFile(path.c_str())) {
+  std::string backup;
+  if (!qz::decipherFile(path.c_str(), backup)) {
     std::fprintf(stderr, "Quillantrix: cannot decrypt %s: it cannot be read or replaced\n", path.c_str());
     return kExitFailure;
   }
@@ -36,7 +36,7 @@ int runDecrypt(const std::string& path) {
                  path.c_str(), kQzCipherPlainTail);
   else
     std::fprintf(stderr, "Quillantrix: deciphered %s in place; its previous content is kept in %s\n",
-                 target.c_str(), backupFileName(target).c_str());
+                 target.c_str(), backup.c_str());
   return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/qz_export.h"
 
@@ -13,7 +14,9 @@ QZ_EXTERN_C_BEGIN
 
 // Enciphers / deciphers the file at path. The new contents replace the file
 // only once complete (a failure leaves the old file untouched); deciphering
-// keeps the previous content under the file's backup name. Returns 1 on
+// first keeps the previous content beside it: under the file's backup name,
+// or when a different file has that name, under the next free one of
+// "a.bak2.png", "a.bak3.png"... (no file is ever replaced). Returns 1 on
 // success (also for files of 512 bytes or fewer, which have nothing to
 // encipher and stay as they are), 0 when the file cannot be read or replaced.
 QZ_EXPORT int32_t Qz_EncryptFile(const char* path);
@@ -23,3 +26,11 @@ QZ_EXPORT int32_t Qz_DecryptFile(const char* path);
 QZ_EXPORT int32_t Qz_ExportDecryptFile(const char* path);
 
 QZ_EXTERN_C_END
+
+namespace qz {
+
+// Qz_DecryptFile, also naming the backup kept ("" when the file had nothing
+// to decipher).
+QZ_EXPORT int32_t decipherFile(const char* path, std::string& backup);
+
+}  // namespace qz

@@ -122,3 +122,44 @@ TEST(FileEncryption, KeepsModeAndFollowsSymbolicLinks) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()), 3);
 }
+
+namespace {
+
+// Deciphering keeps what it replaces, but never in place of a file of the
+// user's that happens to bear the backup name.
+TEST(FileEncryption, DecipheringKeepsTheOldContentWithoutReplacingAnyFile) {
+  const std::vector<uint8_t> plain = randomBytes(2000, 11);
+  const std::vector<uint8_t> users = {'m', 'i', 'n', 'e'};
+  struct Case {
+    const char* name;
+    std::vector<std::string> present;  // files already beside it, holding the user's bytes
+    bool backupHeldAlready;            // "photo.bak.bin" holds the file's content already
+    const char* kept;
+  } cases[] = {
+      {"nothing beside it", {}, false, "photo.bak.bin"},
+      {"a user's file under the backup name", {"photo.bak.bin"}, false, "photo.bak2.bin"},
+      {"two of them", {"photo.bak.bin", "photo.bak2.bin"}, false, "photo.bak3.bin"},
+      {"the backup of an earlier decipher", {}, true, "photo.bak.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qztest::TempDir dir;
+    const std::string path = dir.file("photo.bin");
+    writeFile(path, plain);
+    for (const std::string& name : c.present) writeFile(dir.file(name), users);
+    if (c.backupHeldAlready) writeFile(dir.file("photo.bak.bin"), plain);
+    std::string kept;
+    ASSERT_EQ(qz::decipherFile(path.c_str(), kept), 1);
+    EXPECT_EQ(kept, dir.file(c.kept));
+    EXPECT_EQ(readFile(dir.file(c.kept)), plain);
+    for (const std::string& name : c.present) EXPECT_EQ(readFile(dir.file(name)), users) << name;
+    // Enciphering gives the file back as it was.
+    ASSERT_EQ(Qz_EncryptFile(path.c_str()), 1);
+    EXPECT_EQ(readFile(path), plain);
+    // The file, the user's files and one backup: an earlier backup is not written twice.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              std::ptrdiff_t(c.present.size() + 2));
+  }
+}
+
+}  // namespace

@@ -247,3 +247,48 @@ TEST(TextActionText, StoredAndRestoredAsUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts and stored undo lists reach the settings by these ids; each getter
+// stands 10 above its setter.
+TEST(TextActionText, SettingsAnswerAtTheirIds) {
+  Qz_Object* action = Qz_CreateObject("TextAction", kTextActionSetLive, 0u);
+  ASSERT_NE(action, nullptr);
+  struct Case {
+    uint32_t setter;
+    QzWord value;
+  } cases[] = {{0x138c0032, 24}, {0x138c006e, 128}, {0x138c0082, 4}, {0x138c00aa, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setter);
+    Qz_DoMethod(action, c.setter, c.value);
+    EXPECT_EQ(Qz_DoMethod(action, c.setter + 10), c.value);
+  }
+  Qz_DoMethod(action, 0x138c0046u, "Liberation Serif");
+  EXPECT_STREQ(reinterpret_cast<const char*>(Qz_DoMethod(action, 0x138c0050u)), "Liberation Serif");
+  Qz_DoMethod(action, 0x138c005au, "words");
+  EXPECT_STREQ(reinterpret_cast<const char*>(Qz_DoMethod(action, 0x138c0064u)), "words");
+  Qz_DisposeObject(action);
+}
+
+TEST(TextActionText, StoredSettingsComeInTheirOrder) {
+  Qz_Object* action = Qz_CreateObject("TextAction", kTextActionSetLive, 0u);
+  ASSERT_NE(action, nullptr);
+  Qz_DoMethod(action, kTextActionSetString, "Hello");
+  size_t length = 0;
+  char* stored = Qz_StoreObjectToBuffer(action, &length, 0);
+  ASSERT_NE(stored, nullptr);
+  const std::string text(stored, length);
+  FreeVec(stored);
+  Qz_DisposeObject(action);
+  std::vector<std::string> order;
+  for (size_t at = text.find("Qz_SetTextAction"); at != std::string::npos; at = text.find("Qz_SetTextAction", at + 1))
+    order.push_back(text.substr(at, text.find(',', at) - at));
+  EXPECT_EQ(order, (std::vector<std::string>{"Qz_SetTextActionFontSize", "Qz_SetTextActionFontName",
+                                             "Qz_SetTextActionString", "Qz_SetTextActionTrans",
+                                             "Qz_SetTextActionAntiAlias", "Qz_SetTextActionStyle",
+                                             "Qz_SetTextActionKeyValue"}))
+      << text;
+}
+
+}  // namespace

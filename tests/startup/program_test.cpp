@@ -106,6 +106,20 @@ TEST(Program, DecryptingAPlainFileKeepsItAsABackup) {
                          canonical + "/picture.bak.png\n");
 }
 
+TEST(Program, DecryptingLeavesAUsersFileUnderTheBackupNameAndSaysWhereTheBackupWent) {
+  qztest::TempDir dir;
+  const std::string plain = std::string(600, 'p') + "the end";
+  { std::ofstream(dir.file("photo.bin"), std::ios::binary) << plain; }
+  { std::ofstream(dir.file("photo.bak.bin"), std::ios::binary) << "a picture of the user's"; }
+  const ProgramRun run = runProgram(dir.path(), "QZ_STATE_DIR='" + dir.path() + "'", "-decrypt photo.bin");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(qztest::fileContents(dir.file("photo.bak.bin")), "a picture of the user's");
+  EXPECT_EQ(qztest::fileContents(dir.file("photo.bak2.bin")), plain);
+  const std::string canonical = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(run.err, "Quillantrix: deciphered " + canonical + "/photo.bin in place; its previous content is kept in " +
+                         canonical + "/photo.bak2.bin\n");
+}
+
 TEST(Program, DecryptsARelativePathInPlace) {
   qztest::TempDir dir;
   std::string plain(2000, '\0');
