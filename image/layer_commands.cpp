@@ -53,6 +53,11 @@ Qz_Object* newestAction(Qz_Image* document, uint32_t classId, Qz_Image* layer) {
   return newest;
 }
 
+bool redoListEmpty(Qz_Image* document) {
+  Qz_Object* redo = Qz_GetRedoList(document);
+  return !redo || Qz_DoMethod(redo, kLinkedListFirst) == 0;
+}
+
 uint32_t packColour(const uint8_t (&c)[3]) {
   return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16;
 }
@@ -180,7 +185,9 @@ QzWord setColour(Qz_Image* layer, uint32_t colour) {
     Qz_LayerNeedsFixing(layer);
     return 1;
   }
-  Qz_Object* action = newestAction(document, kColourActionClassId, layer);
+  // The newest colour step takes the change only while nothing waits to be
+  // redone: redone over it, an undone step would come back in the new colour.
+  Qz_Object* action = redoListEmpty(document) ? newestAction(document, kColourActionClassId, layer) : nullptr;
   if (!action) {
     action = Qz_CreateObject("ColourAction");
     if (!action) return 0;

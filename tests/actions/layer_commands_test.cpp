@@ -331,6 +331,25 @@ TEST_F(LayerCommandTest, ColourChangesReuseTheNewestColourStepAndUndoToTheStartC
   EXPECT_EQ(Chosen(layer), start);
 }
 
+// A colour chosen after an undo is a new step, not a change of the colour
+// step the undo left at the head of the list: the undone fill cannot be
+// redone on top of it, where it would come back in a colour it never had.
+TEST_F(LayerCommandTest, AColourChosenWhileStepsWaitToBeRedoneIsANewStep) {
+  Qz_Image* doc = MakeDocument(6, 6, 1);
+  Qz_Image* layer = Layer(doc, 0);
+  ASSERT_EQ(Qz_DoMethod(&layer->object, kQzImageSetColour, 0x0A0B0Cu), 1u);
+  Qz_DoLayerDoesntNeedsFixing(layer);
+  Qz_Object* colourStep = Head(doc);
+  ASSERT_EQ(Qz_DoMethod(&doc->object, kFillLayer, nullptr), 1u);
+  ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+  ASSERT_EQ(Head(doc), colourStep);
+  const QzWord steps = Count(doc);
+  ASSERT_EQ(Qz_DoMethod(&layer->object, kQzImageSetColour, 0x405060u), 1u);
+  EXPECT_GT(Count(doc), steps) << "a step of its own";
+  EXPECT_EQ(Qz_DoMethod(colourStep, kColourActionGetNewRGB), 0x0A0B0Cu) << "the older step keeps its colour";
+  EXPECT_EQ(Qz_RedoImageAction(doc), 0u) << "nothing left to redo";
+}
+
 TEST_F(LayerCommandTest, MediaSettingsAreOneUndoableStep) {
   Qz_Image* doc = MakeDocument(6, 6, 1);
   auto* media = reinterpret_cast<RecordingMedia*>(doc->media);
