@@ -465,7 +465,7 @@ QZ_EXPORT int32_t Qz_AutoChangeFileExtension(const char* source, char* target,
 }
 
 QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const char* formatName,
-                                 Qz_Object* format, uint32_t flags, const TagItem* /*tags*/) {
+                                 Qz_Object* format, uint32_t flags, const TagItem* tags) {
   using namespace qz;
   if (!image || image->state.load() != kQzImageAllocated) return 0;
   // Without a name, or with a format that cannot save, the user chooses
@@ -552,6 +552,8 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
   const uint32_t result =
       locked ? QZIO_SaveBufferA(header, path.c_str(), formatName, format, &libraryFlags) : 0;
   if (locked) Qz_UnlockImageA(image, kQzLockRead, nullptr);
+  // A quiet save's caller may want to say why it failed.
+  if (auto* told = reinterpret_cast<uint32_t*>(GetTagData(kQzioTagResult, 0, tags))) *told = result;
   release();
   if (result != kQzioSuccess) {
     backup.drop();

@@ -131,7 +131,9 @@ QzWord Qz__AddFiles(Qz_Object* object, Qz_BatchObject* b) {
     if (path.empty() || std::find(listed.begin(), listed.end(), path) != listed.end()) continue;
     Qz_Object* entry = Qz_CreateObject("ListTreeItem", kRootSetObjectName, path.c_str());
     if (!entry) continue;
-    Qz_DoMethod(entry, kGroupAddTail, Qz_CreateObject("Text", kRootSetLabel, path.c_str()));
+    // A text shows the label it is given, never a copy: it shows the entry's
+    // own copy of the path, which lives as long as the entry, not this list.
+    Qz_DoMethod(entry, kGroupAddTail, Qz_CreateObject("Text", kRootSetLabel, Qz__EntryPath(entry)));
     Qz_DoMethod(b->list, kGroupAddTail, entry);
     listed.push_back(path);
   }
@@ -183,13 +185,19 @@ QzWord Qz__Convert(Qz_BatchObject* b) {
   // The display shows its texts without copying them, drawn later by its
   // window's thread: each lives until the display is gone.
   std::deque<std::string> shownTexts;
+  const std::vector<std::string> paths = Qz__Paths(b);
+  std::vector<qz::batch::Failure> failures;
   const uint32_t written = qz::batch::convertFiles(
-      Qz__Paths(b), folder, formatName, format,
+      paths, folder, formatName, format,
       [display, &shownTexts](uint32_t index, uint32_t count, const std::string& text) {
         shownTexts.push_back(text);
         return Qz_SetProgressDisplay(display, index, count, shownTexts.back().c_str()) != 0;
-      });
+      },
+      &failures);
   Qz_EndProgressDisplay(display);
+  // Each file passed over is named, so none is missed without a word.
+  if (!failures.empty())
+    Qz_MessageBoxA(kTitle, qz::batch::failureReport(written, uint32_t(paths.size()), failures).c_str(), 1, nullptr);
   return written;
 }
 
@@ -250,7 +258,8 @@ bool Qz__BatchSetUp(Qz_Object* object) {
   Qz_Object* files = addMember(column, Qz_CreateObject("Group", kGroupSetMode, 1, kGroupSetFrame, 2, kRootSetLabel,
                                                      "Files to Convert", kGroupSetSpacing, 4, kRootSetWeight, 100), ok);
   if (!ok) return false;  // the window disposes what it holds
-  b->list = addMember(files, Qz_CreateObject("ListTree", kListTreeSetMultiple, 1, kRootSetWeight, 100), ok);
+  b->list = addMember(files, Qz_CreateObject("ListTree", kListTreeSetMultiple, 1, kRootSetWeight, 100,
+                                             kRootSetObjectName, "FileList"), ok);
   Qz_Object* fileButtons = Qz__Row(files, ok);
   if (!ok) return false;
   Qz_Object* add = addMember(fileButtons, labelledButton(Qz_CatalogString(kCatAddFiles), "AddFiles", 0, ok), ok);

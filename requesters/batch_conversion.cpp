@@ -5,6 +5,7 @@
 
 #include "image/image_shell.h"
 #include "image/qz_image.h"
+#include "qzio/qzio.h"
 
 namespace qz::batch {
 namespace {
@@ -37,6 +38,20 @@ std::string Qz__WithFormatExtension(const std::string& fileName, const char* for
   return target;
 }
 
+// Why a file did not load: the library's result, or no memory for the
+// picture when the library read it and the picture could not be made.
+std::string Qz__LoadProblem(uint32_t result) {
+  const uint32_t code = result == 0 || result == kQzioSuccess ? kQzioNoMemory : result;
+  return std::string("not loaded: ") + QZIO_ErrorText(code);
+}
+
+std::string Qz__SaveProblem(uint32_t result, const std::string& target) {
+  std::string text = "not saved as " + fs::path(target).filename().string();
+  // Refused before the library was asked: the format does not write files.
+  const uint32_t code = result == 0 || result == kQzioSuccess ? kQzioCannotSave : result;
+  return text + ": " + QZIO_ErrorText(code);
+}
+
 }  // namespace
 
 std::vector<std::string> outputPaths(const std::vector<std::string>& sources, const std::string& folder,
@@ -55,7 +70,7 @@ std::vector<std::string> outputPaths(const std::vector<std::string>& sources, co
 }
 
 uint32_t convertFiles(const std::vector<std::string>& sources, const std::string& folder, const char* formatName,
-                      Qz_Object* format, const Progress& progress) {
+                      Qz_Object* format, const Progress& progress, std::vector<Failure>* failures) {
   const auto rename = [formatName](const std::string& name) { return Qz__WithFormatExtension(name, formatName); };
   const std::vector<std::string> targets = outputPaths(sources, folder, rename);
   const uint32_t count = uint32_t(sources.size());
@@ -64,14 +79,32 @@ uint32_t convertFiles(const std::vector<std::string>& sources, const std::string
     const std::string text = "Converting " + fs::path(sources[i]).filename().string() + " (" + std::to_string(i + 1) +
                              " out of " + std::to_string(count) + ")";
     if (progress && !progress(i, count, text)) break;
-    Qz_Image* image = Qz__LoadImageA(sources[i].c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet, nullptr);
-    if (!image) continue;
-    if (Qz__SaveImageA(image, targets[i].c_str(), formatName, format, kQuiet | kQzSaveKeepName,
-                       nullptr) == 1)
+    uint32_t loadResult = 0;
+    const TagItem loadTags[] = {{kQzioTagResult, reinterpret_cast<QzWord>(&loadResult)}, {TAG_DONE, 0}};
+    Qz_Image* image = Qz__LoadImageA(sources[i].c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet, loadTags);
+    if (!image) {
+      if (failures) failures->push_back({sources[i], Qz__LoadProblem(loadResult)});
+      continue;
+    }
+    uint32_t saveResult = 0;
+    const TagItem saveTags[] = {{kQzioTagResult, reinterpret_cast<QzWord>(&saveResult)}, {TAG_DONE, 0}};
+    if (Qz__SaveImageA(image, targets[i].c_str(), formatName, format, kQuiet | kQzSaveKeepName, saveTags) == 1)
       ++written;
+    else if (failures)
+      failures->push_back({sources[i], Qz__SaveProblem(saveResult, targets[i])});
     Qz_DisposeObject(&image->object);
   }
   return written;
+}
+
+std::string failureReport(uint32_t written, uint32_t count, const std::vector<Failure>& failures) {
+  std::string text = std::to_string(written) + " of " + std::to_string(count) +
+                     (count == 1 ? " file was" : " files were") + " converted.";
+  if (failures.empty()) return text;
+  text += failures.size() == 1 ? " This one could not be:" : " These could not be:";
+  for (const Failure& failure : failures)
+    text += "\n" + fs::path(failure.source).filename().string() + ": " + failure.reason;
+  return text;
 }
 
 }  // namespace qz::batch

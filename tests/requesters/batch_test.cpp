@@ -19,9 +19,12 @@
 #include "gadgets/qz_list_tree.h"
 #include "gadgets/qz_window.h"
 #include "host/headless/headless_host.h"
+#include "objects/message_box.h"
 #include "platform/exec.h"
 #include "platform/windows.h"
+#include "qzio/qzio.h"
 #include "requesters/batch_conversion.h"
+#include "requesters/qz_qzio_options.h"
 #include "support/pattern_ppm.h"
 #include "support/temp_dir.h"
 #include "format_env.h"
@@ -128,6 +131,28 @@ TEST_F(BatchTest, ASourceIsNeverOverwritten) {
   EXPECT_EQ(qz::batch::convertFiles({dir_.file("broken.png")}, dir_.file("out"), "BMP", nullptr, nullptr), 0u);
 }
 
+// Every file the run passes over is named with why, and the closing message
+// says how many were written: one not a picture, one whose output name is
+// taken by a folder.
+TEST_F(BatchTest, FilesPassedOverAreNamedWithWhy) {
+  if (!Shell("convert -version >/dev/null 2>&1")) GTEST_SKIP() << "ImageMagick missing";
+  std::vector<std::string> sources = Sources();
+  std::ofstream(dir_.file("broken.png")) << "not a picture";
+  sources.insert(sources.begin() + 1, dir_.file("broken.png"));
+  fs::create_directory(dir_.file("out/picture2.bmp"));
+  std::vector<qz::batch::Failure> failures;
+  EXPECT_EQ(qz::batch::convertFiles(sources, dir_.file("out"), "BMP", nullptr, nullptr, &failures), 2u);
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].source, dir_.file("broken.png"));
+  EXPECT_EQ(failures[0].reason, std::string("not loaded: ") + QZIO_ErrorText(kQzioNotRecognised));
+  EXPECT_EQ(failures[1].source, dir_.file("picture2.png"));
+  EXPECT_EQ(failures[1].reason.rfind("not saved as picture2.bmp: ", 0), 0u) << failures[1].reason;
+  EXPECT_EQ(qz::batch::failureReport(2, 4, failures),
+            "2 of 4 files were converted. These could not be:\nbroken.png: " + failures[0].reason +
+                "\npicture2.png: " + failures[1].reason);
+  EXPECT_EQ(qz::batch::failureReport(1, 1, {}), "1 of 1 file was converted.");
+}
+
 // The scripted requesters of the window test.
 std::vector<std::string> gChosenFiles;
 std::string gChosenFolder;
@@ -211,6 +236,63 @@ TEST_F(BatchTest, TheWindowListsFilesOnceAndConvertsThem) {
   }
   Qz_GetImageBase()->screen = nullptr;
   Qz_DisposeObject(screen);
+}
+
+// The list shows each file's path for as long as it is listed, however
+// the chosen names were kept, also once another format is chosen (which lays
+// the window out anew); Convert writes every file it can and ends with a box
+// naming the one it could not.
+TEST_F(BatchTest, TheListKeepsItsPathsAndTheRunNamesWhatFailed) {
+  if (!Shell("convert -version >/dev/null 2>&1")) GTEST_SKIP() << "ImageMagick missing";
+  std::vector<std::string> sources = Sources();
+  std::ofstream(dir_.file("broken.png")) << "not a picture";
+  sources.push_back(dir_.file("broken.png"));
+  gChosenFiles = sources;
+  gChosenFolder = dir_.file("out");
+  qz::batch::setChoosers(ScriptedFiles, ScriptedFolder);
+  Qz_Object* screen = Qz_CreateObject("LinkedList");
+  Qz_GetImageBase()->screen = screen;
+  qz::msgbox::resetScript();
+  qz::msgbox::scriptAnswer(qz::msgbox::Answer::Ok);
+  Qz_Object* batch = Qz_CreateObject("BatchProcess");
+  ASSERT_NE(batch, nullptr);
+  auto run = std::async(std::launch::async, [batch] { return Qz_DoMethod(batch, kBatchRun); });
+  EndsTheRun ends{run};
+  Qz_Object* window = ShownWindow(ui_);
+  ASSERT_NE(window, nullptr);
+  ui_.post(window, batch, kBatchAddFiles);
+  ui_.post(window, batch, kBatchChooseFolder);
+  ASSERT_TRUE(ui_.settle(window));
+  gChosenFiles.clear();
+  gChosenFiles.shrink_to_fit();
+  auto* format = reinterpret_cast<Qz_Object*>(Qz_DoMethod(window, kRootFindByName, "FileFormat"));
+  ASSERT_NE(format, nullptr);
+  ui_.post(window, format, kQzioOptionsReset, reinterpret_cast<QzWord>("TIFF"));
+  ASSERT_TRUE(ui_.settle(window));
+  auto* list = reinterpret_cast<Qz_Object*>(Qz_DoMethod(window, kRootFindByName, "FileList"));
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> shown;
+  for (auto* e = reinterpret_cast<Qz_Object*>(Qz_DoMethod(list, kGroupFirst)); e;
+       e = reinterpret_cast<Qz_Object*>(Qz_DoMethod(list, kGroupNext, e))) {
+    const auto* name = reinterpret_cast<const char*>(Qz_DoMethod(e, kRootGetObjectName));
+    auto* text = reinterpret_cast<Qz_Object*>(Qz_DoMethod(e, kGroupFirst));
+    ASSERT_NE(text, nullptr);
+    const auto* label = reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel));
+    EXPECT_EQ(label, name) << "the text shows the entry's own path";
+    shown.emplace_back(label ? label : "");
+  }
+  EXPECT_EQ(shown, sources);
+  qz::headless::typeKey(13, 13);
+  EXPECT_EQ(run.get(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(fs::exists(dir_.file("out/picture" + std::to_string(i) + ".tif"))) << i;
+  const auto boxes = qz::msgbox::shownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "3 of 4 files were converted. This one could not be:\nbroken.png: not loaded: " +
+                               std::string(QZIO_ErrorText(kQzioNotRecognised)));
+  Qz_DisposeObject(batch);
+  Qz_GetImageBase()->screen = nullptr;
+  Qz_DisposeObject(screen);
+  qz::msgbox::resetScript();
 }
 
 // Without scripted choosers the window asks through the file requester:

@@ -4,6 +4,7 @@
 // compares them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "requesters/qz_qzio_options.h"
 #include "support/pattern_ppm.h"
 #include "support/temp_dir.h"
+#include "support/ui_harness.h"
 #include "x11_gui/x11_gui_support.h"
 #include "support/external_tools.h"
 
@@ -117,6 +119,79 @@ TEST(X11Batch, ThreePngsConvertToBmpWithTheSamePixels) {
     EXPECT_EQ(qztest::pixelDifferences(gSources[i], bmp), 0) << bmp;
   }
 
+  Qz_DisposeObject(batch);
+  qz::batch::setChoosers(nullptr, nullptr);
+}
+
+// Four files added, then TIFF chosen in the format pop-up (which lays the
+// window out anew): the file list shows on the screen exactly what it showed
+// before, the paths and no stray bytes; Convert writes all four, with their
+// pixels (ImageMagick compares them).
+TEST(X11Batch, TheFileListStaysIntactWhenTiffIsChosenAndEveryFileConverts) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (!qztest::haveTool("xdotool") || !qztest::haveTool("compare")) GTEST_SKIP() << "tools missing";
+  qztest::ScopedStateRoot stateRoot;
+  qztest::TempDir dir;
+  fs::create_directory(dir.file("out"));
+  gSources.clear();
+  for (int i = 0; i < 4; ++i) {
+    const std::string ppm = dir.file("p" + std::to_string(i) + ".ppm");
+    gSources.push_back(dir.file("photograph-number-" + std::to_string(i) + ".png"));
+    qztest::WritePattern(ppm, 20 + 7 * i, 11 + i);
+    ASSERT_EQ(std::system(("convert '" + ppm + "' '" + gSources.back() + "'").c_str()), 0);
+  }
+  gFolder = dir.file("out");
+  BatchClasses classes;
+  ASSERT_TRUE(classes.ready);
+  qz::batch::setChoosers(ChosenFiles, ChosenFolder);
+  Qz_Object* batch = Qz_CreateObject("BatchProcess");
+  ASSERT_NE(batch, nullptr);
+  std::future<QzWord> converted = std::async(std::launch::async, [batch] { return Qz_DoMethod(batch, kBatchRun); });
+  Qz_Object* win = waitForActiveWindow("Batch Convert");
+  ASSERT_NE(win, nullptr);
+  ASSERT_TRUE(settle(win));
+  Window* w = Qz__PlatformWindowOf(win);
+  for (const char* name : {"AddFiles", "Choose"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(clickObject(w, reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, name))));
+    ASSERT_TRUE(settle(win));
+  }
+  // The chooser's names are gone once the files are listed.
+  const std::vector<std::string> sources = gSources;
+  gSources.clear();
+  gSources.shrink_to_fit();
+  auto* list = reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, "FileList"));
+  ASSERT_NE(list, nullptr);
+  // The four entries' rows at the list's top, which stay where they are
+  // when the list grows shorter for TIFF's options.
+  const Qz_LayoutBox box = qztest::UiHarness::box(list);
+  const int rowsShown = std::min<int>(box.height, 100);
+  xdotool("mousemove 1020 760");
+  ASSERT_TRUE(settle(win));
+  const std::vector<uint32_t> before = steadyPixels(w->LeftEdge + box.left, w->TopEdge + box.top, box.width, rowsShown);
+  auto* format = reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, "FileFormat"));
+  ASSERT_NE(format, nullptr);
+  Qz_DoMethod(format, kRootSetAsyncPort, Qz_RootInstance(win)->asyncPort);
+  Qz_DoAsyncMethod(format, kQzioOptionsReset, "TIFF");
+  ASSERT_TRUE(settle(win));
+  const Qz_LayoutBox after = qztest::UiHarness::box(list);
+  EXPECT_EQ(after.top, box.top);
+  EXPECT_GE(after.height, rowsShown);
+  const std::vector<uint32_t> shown = steadyPixels(w->LeftEdge + box.left, w->TopEdge + box.top, box.width, rowsShown);
+  Screenshot shot;
+  EXPECT_TRUE(shot.take(screenshotPath("batch_tiff_list.png")));
+  ASSERT_EQ(shown.size(), before.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != before[i];
+  EXPECT_EQ(differing, 0) << "the list changed when TIFF was chosen";
+  ASSERT_TRUE(clickObject(w, reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, "Convert"))));
+  ASSERT_EQ(converted.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(converted.get(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    const std::string tiff = dir.file("out/photograph-number-" + std::to_string(i) + ".tif");
+    ASSERT_TRUE(fs::exists(tiff)) << tiff;
+    EXPECT_EQ(qztest::pixelDifferences(sources[i], tiff), 0) << tiff;
+  }
   Qz_DisposeObject(batch);
   qz::batch::setChoosers(nullptr, nullptr);
 }
