@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <csetjmp>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <png.h>
 
@@ -20,6 +22,16 @@ namespace qz::codec {
 namespace {
 
 constexpr size_t kSignatureBytes = 8;
+// libpng reads the picture's compressed data in pieces of this size and
+// decodes each before it reads the next. Its own default (8 KiB, or a whole
+// small chunk) meant that a file cut short lost every row of its last piece,
+// a small file all of them; a small piece loses at most a row or two.
+constexpr size_t kCompressedPieceBytes = 256;
+// Where the pixels of the first n complete passes of an interlaced picture
+// stand: one in every w x h block, at its top left corner.
+constexpr uint32_t kPassBlockWidth[8] = {8, 8, 4, 4, 2, 2, 1, 1};
+constexpr uint32_t kPassBlockHeight[8] = {8, 8, 8, 4, 4, 2, 2, 1};
+constexpr int kInterlacePasses = 7;
 // Deflate packs at best about 1032 bytes into one; with room to spare.
 constexpr uint64_t kMostBytesPerByte = 2048;
 
@@ -102,6 +114,36 @@ uint32_t Qz__ReadInfo(FILE* file, ImageInfo* info) {
   return kOk;
 }
 
+// An interlaced picture cut short after `passes` complete passes: every pixel
+// takes the value of the pixel those passes read at the top left corner of
+// its block, so the picture shows whole, coarser where passes are missing
+// (what was read of the next pass gives way to that). False when a row cannot
+// be had or stored.
+bool Qz__FillFromPasses(PixelRows& rows, uint32_t width, uint32_t height, uint32_t layout, int passes) {
+  if (passes >= kInterlacePasses) return true;
+  const uint32_t blockWidth = kPassBlockWidth[passes], blockHeight = kPassBlockHeight[passes];
+  const size_t pixelBytes = layout == kLayoutRGBX ? 4 : 3;
+  std::vector<uint8_t> anchors(size_t(width) * pixelBytes), row(anchors.size());
+  for (uint32_t y = 0; y < height; ++y) {
+    if (!rows.fetch(y & ~(blockHeight - 1), layout, anchors.data())) return false;
+    for (uint32_t x = 0; x < width; ++x)
+      std::memcpy(&row[size_t(x) * pixelBytes], &anchors[size_t(x & ~(blockWidth - 1)) * pixelBytes], pixelBytes);
+    if (!rows.store(y, layout, row.data())) return false;
+  }
+  return true;
+}
+
+// Damage after the first rows (the first pass of an interlaced picture)
+// keeps what was read; the rest stays as it was. Anything else refuses it.
+uint32_t Qz__CutShort(PixelRows* rows, const PngMessage& message, uint32_t storedRows, int passes,
+                      int passesDone, uint32_t width, uint32_t height, uint32_t layout) {
+  const bool someRead = passes > 1 ? passesDone > 0 : storedRows > 0;
+  if (!someRead || isOutOfMemory(message)) return Qz__Refusal(message);
+  if (passes > 1 && !Qz__FillFromPasses(*rows, width, height, layout, passesDone)) return kNoMemory;
+  reportPartial(std::string("PNG: ") + (message.text[0] ? message.text : "the file is damaged"));
+  return kOk;
+}
+
 uint32_t Qz__Decode(FILE* file, PixelRows* rows) {
   PngMessage message;
   png_structp png = Qz__CreateReader(&message);
@@ -113,17 +155,15 @@ uint32_t Qz__Decode(FILE* file, PixelRows* rows) {
   }
   png_bytep volatile row = nullptr;
   volatile uint32_t storedRows = 0;
+  volatile int passesAsked = 1, passesDone = 0;
+  volatile uint32_t shownWidth = 0, shownHeight = 0, shownLayout = kLayoutRGB;
   if (setjmp(png_jmpbuf(png))) {
     png_free(png, row);
     png_destroy_read_struct(&png, &pngInfo, nullptr);
-    // Damage after the first rows keeps what was read; the rest stays as it was.
-    if (storedRows > 0 && !isOutOfMemory(message)) {
-      reportPartial(std::string("PNG: ") + (message.text[0] ? message.text : "the file is damaged"));
-      return kOk;
-    }
-    return Qz__Refusal(message);
+    return Qz__CutShort(rows, message, storedRows, passesAsked, passesDone, shownWidth, shownHeight, shownLayout);
   }
   png_init_io(png, file);
+  png_set_compression_buffer_size(png, kCompressedPieceBytes);
   png_read_info(png, pngInfo);
   const uint32_t width = png_get_image_width(png, pngInfo);
   const uint32_t height = png_get_image_height(png, pngInfo);
@@ -140,6 +180,10 @@ uint32_t Qz__Decode(FILE* file, PixelRows* rows) {
   const uint32_t channels = png_get_channels(png, pngInfo);
   const uint32_t layout = channels > 3 ? kLayoutRGBX : kLayoutRGB;
   if (channels != 3 && channels != 4) png_error(png, "channels");
+  passesAsked = passes;
+  shownWidth = width;
+  shownHeight = height;
+  shownLayout = layout;
   row = static_cast<png_bytep>(png_malloc_warn(png, png_get_rowbytes(png, pngInfo)));
   if (!row) {
     png_destroy_read_struct(&png, &pngInfo, nullptr);
@@ -165,6 +209,7 @@ uint32_t Qz__Decode(FILE* file, PixelRows* rows) {
       }
       storedRows = storedRows + 1;
     }
+    if (result == kOk) passesDone = pass + 1;
   }
   if (result == kOk) png_read_end(png, nullptr);
   png_free(png, row);

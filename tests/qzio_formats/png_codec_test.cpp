@@ -220,4 +220,58 @@ TEST_F(PngCodec, DamageAndClaimedSizeAreReportedAsDamage) {
   EXPECT_NE(takeLoadProblem().text.find("too short"), std::string::npos);
 }
 
+// A small picture (its data in one chunk) cut short opens with the rows read
+// before the cut, exactly, and says it is damaged. An interlaced one cut
+// after some complete passes opens whole and coarser: each pixel takes the
+// read pixel at the corner of its block of those passes; cut inside its first
+// pass nothing can be shown, and it is refused as damaged.
+TEST_F(PngCodec, ACutFileOpensWithWhatWasReadBeforeTheCut) {
+  if (convert_.empty()) GTEST_SKIP() << "ImageMagick is not installed";
+  struct Case {
+    const char* name;
+    const char* interlace;
+    double keptOfData;   // the part of the picture's data left before the cut
+    uint32_t result;
+    uint32_t blockWidth, blockHeight;  // of the passes read; 0: rows kept as read
+  } const cases[] = {
+      {"cut near the middle", "None", 0.5, kOk, 0, 0},
+      {"interlaced, cut after six passes", "PNG", 0.6, kOk, 1, 2},
+      {"interlaced, cut after four passes", "PNG", 0.2, kOk, 2, 4},
+      {"interlaced, cut in the first pass", "PNG", 0.005, kReadError, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string png = dir_.file("noise.png");
+    ASSERT_TRUE(qztest::run(convert_ + " -size 64x40 xc: -seed 3 +noise Random -depth 8 -interlace " + c.interlace +
+                            " 'PNG24:" + png + "'"));
+    PictureRows whole;
+    ASSERT_EQ(decodeFile(png, whole), kOk);
+    const std::vector<uint8_t> bytes = qztest::readFile(png);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t data = text.find("IDAT") + 4, end = text.find("IEND");
+    ASSERT_EQ(text.find("IDAT", data), std::string::npos) << "the data is in one chunk";
+    const size_t cut = data + size_t(double(end - 8 - data) * c.keptOfData);
+    qztest::writeFile(dir_.file("cut.png"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
+    takeLoadProblem();
+    PictureRows back;
+    ASSERT_EQ(decodeFile(dir_.file("cut.png"), back), c.result);
+    const LoadProblem problem = takeLoadProblem();
+    EXPECT_EQ(problem.partial, c.result == kOk);
+    EXPECT_EQ(problem.text.rfind("PNG: ", 0), 0u) << problem.text;
+    if (c.result != kOk) continue;
+    if (c.blockWidth == 0) {
+      EXPECT_GT(back.rowsStored, 10u);
+      EXPECT_LT(back.rowsStored, 30u);
+      for (uint32_t y = 0; y < back.rowsStored; ++y)
+        for (uint32_t x : {0u, 33u, 63u}) ASSERT_EQ(std::memcmp(back.image.at(x, y), whole.image.at(x, y), 3), 0);
+      continue;
+    }
+    for (uint32_t y = 0; y < 40; ++y)
+      for (uint32_t x = 0; x < 64; ++x) {
+        const uint32_t ax = x & ~(c.blockWidth - 1), ay = y & ~(c.blockHeight - 1);
+        ASSERT_EQ(std::memcmp(back.image.at(x, y), whole.image.at(ax, ay), 3), 0) << x << "," << y;
+      }
+  }
+}
+
 }  // namespace
