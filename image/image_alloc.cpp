@@ -6,6 +6,7 @@
 
 #include "image/image_internal.h"
 #include "image/image_text.h"
+#include "image/memory_estimate.h"
 #include "image/qz_undo_list.h"
 
 namespace qz {
@@ -207,6 +208,10 @@ Qz_Image* allocImage(Qz_Image* image, int32_t width, int32_t height, int32_t dep
                      EarlyMainPlanes* early) {
   if (!image || (depth != 8 && depth != 24) || !Qz__SizeIsValid(image, width, height))
     return nullptr;
+  // The planes are mapped untouched: without this a picture too big for the
+  // machine would be handed out here and run it out of memory once written.
+  const bool earlyFits = early && early->r && depth == 24 && early->width == width && early->height == height;
+  if (!earlyFits && !memoryFor(imageBytes(image->type, width, height, depth, flags))) return nullptr;
   freeImageStorage(image);  // a second allocation replaces the first
   image->width = width;
   image->height = height;
@@ -215,7 +220,7 @@ Qz_Image* allocImage(Qz_Image* image, int32_t width, int32_t height, int32_t dep
 
   PlaneSet main;
   bool ok;
-  if (early && early->r && depth == 24 && early->width == width && early->height == height) {
+  if (earlyFits) {
     main = PlaneSet{early->r, early->g, early->b, nullptr};
     early->r = early->g = early->b = nullptr;
     ok = true;
@@ -312,6 +317,8 @@ QZ_EXPORT void Qz_DeallocImage(Qz_Image* image) {
 QZ_EXPORT int32_t Qz_BeginNewImageSize(Qz_Image* image, int32_t width, int32_t height) {
   using namespace qz;
   if (!image || !Qz__SizeIsValid(image, width, height)) return 0;
+  // The new planes and, at the end, the new undo planes come beside the old ones.
+  if (!memoryFor(imageBytes(image->type, width, height, image->depth, allocFlagsOf(image)))) return 0;
   if (!Qz_LockImageA(image, kQzLockExclusive, nullptr)) return 0;
   PlaneSet made;
   if (!Qz__AllocMainPlanes(made, width, height, image->depth)) {

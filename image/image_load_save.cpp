@@ -15,6 +15,7 @@
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/image_text.h"
+#include "image/memory_estimate.h"
 #include "image/plane_rows_copy.h"
 #include "image/qz_action_protocol.h"
 #include "image/qz_undo_list.h"
@@ -23,6 +24,7 @@
 #include "objects/qz_root.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/filesystem.h"
+#include "platform/memory_budget.h"
 #include "qzio/pages_ahead.h"
 #include "qzio/root_qzio.h"
 
@@ -298,20 +300,48 @@ bool formatCanSave(const char* formatName) {
 
 namespace {
 
+// The picture's size as the file's header gives it, from a quick look that
+// reads no pixels; empty when the library cannot tell (the load then says why).
+struct PictureShape {
+  int32_t width = 0, height = 0;
+  bool converted = false;  // the file's layout is not the program's three planes
+};
+
+std::optional<PictureShape> lookAtFile(const char* fileName, uint32_t libraryFlags) {
+  QZIO_ImageBuffer* shape = QZIO_AutoLoadBufferA(fileName, libraryFlags | kQzioIdentifyOnly | kQzioQuiet, nullptr);
+  if (!shape) return std::nullopt;
+  std::optional<PictureShape> found;
+  if (shape->width > 0 && shape->height > 0 && shape->width <= INT32_MAX && shape->height <= INT32_MAX - 2)
+    found = PictureShape{int32_t(shape->width), int32_t(shape->height), shape->format != kQzioFormatRGBPlanes};
+  QZIO_FreeBuffer(shape);
+  return found;
+}
+
+// A picture the machine's memory cannot hold is refused before any of it is
+// read, with the load's own box (unless the load is quiet) and result.
+bool memoryForPicture(const PictureShape& shape, const char* fileName, uint32_t libraryFlags, const TagItem* tags) {
+  const uint64_t needed = loadedPictureBytes(shape.width, shape.height, shape.converted);
+  uint64_t free = 0;
+  if (memory::roomFor(needed, &free)) return true;
+  if (auto* told = reinterpret_cast<uint32_t*>(GetTagData(kQzioTagResult, 0, tags))) *told = kQzioNoMemory;
+  if (!(libraryFlags & kQzioQuiet)) {
+    const std::string text = std::string("Cannot load \"") + fileName + "\".\n" + QZIO_ErrorText(kQzioNoMemory) +
+                             "\n" + memory::shortageText(pictureOfSize(shape.width, shape.height), needed, free);
+    QZIO_NoticeRequest(text.c_str());
+  }
+  return false;
+}
+
 // A picture's composite is a copy of its background, made once the file is
 // decoded. Its planes are made first, from the size the file's header gives,
 // and their pages are taken while the file decodes, so that copy writes into
 // memory already there. Without a size (or memory) the planes are made later
 // as before; a file whose picture comes out another size wastes them.
-void prepareComposite(const char* fileName, uint32_t libraryFlags, std::optional<EarlyMainPlanes>& early) {
-  QZIO_ImageBuffer* shape = QZIO_AutoLoadBufferA(fileName, libraryFlags | kQzioIdentifyOnly | kQzioQuiet, nullptr);
-  if (!shape) return;
-  const uint64_t pixels = uint64_t(shape->width) * shape->height;
+void prepareComposite(const PictureShape& shape, std::optional<EarlyMainPlanes>& early) {
+  const uint64_t pixels = uint64_t(shape.width) * uint64_t(shape.height);
   // Small pictures are made quickly enough after the load.
   constexpr uint64_t kWorthPixels = uint64_t(1) << 21;
-  if (pixels >= kWorthPixels && shape->width <= INT32_MAX && shape->height <= INT32_MAX - 2)
-    early.emplace(int32_t(shape->width), int32_t(shape->height));
-  QZIO_FreeBuffer(shape);
+  if (pixels >= kWorthPixels) early.emplace(shape.width, shape.height);
 }
 
 // Qz___LoadImageA, keeping what the user is to be told once the picture is
@@ -327,7 +357,10 @@ int32_t loadInto(Qz_Image* image, const char* fileName, Qz_Object* format, uint3
     loaded = QZIO_LoadBufferFromQZIOA(format, libraryFlags, tags);
   std::optional<EarlyMainPlanes> early;
   if (!loaded && fileName && *fileName) {
-    prepareComposite(fileName, libraryFlags, early);
+    if (const std::optional<PictureShape> shape = lookAtFile(fileName, libraryFlags)) {
+      if (!memoryForPicture(*shape, fileName, libraryFlags, tags)) return 0;
+      prepareComposite(*shape, early);
+    }
     std::optional<qzio::PagesAhead> ahead;
     if (early && early->r) {
       uint8_t* const firsts[3] = {early->r[0], early->g[0], early->b[0]};

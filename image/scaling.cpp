@@ -3,11 +3,13 @@
 // box averages when it shrinks), and the in-place scaling of an image with
 // its layers through the resize protocol. All index arithmetic is 64-bit.
 #include <algorithm>
+#include <string>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "image/image_internal.h"
+#include "image/memory_estimate.h"
 #include "image/progress_display.h"
 #include "image/qz_action_protocol.h"
 #include "image/qz_scaling.h"
@@ -265,6 +267,21 @@ class ScalingProgress {
   Qz_ProgressDisplay* display_ = nullptr;
 };
 
+// Every scaled image's new planes come beside its old ones, and an undoable
+// scaling first copies the whole document. A scaling the user asked for
+// (with its progress display) says why it is refused.
+bool Qz__MemoryForScaling(Qz_Image* image, const std::vector<ScaleJob>& jobs, uint32_t flags) {
+  uint64_t needed = (flags & kQzScaleUndoable) ? qz::heldBytes(image) : 0;
+  for (const ScaleJob& job : jobs) {
+    const Qz_Image* target = job.image;
+    needed = qz::addBytes(needed, qz::imageBytes(target->type, job.width, job.height, target->depth,
+                                                 qz::allocFlagsOf(target)));
+  }
+  if (flags & kQzScaleNoProgress) return qz::memoryFor(needed);
+  return qz::memoryForOrTell(needed, "Scaling to " + std::to_string(jobs.front().width) + " x " +
+                                         std::to_string(jobs.front().height) + " pixels");
+}
+
 int32_t Qz__ScaleUndoably(Qz_Image* image, int32_t width, int32_t height, uint32_t flags) {
   Qz_Object* action = Qz_CreateObject("TransformAction", kTransformActionSetWidth, width,
                                       kTransformActionSetHeight, height, kTransformActionSetFlags,
@@ -291,15 +308,16 @@ QZ_EXPORT int32_t Qz__ScaleImageToImage(Qz_Image* dst, Qz_Image* src, uint32_t f
 
 QZ_EXPORT int32_t Qz__ScaleImage(Qz_Image* image, int32_t width, int32_t height, uint32_t flags) {
   if (!image) return 0;
-  if (flags & kQzScaleUndoable) {
-    const int32_t result = Qz__ScaleUndoably(image, width, height, flags);
-    if (result >= 0) return result;
-  }
   std::vector<ScaleJob> jobs;
   try {
     Qz__CollectJobs(image, std::max(width, 1), std::max(height, 1), flags, jobs);
   } catch (const std::bad_alloc&) {
     return 0;
+  }
+  if (!Qz__MemoryForScaling(image, jobs, flags)) return 0;
+  if (flags & kQzScaleUndoable) {
+    const int32_t result = Qz__ScaleUndoably(image, width, height, flags);
+    if (result >= 0) return result;
   }
   // Every image begins its resize before any pixel moves, so a failure
   // anywhere aborts them all and the document keeps its old size throughout.

@@ -60,8 +60,8 @@ QZ_EXPORT size_t Qz_PlaneRowBytes(int32_t width, int32_t depth) {
   return Qz__RoundUp(bytes, kRowAlignment);
 }
 
-QZ_EXPORT Qz_Plane Qz_AllocImageData(int32_t width, int32_t rows, int32_t depth) {
-  if (width <= 0 || rows < 0 || (depth != 8 && depth != 24)) return nullptr;
+QZ_EXPORT uint64_t Qz_PlaneBlockBytes(int32_t width, int32_t rows, int32_t depth) {
+  if (width <= 0 || rows < 0 || (depth != 8 && depth != 24)) return 0;
   const size_t rowBytes = Qz_PlaneRowBytes(width, depth);
   const size_t tableBytes = size_t(rows) * sizeof(uint8_t*);
   size_t pixelBytes = 0, total = 0;
@@ -70,7 +70,15 @@ QZ_EXPORT Qz_Plane Qz_AllocImageData(int32_t width, int32_t rows, int32_t depth)
   if (__builtin_mul_overflow(rowBytes, size_t(rows), &pixelBytes) ||
       __builtin_add_overflow(pixelBytes, tableBytes + 2 * kRowAlignment, &total) ||
       total > kMaxPlaneBytes)
-    return nullptr;
+    return 0;
+  return total;
+}
+
+QZ_EXPORT Qz_Plane Qz_AllocImageData(int32_t width, int32_t rows, int32_t depth) {
+  const uint64_t total = Qz_PlaneBlockBytes(width, rows, depth);
+  if (total == 0) return nullptr;
+  const size_t tableBytes = size_t(rows) * sizeof(uint8_t*);
+  const size_t rowBytes = Qz_PlaneRowBytes(width, depth);
   PlaneHeader* header = Qz__ZeroedBlock(total);
   if (!header) return nullptr;
   auto* block = reinterpret_cast<uint8_t*>(header) + kRowAlignment;

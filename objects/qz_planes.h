@@ -18,4 +18,7 @@ QZ_EXPORT void Qz_FreeImageData(Qz_Plane plane);
 QZ_EXPORT void Qz_FreeStoredObjectBuffer(Qz_Plane plane);
 // Bytes from one row start to the next for a plane of that width and depth.
 QZ_EXPORT size_t Qz_PlaneRowBytes(int32_t width, int32_t depth);
+// The bytes Qz_AllocImageData takes for such a plane, table and slack
+// included; 0 for a plane it would refuse (for its size or its arguments).
+QZ_EXPORT uint64_t Qz_PlaneBlockBytes(int32_t width, int32_t rows, int32_t depth);
 QZ_EXTERN_C_END

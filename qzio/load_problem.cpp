@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/memory_budget.h"
 #include "qzio/codec_rows.h"
 
 namespace qz::codec {
@@ -31,6 +32,12 @@ uint32_t reportImpossibleSize(const char* format, uint64_t width, uint64_t heigh
   reportDamage(std::string(format) + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                " pixels cannot be: a side is at most " + std::to_string(kMaxSide) + " pixels");
   return 3;
+}
+
+uint32_t reportShortOfMemory(uint64_t width, uint64_t height, uint64_t needed, uint64_t free) {
+  reportDamage(qz::memory::shortageText(
+      "A picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels", needed, free));
+  return kNoMemory;
 }
 
 LoadProblem takeLoadProblem() { return std::exchange(tProblem, LoadProblem{}); }

@@ -27,6 +27,10 @@ QZ_EXPORT uint32_t reportTooShort(const char* format, uint32_t width, uint32_t h
 // W x H pixels cannot be: a side is at most N pixels"); answers 3, the
 // damaged-file result.
 QZ_EXPORT uint32_t reportImpossibleSize(const char* format, uint64_t width, uint64_t height);
+// Reports a picture whose buffer (`needed` bytes) the machine's free memory
+// cannot hold ("A picture of W x H pixels needs about N of memory, and only
+// about M can be had."); answers 2, the out-of-memory result.
+QZ_EXPORT uint32_t reportShortOfMemory(uint64_t width, uint64_t height, uint64_t needed, uint64_t free);
 // What was reported since the last take, and forgets it.
 QZ_EXPORT LoadProblem takeLoadProblem();
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "objects/qz_planes.h"
+#include "platform/memory_budget.h"
+#include "qzio/load_problem.h"
 #include "qzio/qzio.h"
 #include "qzio/pages_ahead.h"
 #include "qzio/qzio_internal.h"
@@ -137,6 +139,13 @@ QZIO_ImageBuffer* NewBuffer() {
   return b;
 }
 
+bool MemoryForBuffer(uint64_t bytes, uint32_t width, uint32_t height) {
+  uint64_t free = 0;
+  if (qz::memory::roomFor(bytes, &free)) return true;
+  qz::codec::reportShortOfMemory(width, height, bytes, free);
+  return false;
+}
+
 bool AllocBufferMemQuiet(QZIO_ImageBuffer* b) {
   if (!b || b->width == 0 || b->height == 0) return false;
   const uint32_t format = b->format;
@@ -154,6 +163,11 @@ bool AllocBufferMemQuiet(QZIO_ImageBuffer* b) {
   if (IsPlanarFormat(format)) {
     const int planes = format == kQzioFormatRGBPlanes ? 3 : 4;
     const int firstSlot = format == kQzioFormatRGBPlanes ? 0 : 3;
+    uint64_t needed = 0;
+    if (bpr > INT32_MAX || b->height > INT32_MAX ||
+        !MulSize(Qz_PlaneBlockBytes(int32_t(bpr), int32_t(b->height), 8), uint64_t(planes), &needed) ||
+        !MemoryForBuffer(needed, b->width, b->height))
+      return false;
     for (int i = 0; i < planes; ++i) {
       uint8_t** t = AllocPlane(bpr, b->height);
       if (!t) {
@@ -193,7 +207,7 @@ bool AllocBufferMemQuiet(QZIO_ImageBuffer* b) {
     default:
       return false;
   }
-  if (bytes > kMaxBlockBytes) return false;
+  if (bytes > kMaxBlockBytes || !MemoryForBuffer(bytes, b->width, b->height)) return false;
   auto* mem = static_cast<uint8_t*>(std::calloc(1, bytes + kExtraBytes));
   if (!mem) return false;
   b->pixelMemory = mem;

@@ -55,6 +55,11 @@ void* BeginProgress(const char* title, const char* text);
 bool SetProgress(void* display, uint32_t done, uint32_t total);  // false: stop requested
 void EndProgress(void* display);
 
+// True when the machine's free memory holds `bytes` more for the buffer of
+// a picture of that size; otherwise the shortage is reported as the load's
+// problem. Small buffers always pass.
+bool MemoryForBuffer(uint64_t bytes, uint32_t width, uint32_t height);
+
 // Checked size arithmetic: false when the product does not fit in 64 bits.
 inline bool MulSize(uint64_t a, uint64_t b, uint64_t* out) {
   return !__builtin_mul_overflow(a, b, out);

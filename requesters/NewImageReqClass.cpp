@@ -13,6 +13,8 @@
 #include "gadgets/qz_widgets.h"
 #include "gadgets/measurement_units.h"
 #include "image/image_shell.h"
+#include "image/memory_estimate.h"
+#include "image/progress_display.h"
 #include "image/unsaved_changes.h"
 #include "objects/message_box.h"
 #include "objects/object_services.h"
@@ -231,35 +233,87 @@ bool Qz__SizeIsValid(int32_t width, int32_t height) {
   return width >= 1 && height >= 1 && width <= kMaxNewImageSide && height <= kMaxNewImageSide;
 }
 
-Qz_Image* Qz__MakeDocument(Qz_Object* request) {
-  const auto w = int32_t(Qz_DoMethod(request, kNewImageGetWidth));
-  const auto h = int32_t(Qz_DoMethod(request, kNewImageGetHeight));
-  const auto depth = int32_t(Qz_DoMethod(request, kNewImageGetDepth));
-  const auto kind = int32_t(Qz_DoMethod(request, kNewImageGetLayerKind));
-  const auto fill = uint32_t(Qz_DoMethod(request, kNewImageGetFill));
-  const float resolution = Qz_ULONGToFloat(Qz_DoMethod(request, kNewImageGetResolution));
+// What the answered requester asks for.
+struct NewDocument {
+  int32_t width, height, depth, kind;
+  uint32_t fill;
+  float resolution;
+};
+
+NewDocument Qz__Asked(Qz_Object* request) {
+  NewDocument d{};
+  d.width = int32_t(Qz_DoMethod(request, kNewImageGetWidth));
+  d.height = int32_t(Qz_DoMethod(request, kNewImageGetHeight));
+  d.depth = int32_t(Qz_DoMethod(request, kNewImageGetDepth));
+  d.kind = int32_t(Qz_DoMethod(request, kNewImageGetLayerKind));
+  d.fill = uint32_t(Qz_DoMethod(request, kNewImageGetFill));
+  d.resolution = Qz_ULONGToFloat(Qz_DoMethod(request, kNewImageGetResolution));
+  return d;
+}
+
+// The progress of making a big picture: its planes are filled and composited
+// a few seconds long. Small pictures are made before a window could show.
+class MakingProgress {
+ public:
+  explicit MakingProgress(const NewDocument& d) {
+    constexpr int64_t kShownFromPixels = int64_t(1) << 24;
+    if (int64_t(d.width) * d.height >= kShownFromPixels)
+      display_ = Qz_BeginProgressDisplay(Qz_GetImageBase()->screen, text(kTitleText), "Making the new picture");
+  }
+  ~MakingProgress() { Qz_EndProgressDisplay(display_); }
+  MakingProgress(const MakingProgress&) = delete;
+  MakingProgress& operator=(const MakingProgress&) = delete;
+  // False when the user stopped it.
+  bool step(uint32_t done) { return !display_ || Qz_SetProgressDisplay(display_, done, kSteps, nullptr) != 0; }
+  static constexpr uint32_t kSteps = 4;
+
+ private:
+  Qz_ProgressDisplay* display_ = nullptr;
+};
+
+Qz_Image* Qz__MakeDocument(const NewDocument& d) {
+  MakingProgress progress(d);
   auto* image = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
-  if (!image || !Qz_AllocImage(image, w, h, depth, 0, nullptr)) {
+  if (!image || !Qz_AllocImage(image, d.width, d.height, d.depth, 0, nullptr)) {
     Qz_OutOfMemory(nullptr);
     if (image) Qz_DisposeObject(&image->object);
     return nullptr;
   }
-  image->resolution = resolution > 0 ? resolution : float(qz::measure::kDefaultResolution);
-  if (fill != 0) {
-    Qz_DoMethod(&image->object, 0x1001FE, fill);
-    Qz_CopyImageToUndoData(image, 0, 0, w - 1, h - 1, 0, 0);
+  image->resolution = d.resolution > 0 ? d.resolution : float(qz::measure::kDefaultResolution);
+  bool going = progress.step(1);
+  if (going && d.fill != 0) {
+    Qz_DoMethod(&image->object, 0x1001FE, d.fill);
+    going = progress.step(2);
+    if (going) Qz_CopyImageToUndoData(image, 0, 0, d.width - 1, d.height - 1, 0, 0);
+  }
+  going = going && progress.step(3);
+  if (!going) {  // stopped: nothing was shown yet, so nothing is left
+    Qz_DisposeObject(&image->object);
+    return nullptr;
   }
   Qz_DoMethod(&image->object, kQzImageMakeDocument, image);
   // The media paint a paint layer's 8-bit transparency only, so a 24-bit
   // one would take strokes that never show; an image layer holds 24-bit
   // pixels of its own whatever it is asked for. The layer page's choice
   // is kept on the request for callers that read it.
-  Qz_DoMethod(&image->object, kQzImageMakeLayer, kind, w, h, kPaintLayerDepth);
+  Qz_DoMethod(&image->object, kQzImageMakeLayer, d.kind, d.width, d.height, kPaintLayerDepth);
   Qz_MarkImageSaved(image);  // a blank picture has nothing to lose yet
   Qz_Image* app = Qz_GetImageBase()->applicationImage;
   Qz_DoMethod(&(app ? app : image)->object, kQzAppMakeActiveImage, image);
   Qz_DoMethod(&image->object, kQzImageOpenView);
+  progress.step(MakingProgress::kSteps);
   return image;
+}
+
+// A size nothing can hold, or one this machine's memory cannot, is refused
+// with a box saying why, before any of the picture is made.
+bool Qz__CanBeMade(const NewDocument& d) {
+  if (!Qz__SizeIsValid(d.width, d.height)) {
+    Qz_MessageBoxA(text(kTitleText), text(kBadSizeText), 1, nullptr);
+    return false;
+  }
+  return qz::memoryForOrTell(qz::newDocumentBytes(d.width, d.height, d.depth, d.kind, kPaintLayerDepth),
+                             "A new " + qz::pictureOfSize(d.width, d.height).substr(2));
 }
 
 }  // namespace
@@ -284,14 +338,13 @@ QZ_EXPORT Qz_Image* Qz_DoNewImageReq(Qz_Object* request) {
     Qz_Object* answered = Qz_ShowNewImageReq(request ? request : made);
     if (!answered) break;
     if (!request) made = answered;
-    // A size nothing can hold is refused and the requester shown again as it was.
-    if (Qz__SizeIsValid(int32_t(Qz_DoMethod(answered, kNewImageGetWidth)),
-                        int32_t(Qz_DoMethod(answered, kNewImageGetHeight)))) {
-      Qz_Image* image = Qz__MakeDocument(answered);
+    // A refused size shows the requester again as it was.
+    const NewDocument asked = Qz__Asked(answered);
+    if (Qz__CanBeMade(asked)) {
+      Qz_Image* image = Qz__MakeDocument(asked);
       Qz_DisposeObject(made);
       return image;
     }
-    Qz_MessageBoxA(text(kTitleText), text(kBadSizeText), 1, nullptr);
   }
   Qz_DisposeObject(made);
   return nullptr;

@@ -27,7 +27,8 @@ QZ_EXPORT int64_t newImageMemoryKB(int64_t width, int64_t height, int32_t layerK
 // "Memory: 2100KB": the label and that size.
 QZ_EXPORT std::string memoryText(const char* label, int64_t width, int64_t height, int32_t layerKind);
 
-// The largest side a new image may have.
-inline constexpr int32_t kMaxNewImageSide = 65536;
+// The largest side a new image may have: that of its first layer, whose
+// size and place files keep in 16-bit fields.
+inline constexpr int32_t kMaxNewImageSide = 32767;
 
 }  // namespace qz::requesters

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "actions/qz_actions.h"
 #include "app/class_registration.h"
@@ -15,6 +17,7 @@
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_window.h"
 #include "image/image_shell.h"
+#include "image/qz_scaling.h"
 #include "objects/catalogue.h"
 #include "objects/message_box.h"
 #include "platform/windows.h"
@@ -156,26 +159,40 @@ TEST_F(RequestersTest, TheUnitChooserShowsTheUnitTheFieldsAreIn) {
   Qz_DisposeObject(request);
 }
 
+// A size of nothing, or wider than a layer can be (its first layer could not
+// be made, leaving a picture nothing can be painted on), is refused with a
+// box and the requester shown again as it was.
 TEST_F(RequestersTest, ASizeOfNothingIsRefusedAndTheRequesterShownAgain) {
-  const int32_t before = DocumentCount();
-  Qz_Object* request = Qz_CreateObject("NewImageReq", kNewImageSetWidth, Float(0));
-  ASSERT_NE(request, nullptr);
-  qz::msgbox::scriptAnswer(qz::msgbox::Answer::Ok);
-  auto made = InBackground([&] { return Qz_DoNewImageReq(request); });
-  Qz_Object* window = WaitForWindow(ui_, "New Image");
-  ASSERT_NE(window, nullptr);
-  Answer(ui_, window, Reply::Ok);
-  // Shown again after the message, as it was; cancelled this time.
-  for (int i = 0; i < 500 && qz::msgbox::shownBoxes().empty(); ++i) Delay(1);
-  Qz_Object* again = WaitForWindow(ui_, "New Image");
-  ASSERT_NE(again, nullptr);
-  Answer(ui_, again, Reply::Cancel);
-  EXPECT_EQ(made.get(), nullptr);
-  Qz_DisposeObject(request);
-  const auto boxes = qz::msgbox::shownBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].text.find("65536"), std::string::npos);
-  EXPECT_EQ(DocumentCount(), before);
+  struct Case {
+    const char* name;
+    float width, height;
+  } const cases[] = {{"nothing wide", 0, 480}, {"wider than a layer", 40000, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qz::msgbox::resetScript();
+    const int32_t before = DocumentCount();
+    Qz_Object* request =
+        Qz_CreateObject("NewImageReq", kNewImageSetWidth, Float(c.width), kNewImageSetHeight, Float(c.height));
+    ASSERT_NE(request, nullptr);
+    qz::msgbox::scriptAnswer(qz::msgbox::Answer::Ok);
+    auto made = InBackground([&] { return Qz_DoNewImageReq(request); });
+    Qz_Object* window = WaitForWindow(ui_, "New Image");
+    ASSERT_NE(window, nullptr);
+    Answer(ui_, window, Reply::Ok);
+    // Shown again after the message, as it was; cancelled this time.
+    for (int i = 0; i < 500 && qz::msgbox::shownBoxes().empty(); ++i) Delay(1);
+    Qz_Object* again = WaitForWindow(ui_, "New Image");
+    ASSERT_NE(again, nullptr);
+    Answer(ui_, again, Reply::Cancel);
+    Qz_Image* image = made.get();
+    EXPECT_EQ(image, nullptr);
+    if (image) Qz_DisposeObject(&image->object);
+    Qz_DisposeObject(request);
+    const auto boxes = qz::msgbox::shownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("32767"), std::string::npos);
+    EXPECT_EQ(DocumentCount(), before);
+  }
 }
 
 TEST_F(RequestersTest, ARotationByThirtyDegreesIsOneStepThatUndoesExactly) {
@@ -301,6 +318,82 @@ TEST_F(RequestersTest, AddingSpaceIsOneUndoableCropWithTheOldPixelsInside) {
   ASSERT_EQ(Qz_UndoImageAction(image), 1u);
   EXPECT_EQ(image->width, 10);
   EXPECT_EQ(Bytes(image), before);
+}
+
+// The free memory taken as at most this while a case runs.
+struct MemoryLimit {
+  explicit MemoryLimit(const char* limit) { setenv("QZ_MEMORY_LIMIT", limit, 1); }
+  ~MemoryLimit() { unsetenv("QZ_MEMORY_LIMIT"); }
+};
+
+// The box that refused a picture for its memory, empty when none was shown.
+std::string MemoryBox() {
+  for (const auto& box : qz::msgbox::shownBoxes())
+    if (box.text.find("of memory") != std::string::npos) return box.text;
+  return {};
+}
+
+// A picture the machine cannot hold (here: one of more than the 32 MB taken
+// as free; small enough that making it would do no harm) is refused with a
+// box that says what it needs, before any of it is made: a new image, whose
+// requester comes back for another size; a scaling; space added around the
+// picture. The document is left as it was.
+TEST_F(RequestersTest, APictureTheMemoryCannotHoldIsRefusedBeforeAnyOfItIsMade) {
+  const MemoryLimit limit("32M");
+  qz::msgbox::scriptAnswer(qz::msgbox::Answer::Ok);
+  {
+    SCOPED_TRACE("new image");
+    const int32_t before = DocumentCount();
+    Qz_Object* request =
+        Qz_CreateObject("NewImageReq", kNewImageSetWidth, Float(3000), kNewImageSetHeight, Float(3000));
+    ASSERT_NE(request, nullptr);
+    auto made = InBackground([&] { return Qz_DoNewImageReq(request); });
+    Qz_Object* window = WaitForWindow(ui_, "New Image");
+    ASSERT_NE(window, nullptr);
+    Answer(ui_, window, Reply::Ok);
+    for (int i = 0; i < 500 && qz::msgbox::shownBoxes().empty(); ++i) Delay(1);
+    Qz_Object* again = WaitForWindow(ui_, "New Image");
+    ASSERT_NE(again, nullptr);
+    Answer(ui_, again, Reply::Cancel);
+    EXPECT_EQ(made.get(), nullptr);
+    Qz_DisposeObject(request);
+    const std::string box = MemoryBox();
+    EXPECT_EQ(box.rfind("A new picture of 3000 x 3000 pixels needs about ", 0), 0u) << box;
+    EXPECT_NE(box.find(" MB of memory, and only about "), std::string::npos) << box;
+    EXPECT_EQ(DocumentCount(), before);
+  }
+  Qz_Image* image = Pattern(10, 9);
+  ASSERT_NE(image, nullptr);
+  const auto before = Bytes(image);
+  {
+    SCOPED_TRACE("scaling");
+    qz::msgbox::resetScript();
+    qz::msgbox::scriptAnswer(qz::msgbox::Answer::Ok);
+    EXPECT_EQ(Qz__ScaleImage(image, 3000, 2700, kQzScaleUndoable), 0);
+    EXPECT_NE(MemoryBox().find("Scaling to 3000 x 2700 pixels needs about"), std::string::npos) << MemoryBox();
+    EXPECT_EQ(image->width, 10);
+    EXPECT_EQ(Bytes(image), before);
+    EXPECT_EQ(Qz_UndoImageAction(image), 0u) << "no step was added";
+  }
+  if (!Qz_FindClassFromName("CropAction")) GTEST_SKIP() << "no crop action in this build";
+  {
+    SCOPED_TRACE("add space");
+    qz::msgbox::resetScript();
+    qz::msgbox::scriptAnswer(qz::msgbox::Answer::Ok);
+    auto done = InBackground([&] { return Qz_DoAddSpaceReq(image); });
+    Qz_Object* window = WaitForWindow(ui_, "Add Space");
+    ASSERT_NE(window, nullptr);
+    const auto fields = FindAllOf(window, "StringEdit");
+    ASSERT_EQ(fields.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) ui_.post(window, fields[i], kStringEditSetNumber, 1500u);
+    Answer(ui_, window, Reply::Ok);
+    EXPECT_EQ(done.get(), 0u);
+    EXPECT_NE(MemoryBox().find("Adding space to make 3010 x 3009 pixels needs about"), std::string::npos)
+        << MemoryBox();
+    EXPECT_EQ(image->width, 10);
+    EXPECT_EQ(Bytes(image), before);
+    EXPECT_EQ(Qz_UndoImageAction(image), 0u) << "no step was added";
+  }
 }
 
 }  // namespace

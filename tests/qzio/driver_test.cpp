@@ -200,6 +200,26 @@ TEST_F(DriverTest, FileProblemsGiveTheirCodes) {
   }
 }
 
+// A header claiming a picture the machine's memory cannot hold (here: more
+// than the 16 MB taken as free) is refused before its buffer is made, with
+// a box that says what it needs; the format never loads a row.
+TEST_F(DriverTest, APictureTheMemoryCannotHoldIsRefusedBeforeItsBufferIsMade) {
+  Start({"FakeA"});
+  gA.width = gA.height = 4000;
+  setenv("QZ_MEMORY_LIMIT", "16M", 1);
+  uint32_t result = 0;
+  QZIO_ImageBuffer* b = Load(file_, 0, &result);
+  unsetenv("QZ_MEMORY_LIMIT");
+  EXPECT_EQ(b, nullptr);
+  QZIO_FreeBuffer(b);
+  EXPECT_EQ(result, kQzioNoMemory);
+  EXPECT_EQ(gA.loadCalls, 0);
+  ASSERT_EQ(Ui().boxes.size(), 1u);
+  EXPECT_EQ(Ui().boxes[0], "Cannot load \"" + file_ + "\".\n" + QZIO_ErrorText(kQzioNoMemory) +
+                               "\nA picture of 4000 x 4000 pixels needs about 46 MB of memory, and only about 14 MB "
+                               "can be had.");
+}
+
 TEST_F(DriverTest, ShortFileIsProbedZeroPadded) {
   Start({"FakeA"});
   qztest::WriteFile(file_, "abcde");
