@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <cstdio>
 #include <cstring>
@@ -170,6 +171,44 @@ TEST_F(ShellTest, LoadedFileBecomesADocumentWithAThreadAndOnePaintLayer) {
   WritePattern(dir_.file("cut.ppm"), 9, 7);
   truncate(dir_.file("cut.ppm").c_str(), 20);
   EXPECT_EQ(Load(dir_.file("cut.ppm")), nullptr);
+}
+
+// A file whose picture, once opened (the file's buffer, the document's
+// planes and its layer), the machine's memory cannot hold (here: more than
+// the 12 MB taken as free, though the file's buffer alone would fit) is
+// refused before a row is read, with the load's box naming the file and
+// saying what the picture needs; a quiet load gives the result alone.
+TEST_F(ShellTest, APictureTheMemoryCannotHoldIsRefusedBeforeItIsRead) {
+  const std::string path = dir_.file("big.ppm");
+  WritePattern(path, 1500, 1500);
+  setenv("QZ_MEMORY_LIMIT", "12M", 1);
+  qz::msgbox::resetScript();
+  qz::msgbox::scriptAnswer(qz::msgbox::Answer::Ok);
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    size_t boxes;
+  } const cases[] = {{"quiet", kQzLoadNoView | kQuiet, 0}, {"told", kQzLoadNoView, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t result = 0;
+    const TagItem tags[] = {{kQzioTagResult, reinterpret_cast<QzWord>(&result)}, {TAG_DONE, 0}};
+    Qz_Image* image = Qz__LoadImageA(path.c_str(), nullptr, nullptr, c.flags, tags);
+    if (image) made_.push_back(image);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(result, kQzioNoMemory);
+    const auto boxes = qz::msgbox::shownBoxes();
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (c.boxes)
+      EXPECT_EQ(boxes[0].text.rfind("Cannot load \"" + path + "\".\n" + QZIO_ErrorText(kQzioNoMemory) +
+                                        "\nA picture of 1500 x 1500 pixels needs about ",
+                                    0),
+                0u)
+          << boxes[0].text;
+  }
+  unsetenv("QZ_MEMORY_LIMIT");
+  qz::msgbox::resetScript();
+  ASSERT_NE(Load(path), nullptr) << "it opens with the memory it needs";
 }
 
 TEST_F(ShellTest, PngWrittenByAnIndependentToolLoads) {
