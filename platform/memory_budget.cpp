@@ -1,6 +1,7 @@
 #include "platform/memory_budget.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,9 @@ namespace qz::memory {
 namespace {
 
 constexpr uint64_t kKiB = 1024;
+constexpr uint64_t kNoLimitSet = UINT64_MAX;
+
+std::atomic<uint64_t> gChosenLimit{kNoLimitSet};
 
 // "Name:   1234 kB" lines of /proc/meminfo, in bytes.
 void readMeminfo(Readings& r) {
@@ -88,8 +92,14 @@ Readings readMachine() {
   Readings r;
   readMeminfo(r);
   readControlGroup(r);
-  if (const char* chosen = std::getenv("QZ_MEMORY_LIMIT")) r.chosenLimit = parseSize(chosen);
+  const uint64_t set = gChosenLimit.load(std::memory_order_relaxed);
+  if (set != kNoLimitSet) r.chosenLimit = set;
+  else if (const char* chosen = std::getenv("QZ_MEMORY_LIMIT")) r.chosenLimit = parseSize(chosen);
   return r;
+}
+
+void setChosenLimit(std::optional<uint64_t> limit) {
+  gChosenLimit.store(limit ? std::min(*limit, kNoLimitSet - 1) : kNoLimitSet, std::memory_order_relaxed);
 }
 
 uint64_t usableBytes(uint64_t free) { return free - free / 8; }

@@ -26,6 +26,10 @@ struct Readings {
 QZ_EXPORT uint64_t freeBytes(const Readings& readings);
 // The readings of this machine and process now.
 QZ_EXPORT Readings readMachine();
+// Takes the place of QZ_MEMORY_LIMIT while set (empty: the environment's
+// again), for a program that cannot change its environment safely once its
+// threads run.
+QZ_EXPORT void setChosenLimit(std::optional<uint64_t> limit);
 // A size with an optional K, M or G (powers of 1024), as QZ_MEMORY_LIMIT takes
 // it; empty for anything else.
 QZ_EXPORT std::optional<uint64_t> parseSize(const std::string& text);

@@ -20,6 +20,7 @@
 #include "image/qz_scaling.h"
 #include "objects/catalogue.h"
 #include "objects/message_box.h"
+#include "platform/memory_budget.h"
 #include "platform/windows.h"
 #include "support/requester_driver.h"
 #include "requesters/qz_requesters.h"
@@ -322,8 +323,8 @@ TEST_F(RequestersTest, AddingSpaceIsOneUndoableCropWithTheOldPixelsInside) {
 
 // The free memory taken as at most this while a case runs.
 struct MemoryLimit {
-  explicit MemoryLimit(const char* limit) { setenv("QZ_MEMORY_LIMIT", limit, 1); }
-  ~MemoryLimit() { unsetenv("QZ_MEMORY_LIMIT"); }
+  explicit MemoryLimit(uint64_t bytes) { qz::memory::setChosenLimit(bytes); }
+  ~MemoryLimit() { qz::memory::setChosenLimit(std::nullopt); }
 };
 
 // The box that refused a picture for its memory, empty when none was shown.
@@ -339,7 +340,7 @@ std::string MemoryBox() {
 // requester comes back for another size; a scaling; space added around the
 // picture. The document is left as it was.
 TEST_F(RequestersTest, APictureTheMemoryCannotHoldIsRefusedBeforeAnyOfItIsMade) {
-  const MemoryLimit limit("32M");
+  const MemoryLimit limit(uint64_t(32) << 20);
   qz::msgbox::scriptAnswer(qz::msgbox::Answer::Ok);
   {
     SCOPED_TRACE("new image");

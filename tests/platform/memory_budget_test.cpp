@@ -90,20 +90,21 @@ TEST(MemoryBudget, SizesAreShownAsAPersonReadsThem) {
             "A picture of 2 x 2 pixels needs about 3.0 GB of memory, and only about 1.8 GB can be had.");
 }
 
-// The chosen limit is the environment's, read each time; small needs never
-// ask the machine.
+// A chosen limit holds until it is taken away; small needs never ask the
+// machine.
 TEST(MemoryBudget, TheChosenLimitHoldsAndSmallNeedsAlwaysPass) {
-  ASSERT_EQ(setenv("QZ_MEMORY_LIMIT", "8M", 1), 0);
+  qz::memory::setChosenLimit(8 * kMiB);
   EXPECT_EQ(qz::memory::readMachine().chosenLimit, 8 * kMiB);
   uint64_t free = 0;
   EXPECT_FALSE(qz::memory::roomFor(8 * kMiB, &free));
   EXPECT_LE(free, 8 * kMiB);
   EXPECT_TRUE(qz::memory::roomFor(7 * kMiB));
-  ASSERT_EQ(setenv("QZ_MEMORY_LIMIT", "0", 1), 0);
+  qz::memory::setChosenLimit(0);
   EXPECT_TRUE(qz::memory::roomFor(kMiB - 1));
   EXPECT_FALSE(qz::memory::roomFor(kMiB));
-  ASSERT_EQ(unsetenv("QZ_MEMORY_LIMIT"), 0);
-  EXPECT_FALSE(qz::memory::readMachine().chosenLimit.has_value());
+  qz::memory::setChosenLimit(std::nullopt);
+  const char* fromEnvironment = std::getenv("QZ_MEMORY_LIMIT");
+  EXPECT_EQ(qz::memory::readMachine().chosenLimit, qz::memory::parseSize(fromEnvironment ? fromEnvironment : ""));
   EXPECT_GT(qz::memory::readMachine().available, 0u);
 }
 

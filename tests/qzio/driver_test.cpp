@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "objects/object_text.h"
+#include "platform/memory_budget.h"
 #include "objects/qz_linked_list.h"
 #include "objects/qz_object.h"
 #include "qzio/qzio.h"
@@ -206,10 +207,10 @@ TEST_F(DriverTest, FileProblemsGiveTheirCodes) {
 TEST_F(DriverTest, APictureTheMemoryCannotHoldIsRefusedBeforeItsBufferIsMade) {
   Start({"FakeA"});
   gA.width = gA.height = 4000;
-  setenv("QZ_MEMORY_LIMIT", "16M", 1);
+  qz::memory::setChosenLimit(uint64_t(16) << 20);
   uint32_t result = 0;
   QZIO_ImageBuffer* b = Load(file_, 0, &result);
-  unsetenv("QZ_MEMORY_LIMIT");
+  qz::memory::setChosenLimit(std::nullopt);
   EXPECT_EQ(b, nullptr);
   QZIO_FreeBuffer(b);
   EXPECT_EQ(result, kQzioNoMemory);

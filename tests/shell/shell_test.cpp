@@ -32,6 +32,7 @@
 #include "objects/qz_root.h"
 #include "objects/qz_object.h"
 #include "platform/exec.h"
+#include "platform/memory_budget.h"
 #include "platform/graphics.h"
 #include "qzio/qzio.h"
 #include "qzio/qzio_format_classes.h"
@@ -181,7 +182,7 @@ TEST_F(ShellTest, LoadedFileBecomesADocumentWithAThreadAndOnePaintLayer) {
 TEST_F(ShellTest, APictureTheMemoryCannotHoldIsRefusedBeforeItIsRead) {
   const std::string path = dir_.file("big.ppm");
   WritePattern(path, 1500, 1500);
-  setenv("QZ_MEMORY_LIMIT", "12M", 1);
+  qz::memory::setChosenLimit(uint64_t(12) << 20);
   qz::msgbox::resetScript();
   qz::msgbox::scriptAnswer(qz::msgbox::Answer::Ok);
   struct Case {
@@ -206,7 +207,7 @@ TEST_F(ShellTest, APictureTheMemoryCannotHoldIsRefusedBeforeItIsRead) {
                 0u)
           << boxes[0].text;
   }
-  unsetenv("QZ_MEMORY_LIMIT");
+  qz::memory::setChosenLimit(std::nullopt);
   qz::msgbox::resetScript();
   ASSERT_NE(Load(path), nullptr) << "it opens with the memory it needs";
 }
