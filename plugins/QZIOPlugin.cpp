@@ -1,6 +1,7 @@
 // QZIOPlugin: the file formats. One page lists the registered formats pictures are
 // loaded with, the other those they are saved with; choosing one shows its
-// options (when it has any) and makes it the program's load or save format.
+// options (when it has any) and makes it the program's load or save format
+// (its object, and its name, which the batch window starts from).
 // A button on the load page opens a picture. The panel comes to front on its
 // save page when a save begins.
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "gadgets/qz_pages.h"
 #include "gadgets/qz_scroller.h"
 #include "gadgets/qz_widgets.h"
+#include "image/io_format_names.h"
 #include "image/qz_image.h"
 #include "objects/object_services.h"
 #include "objects/qz_class_kit.h"
@@ -70,6 +72,7 @@ void Qz__Chosen(QzWord user, Qz_Object* source, uint32_t, const QzWord* value) {
   FormatPage& page = p->page[saving ? 1 : 0];
   const char* label = item ? reinterpret_cast<const char*>(Qz_DoMethod(item, kRootGetLabel)) : nullptr;
   if (!label || !*label) return;
+  qz::image::setChosenFormatName(saving ? qz::image::FormatUse::Saving : qz::image::FormatUse::Loading, label);
   const std::string className = std::string(label) + "QZIO";
   Qz_Object* format = Qz_CreateObject(className.c_str());
   auto* gadgets =

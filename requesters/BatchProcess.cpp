@@ -20,6 +20,7 @@
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
 #include "gadgets/requester.h"
+#include "image/io_format_names.h"
 #include "image/progress_display.h"
 #include "image/qz_image.h"
 #include "objects/catalogue.h"
@@ -40,7 +41,7 @@ constexpr uint32_t kCatAddFiles = 375, kCatRemove = 376, kCatClear = 377, kCatCo
 constexpr QzWord kReturnKey = 13, kEscapeKey = 27;
 constexpr int kWindowWaitTicks = 250;  // 5 seconds of 20 ms
 constexpr const char* kTitle = "Batch Convert";
-constexpr const char* kDefaultFormat = "Quillantrix";  // what a new picture is saved as
+constexpr const char* kDefaultFormat = "Quillantrix";  // until a save format is chosen in the formats panel
 constexpr const char* kHelpText =
     "Press Add Files to select the files you wish to convert.\n"
     "Tip: Use the shift and control keys to select multiple files at once.";
@@ -289,7 +290,9 @@ bool Qz__BatchSetUp(Qz_Object* object) {
   if (!ok) return false;
   Qz_DoMethod(b->convert, kButtonSetKey, kReturnKey);
   Qz_DoMethod(cancel, kButtonSetKey, kEscapeKey);
-  Qz_DoMethod(b->options, kQzioOptionsReset, kDefaultFormat);
+  std::string saveFormat = qz::image::chosenFormatName(qz::image::FormatUse::Saving);
+  if (saveFormat.empty()) saveFormat = kDefaultFormat;
+  Qz_DoMethod(b->options, kQzioOptionsReset, saveFormat.c_str());
 
   Qz_AddNotify(b->convert, kButtonPressed, kNotifyAnyValue, b->convert, 2, kRootSetUserData, 1);
   for (Qz_Object* ender : {b->convert, cancel})

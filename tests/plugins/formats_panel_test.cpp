@@ -16,6 +16,7 @@
 #include "gadgets/qz_popups.h"
 #include "gadgets/qz_sliders.h"
 #include "image/image_shell.h"
+#include "image/io_format_names.h"
 #include "objects/object_services.h"
 #include "objects/qz_root.h"
 #include "panel_fixture.h"
@@ -73,6 +74,8 @@ class FormatsPanelTest : public qztest::PanelImageTest {
       Qz_DisposeObject(slot);
       slot = nullptr;
     }
+    for (auto use : {qz::image::FormatUse::Loading, qz::image::FormatUse::Saving})
+      qz::image::setChosenFormatName(use, "");
     QZIO_Cleanup();
     base->ioGlobalData = nullptr;
     qz::app::cleanupClasses(qz::app::classGroup(qz::app::ClassGroup::Formats));
@@ -162,8 +165,13 @@ TEST_F(FormatsPanelTest, AChosenFormatReplacesTheProgramsFormatObject) {
     ASSERT_NE(base->ioObjects[1], nullptr);
     EXPECT_NE(base->ioObjects[1], previous);
     previous = base->ioObjects[1];
+    EXPECT_EQ(qz::image::chosenFormatName(qz::image::FormatUse::Saving), name) << "the batch window starts from it";
   }
   EXPECT_EQ(base->ioObjects[0], nullptr) << "the load format is its own choice";
+  EXPECT_EQ(qz::image::chosenFormatName(qz::image::FormatUse::Loading), "");
+  Choose(kLoadPage, "TIFF");
+  EXPECT_EQ(qz::image::chosenFormatName(qz::image::FormatUse::Loading), "TIFF");
+  EXPECT_EQ(qz::image::chosenFormatName(qz::image::FormatUse::Saving), "JPEG");
 }
 
 // In an open window: the area shows the chosen format's gadgets, laid out

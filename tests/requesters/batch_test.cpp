@@ -19,6 +19,7 @@
 #include "gadgets/qz_list_tree.h"
 #include "gadgets/qz_window.h"
 #include "host/headless/headless_host.h"
+#include "image/io_format_names.h"
 #include "objects/message_box.h"
 #include "platform/exec.h"
 #include "platform/windows.h"
@@ -382,3 +383,25 @@ TEST_F(BatchTest, APopUpInTheWindowBelongsToIt) {
 }
 
 }  // namespace
+
+// The window starts on the save format last chosen in the formats panel,
+// and on the program's own format before one is chosen.
+TEST_F(BatchTest, TheWindowStartsOnTheSaveFormatChosenInThePanel) {
+  struct Case {
+    const char* chosen;
+    const char* starts;
+  };
+  const Case cases[] = {{"", "Quillantrix"}, {"PNG", "PNG"}, {"JPEG", "JPEG"}, {"PPM", "PPM"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    qz::image::setChosenFormatName(qz::image::FormatUse::Saving, c.chosen);
+    Qz_Object* batch = Qz_CreateObject("BatchProcess");
+    ASSERT_NE(batch, nullptr);
+    auto* options = reinterpret_cast<Qz_Object*>(Qz_DoMethod(batch, kRootFindByName, "FileFormat"));
+    ASSERT_NE(options, nullptr);
+    const auto* name = reinterpret_cast<const char*>(Qz_DoMethod(options, kQzioOptionsFormatName));
+    EXPECT_STREQ(name ? name : "", c.starts);
+    Qz_DisposeObject(batch);
+  }
+  qz::image::setChosenFormatName(qz::image::FormatUse::Saving, "");
+}
