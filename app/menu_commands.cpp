@@ -99,6 +99,8 @@ constexpr const char* kTransform = "Qz__TransformImage";
 constexpr const char* kRotateRequester = "Qz_DoTransformRequestor";
 constexpr const char* kAddSpace = "Qz_DoAddSpaceReq";
 constexpr const char* kAbout = "Qz__AboutQuillantrix";
+constexpr const char* kScanner = "Qz__SendScannerRequest";
+constexpr QzWord kAcquire = 2024, kSelectSource = 2025;  // the scanner program's requests
 constexpr uint32_t kTurnLayersToo = 4;
 
 // ---- images the menu made --------------------------------------------------------
@@ -187,6 +189,12 @@ void send(MenuCommandContext& c, Qz_Image* target, uint32_t method, std::vector<
 void requester(MenuCommandContext& c, const char* function, Qz_Image* image) {
   c.releaseLock();
   c.effects->call(function, image, {});
+}
+
+// The scanner program may take seconds to start: no image stays locked meanwhile.
+void scannerRequest(MenuCommandContext& c, QzWord message) {
+  c.releaseLock();
+  c.effects->call(kScanner, nullptr, {message, 0, 0});
 }
 
 // One undoable TransformAction on the image; the action takes the image's
@@ -368,7 +376,8 @@ using T = MenuTarget;
 using C = MenuCommandContext;
 
 // needs: "" always there; "fn:Name" a function the build may lack; "class:Name"
-// a class the build may lack; "wait:Name" not built yet (greyed).
+// a class the build may lack; "absent:Name" a service this system does not
+// have (greyed).
 struct Row {
   MenuCommand command;
   const char* needs;
@@ -397,12 +406,10 @@ const Row kRows[] = {
       "the new-image requester, with no image locked"}, "fn:Qz_DoNewImageReq"},
     {{61, 189, nullptr, "", T::Chosen, nullptr, true, revert,
       "an image with a file name: disposed, and App 0x13003c {its name}; else nothing"}, ""},
-    {{62, 0, "From TWAIN Source...", "", T::None, "Qz__SendScannerRequest", false,
-      [](C&) { Qz__SendScannerRequest(2024, 0, 0); }, "scanner message 2024 (no scanner program here)"},
-     "wait:scanner"},
-    {{63, 0, "Select Source...", "", T::None, "Qz__SendScannerRequest", false,
-      [](C&) { Qz__SendScannerRequest(2025, 0, 0); }, "scanner message 2025 (no scanner program here)"},
-     "wait:scanner"},
+    {{62, 0, "From TWAIN Source...", "", T::None, kScanner, false, [](C& c) { scannerRequest(c, kAcquire); },
+      "scanner message 2024 (acquire) to the scanner program, started when installed; else a box says why"}, ""},
+    {{63, 0, "Select Source...", "", T::None, kScanner, false, [](C& c) { scannerRequest(c, kSelectSource); },
+      "scanner message 2025 (select source) to the scanner program, as 62"}, ""},
     {{64, 350, nullptr, "", T::None, kGrabScreen, false, [](C& c) { requester(c, kGrabScreen, nullptr); },
       "a new image loaded through a ScreenGrabQZIO object (flags 4)"}, "class:ScreenGrabQZIO"},
     {{65, 195, nullptr, "", T::Chosen, nullptr, true,
@@ -556,7 +563,7 @@ const Row kRows[] = {
     {{143, 0, nullptr, "", T::Document, nullptr, false, [](C& c) { send(c, c.document, kFillLayer, {0}); },
       "0x1000d2 {0} to the image"}, ""},
     {{144, 0, "Colour Management...", "", T::None, nullptr, false, [](C&) {},
-      "no colour management here: hidden"}, "wait:colour management"},
+      "no colour management here: hidden"}, "absent:colour management"},
 };
 
 const Row* findRow(uint16_t id) {
@@ -615,6 +622,7 @@ class ProgramEffects final : public MenuEffects {
     if (name == kUpdates) return QzWord(uint32_t(Qz__ShowAutoUpdateRequester()));
     if (name == kGridRequester) return Qz_ShowSnapToGridReq();
     if (name == kAddSpace) return Qz_DoAddSpaceReq(image);
+    if (name == kScanner) return Qz__SendScannerRequest(uint32_t(a[0]), a[1], a[2]);
     if (name == kAbout) {
       Qz__AboutQuillantrix();
       return 1;
@@ -670,7 +678,7 @@ bool needsMet(const char* needs) {
   const std::string n = needs;
   if (n.rfind("fn:", 0) == 0) return dlsym(RTLD_DEFAULT, n.c_str() + 3) != nullptr;
   if (n.rfind("class:", 0) == 0) return Qz_FindClassFromName(n.c_str() + 6) != nullptr;
-  return false;  // "wait:": not built yet
+  return false;  // "absent:"
 }
 
 }  // namespace
@@ -749,7 +757,5 @@ bool madeByMenu(Qz_Image* image) {
   std::lock_guard<std::mutex> lock(gMadeMutex);
   return gMade.count(image) != 0;
 }
-
-uint32_t Qz__SendScannerRequest(uint32_t, QzWord, QzWord) { return 0; }
 
 }  // namespace qz::app

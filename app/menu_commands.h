@@ -102,8 +102,10 @@ QZ_EXPORT void MenuFunc(QzWord userData, Qz_Object* sender, uint32_t notificatio
 // close commands may dispose; any other attached image is only detached.
 QZ_EXPORT bool madeByMenu(Qz_Image* image);
 
-// Answers 1 when the scanner program's window was found and the message
-// posted; there is no scanner program here, so always 0.
+// Hands the request (2024 acquire, 2025 select source) to the scanner
+// program, starting it when it is installed and not running; answers 1 when
+// it took the request, else 0 after a box that says why (none installed, or
+// it did not answer).
 QZ_EXPORT uint32_t Qz__SendScannerRequest(uint32_t message, QzWord wParam, QzWord lParam);
 
 }  // namespace qz::app

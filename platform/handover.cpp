@@ -209,8 +209,11 @@ std::string socketPath(const std::string& stateRoot) {
 
 bool send(const std::string& stateRoot, uint32_t tag, const void* bytes, std::size_t length,
           int timeoutMilliseconds) {
+  return sendTo(socketPath(stateRoot), tag, bytes, length, timeoutMilliseconds);
+}
+
+bool sendTo(const std::string& path, uint32_t tag, const void* bytes, std::size_t length, int timeoutMilliseconds) {
   if (length > kMaxScanBytes || (length > 0 && !bytes)) return false;
-  const std::string path = socketPath(stateRoot);
   const int fd = connectTo(path);
   if (fd < 0) return false;
   bool taken = false;

@@ -43,6 +43,11 @@ QZ_EXPORT std::string socketPath(const std::string& stateRoot);
 QZ_EXPORT bool send(const std::string& stateRoot, uint32_t tag, const void* bytes, std::size_t length,
                     int timeoutMilliseconds = 5000);
 
+// The same, to the socket at `path` (the scanner program listens on one of
+// its own, see scanner_program.h).
+QZ_EXPORT bool sendTo(const std::string& path, uint32_t tag, const void* bytes, std::size_t length,
+                      int timeoutMilliseconds = 5000);
+
 // Receives records on a thread of its own; each accepted record goes to
 // the handler (by default the window layer's copy-data entry).
 using Handler = std::function<void(uint32_t tag, const uint8_t* bytes, std::size_t length)>;

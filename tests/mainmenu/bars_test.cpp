@@ -181,9 +181,8 @@ TEST_F(Bars, NoImageGreysTheImageItemsAndAnImageEnablesWhatTheBuildCanDo) {
   qz::app::setNoImageMenus();
   EXPECT_EQ(greyed(qz::app::fullMenuBar()), expected);
   EXPECT_EQ(Qz_GetMainMenu(), qz::app::reducedMenuBar());
-  // The scanner commands have no scanner program here.
-  for (uint16_t id : {62, 63}) EXPECT_FALSE(qz::app::menuCommandAvailable(id));
-  EXPECT_EQ(qz::app::Qz__SendScannerRequest(2024, 0, 0), 0u);
+  // The scanner commands stay open: without a scanner program they say so.
+  for (uint16_t id : {62, 63}) EXPECT_TRUE(qz::app::menuCommandAvailable(id));
 }
 
 TEST_F(Bars, LabelsAndCheckFollowTheirState) {
