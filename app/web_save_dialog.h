@@ -47,8 +47,9 @@ class QZ_EXPORT WebSaveDialog {
   // true for Save.
   bool run();
   // Asks for the destination, starting from the picture's name with the
-  // chosen format's extension, and whether to replace a file there (no asks
-  // again), and copies the trial file; false when nothing was written.
+  // chosen format's extension, and whether to replace a file there (a
+  // refusal asks again), and copies the trial file; false when nothing was
+  // written.
   bool saveTrialFile();
 
   enum class Gadget {
