@@ -26,6 +26,7 @@ constexpr uint32_t kTipCheckGet = 0x150014;
 constexpr uint32_t kTipPagesPageGroup = 0xB001E;
 constexpr uint32_t kTipPagesTabs = 0xB0028;
 constexpr uint32_t kReturnKey = 13;
+constexpr uint32_t kEscapeKey = 27;
 
 struct Qz_TipOfTheDayObject {
   Qz_Object header;
@@ -72,7 +73,7 @@ void Qz__Advance(Qz_TipOfTheDayObject* t) {
   Qz__ShowTip(t);
 }
 
-// Next tip (user data 0), or close (1, the button or the window): closing
+// Next tip (user data 0), or close (1, the button, Escape or the close box): closing
 // moves on to the next tip and records it, so the next start shows a new one.
 void Qz__TipOfTheDayCallBack(QzWord user, Qz_Object* source, uint32_t, const QzWord*) {
   Qz_Object* self = reinterpret_cast<Qz_Object*>(user);
@@ -80,15 +81,17 @@ void Qz__TipOfTheDayCallBack(QzWord user, Qz_Object* source, uint32_t, const QzW
   const QzWord which = source == t->next ? 0 : 1;
   if (which == 0) {
     Qz__Advance(t);
-    Qz_DoMethod(self, kRootDraw);
+    // Measured and drawn afresh over a cleared window: a longer tip gets its
+    // room, and nothing of the old tip's lines stays under a shorter one.
+    Qz_DoMethod(self->super, kWindowRelayout);
     return;
   }
   if (t->closing) return;
   t->closing = true;
-  // The window's own close has already closed it; closing twice would keep it shut at the next open.
-  if (source != self->super) Qz_DoMethod(self->super, kWindowClose);
   Qz__Advance(t);
   if (!t->statePath.empty()) qz::tips::writeTipState(t->statePath.c_str(), t->tip, Qz__ShowAtStart(t));
+  // The close box only reports the click; the window closes here, once, whatever asked.
+  Qz_DoMethod(self->super, kWindowClose);
   t->closing = false;
 }
 
@@ -182,6 +185,11 @@ bool Qz__SetUp(Qz_Object* object) {
   t->next = Qz__Add(row, Qz__LabelledButton(Qz_CatalogString(368), 0, &ok), &ok);
   Qz__Add(row, Qz_CreateObject("Space", kFixWidth, 20, kFixHeight, kSpaceZeroSize), &ok);
   t->close = Qz__Add(row, Qz__LabelledButton(Qz_CatalogString(56), 1, &ok), &ok);
+  // Escape closes as the close box does. A button with no face and no frame
+  // takes no room and no clicks; it only answers the key.
+  Qz_Object* escape = Qz__Add(row, Qz_CreateObject("Button", kRootSetWeight, 0, kGroupSetFrame, 0,
+                                                   kGroupSetSelectedFrame, 0, kButtonSetKey, kEscapeKey,
+                                                   kRootSetUserData, 1), &ok);
   if (!ok) return false;
   Qz_DoMethod(t->close, kButtonSetKey, kReturnKey);
   Qz_DoMethod(t->next, kRootSetObjectName, "TipNext");
@@ -190,6 +198,7 @@ bool Qz__SetUp(Qz_Object* object) {
   const QzWord self = reinterpret_cast<QzWord>(object);
   Qz_AddCallBackNotify(t->next, kButtonPressed, kNotifyAnyValue, Qz__TipOfTheDayCallBack, self);
   Qz_AddCallBackNotify(t->close, kButtonPressed, kNotifyAnyValue, Qz__TipOfTheDayCallBack, self);
+  Qz_AddCallBackNotify(escape, kButtonPressed, kNotifyAnyValue, Qz__TipOfTheDayCallBack, self);
   Qz_AddCallBackNotify(object->super, kWindowClose, kNotifyAnyValue, Qz__TipOfTheDayCallBack, self);
   return true;
 }

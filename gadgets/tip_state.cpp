@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/atomic_file_writer.h"
 #include "platform/paths.h"
 
 namespace qz::tips {
@@ -21,10 +22,13 @@ TipState readTipState(const char* path) {
 }
 
 bool writeTipState(const char* path, int32_t tip, bool show) {
-  FILE* f = path ? Qz_FOpen(path, "w") : nullptr;
+  if (!path) return false;
+  // Through the atomic writer: a full disk or a crash half way leaves the old choice, never an empty file.
+  qz::AtomicFileWriter out(path);
+  FILE* f = out.stream();
   if (!f) return false;
-  const bool written = std::fprintf(f, "%ld,%ld\n", long(tip), show ? 1L : 0L) > 0;
-  return std::fclose(f) == 0 && written;
+  if (std::fprintf(f, "%ld,%ld\n", long(tip), show ? 1L : 0L) <= 0) return false;
+  return out.commit();
 }
 
 int32_t clampTip(int32_t tip, int32_t count) {

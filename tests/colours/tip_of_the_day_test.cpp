@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <functional>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -13,7 +16,10 @@
 #include "gadgets/tip_state.h"
 #include "objects/catalogue.h"
 #include "objects/object_text.h"
+#include "host/headless/headless_host.h"
+#include "host/host_input.h"
 #include "platform/exec.h"
+#include "platform/windows.h"
 #include "support/temp_dir.h"
 #include "support/ui_harness.h"
 
@@ -49,6 +55,20 @@ TEST(TipState, ReadsChecksAndSteps) {
   EXPECT_EQ(qz::tips::nextTip(0, 0), 0);
   ASSERT_TRUE(qz::tips::writeTipState(dir.file("out").c_str(), 4, false));
   EXPECT_EQ(qztest::fileContents(dir.file("out")), "4,0\n");
+}
+
+// The state file is replaced whole, never rewritten in place: a second name
+// for the old file keeps the old content, and a folder that cannot take the
+// new file leaves the old one as it was.
+TEST(TipState, WrittenByReplacingTheFile) {
+  qztest::TempDir dir;
+  const std::string path = dir.file("state"), link = dir.file("old");
+  writeFile(path, "3,1\n");
+  ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(qz::tips::writeTipState(path.c_str(), 4, false));
+  EXPECT_EQ(qztest::fileContents(path), "4,0\n");
+  EXPECT_EQ(qztest::fileContents(link), "3,1\n");
+  EXPECT_FALSE(qz::tips::writeTipState(dir.file("no-such-folder/state").c_str(), 1, true));
 }
 
 // The shipped tips: a tabbed object with 10 to 20 pages, read through the real tabbed class.
@@ -120,6 +140,64 @@ TEST_F(TipWindow, NextWrapsAndCloseSavesTheFollowingTip) {
   press("TipClose");
   EXPECT_EQ(qztest::fileContents(statePath), "1,1\n");
   EXPECT_EQ(tipShown(), 1u);
+}
+
+// Every way of closing closes the window at once and records the tip after the one shown.
+TEST_F(TipWindow, CloseButtonCloseBoxAndEscapeEachClose) {
+  const struct {
+    const char* name;
+    std::function<void()> close;
+  } cases[] = {
+      {"Close button", [this] { press("TipClose"); }},
+      {"close box",
+       [this] {
+         Window* w = Qz__PlatformWindowOf(tip->super);
+         ASSERT_NE(w, nullptr);
+         qz::headless::click(w->LeftEdge + w->Width - kFrameWidth - 2 - 7, w->TopEdge + kFrameWidth + kCaptionHeight / 2);
+       }},
+      {"Escape", [] { qz::headless::typeKey(qz::host::kVkEscape, 27); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (tip) Qz_DisposeObject(tip);
+    ASSERT_NE(make("1,1", tipsPath), nullptr);
+    ASSERT_TRUE(open());
+    c.close();
+    ASSERT_TRUE(ui.settle(tip->super));
+    EXPECT_EQ(Qz__PlatformWindowOf(tip->super), nullptr);
+    EXPECT_EQ(tipShown(), 2u);  // moved on once, not on every close
+    EXPECT_EQ(qztest::fileContents(statePath), "2,1\n");
+  }
+}
+
+// The next tip replaces the one shown: the tips area looks as it does in a
+// window opened on that tip, with nothing of the old one's longer line left.
+TEST_F(TipWindow, NextTipLeavesNothingOfTheOldOne) {
+  writeFile(tipsPath,
+            "Pages\n{\n\tQz_AddingPageLabels,\t\t\t1,\n\tQz_Text,\t\t\t\"1\",\n\tQz_Text,\t\t\t\"2\",\n"
+            "\tQz_AddingPageLabels,\t\t\t0,\n"
+            "\tVGroup\n\t{\n\t\tQz_MultiLineText,\t\t\t\"A first tip long enough to take three lines when it "
+            "wraps inside the tips area of the window.\",\n\t}\n"
+            "\tVGroup\n\t{\n\t\tQz_MultiLineText,\t\t\t\"Short.\",\n\t}\n}\n");
+  auto areaPixels = [this] {
+    Window* w = Qz__PlatformWindowOf(tip->super);
+    // Inside the frame and below the caption, whose colour tells which window is active.
+    const int top = kFrameWidth + kCaptionHeight + 1;
+    return qz::headless::screenPixels(w->LeftEdge + kFrameWidth, w->TopEdge + top, w->Width - 2 * kFrameWidth,
+                                      w->Height - top - kFrameWidth);
+  };
+  ASSERT_NE(make("1,1", tipsPath), nullptr);
+  ASSERT_TRUE(open());
+  const std::vector<uint32_t> fresh = areaPixels();
+  Qz_DisposeObject(tip);
+  tip = nullptr;
+  ASSERT_TRUE(qz::headless::settle());
+  ASSERT_NE(make("0,1", tipsPath), nullptr);
+  ASSERT_TRUE(open());
+  press("TipNext");
+  ASSERT_EQ(tipShown(), 1u);
+  const std::vector<uint32_t> after = areaPixels();
+  EXPECT_TRUE(after == fresh);
 }
 
 TEST_F(TipWindow, StoredNumberOutsideTheTipsIsClamped) {

@@ -23,7 +23,7 @@ inline std::string missingTool(std::initializer_list<const char*> tools) {
 // Makes a state folder whose preferences skip the tip of the day, as a
 // returning user's would, so nothing covers the picture; false on failure.
 inline bool makeQuietState(const std::string& state) {
-  return std::system(("mkdir -p '" + state + "/Data/Prefs' && echo 0,0 > '" + state + "/Data/Prefs/TipOfTheDay.txt'")
+  return std::system(("mkdir -p '" + state + "/Data/Prefs' && echo 0,0 > '" + state + "/Data/Prefs/TipOfTheDayPrefs'")
                          .c_str()) == 0;
 }
 

@@ -115,13 +115,18 @@ TEST(MainWindowLayout, StartUpMakesTheTipOfTheDay) {
     const char* name;
     const char* state;  // the stored "tip,show"; null: none yet
     bool shown;
-  } cases[] = {{"first start", nullptr, true}, {"turned on", "2,1", true}, {"turned off", "2,0", false}};
+    const char* file = "TipOfTheDayPrefs";
+  } cases[] = {{"first start", nullptr, true},
+               {"turned on", "2,1", true},
+               {"turned off", "2,0", false},
+               // An older version kept the choice under another name; it still holds.
+               {"turned off in the older file", "2,0", false, "TipOfTheDay.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qztest::ScopedStateRoot state;
     if (c.state) {
       std::filesystem::create_directories(state.path() + "/Data/Prefs");
-      std::ofstream(state.path() + "/Data/Prefs/TipOfTheDay.txt") << c.state << "\n";
+      std::ofstream(state.path() + "/Data/Prefs/" + c.file) << c.state << "\n";
     }
     qz::app::Session s = startWithMainWindow();
     ASSERT_EQ(s.exitCode, qz::app::kExitOk);

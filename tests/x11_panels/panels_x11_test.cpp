@@ -101,7 +101,7 @@ class PanelsOnX11 : public testing::Test {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     if (!qztest::haveTool("xdotool")) GTEST_SKIP() << "xdotool is missing";
     std::filesystem::create_directories(state_.path() + "/Data/Prefs");
-    std::ofstream(state_.path() + "/Data/Prefs/TipOfTheDay.txt") << "0,0\n";
+    std::ofstream(state_.path() + "/Data/Prefs/TipOfTheDayPrefs") << "0,0\n";
   }
 
   // Runs the steps on a thread of their own while the program runs, then quits.
