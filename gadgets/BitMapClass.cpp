@@ -228,7 +228,7 @@ const qz::kit::ClassDecl kBitMapClass = {
     .name = "BitMap", .superName = "Root", .classId = kBitMapClassId,
     .instance = qz::kit::instanceOf<BitMapObject>(), .handler = bitMapDispatch,
     .superTags = kBitMapSuperTags, .tearDown = bitMapTearDown,
-    .notice = "Picture from an ILBM file or a platform bitmap"};
+    .notice = "Picture from an ILBM file or a platform bitmap", .classValue = 50};
 
 }  // namespace
 

@@ -231,7 +231,7 @@ const TagItem kButtonSuperTags[] = {
 const qz::kit::ClassDecl kButtonClass = {
     .name = "Button", .superName = "Group", .classId = kButtonClassId,
     .instance = qz::kit::instanceOf<ButtonObject>(), .handler = buttonDispatch,
-    .superTags = kButtonSuperTags, .notice = "Push button"};
+    .superTags = kButtonSuperTags, .notice = "Push button", .classValue = 200};
 
 }  // namespace
 

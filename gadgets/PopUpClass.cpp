@@ -214,7 +214,7 @@ const qz::kit::ClassDecl kPopUp = {
     .name = "PopUp", .superName = "Button", .classId = kPopUpClassId,
     .instance = qz::kit::instanceOf<Qz_PopUpObject>(), .handler = Qz__PopUpDispatch,
     .makeSuper = Qz__MakeButton, .setUp = Qz__SetUp, .tearDown = Qz__TearDown,
-    .notice = "Button showing a window of choices while pressed"};
+    .notice = "Button showing a window of choices while pressed", .classValue = 50};
 
 }  // namespace
 

@@ -96,7 +96,7 @@ const TagItem kSpaceSuperTags[] = {{kRootSetWeight, 400}, {TAG_DONE, 0}};
 const qz::kit::ClassDecl kSpaceClass = {
     .name = "Space", .superName = "Root", .classId = kSpaceClassId,
     .instance = qz::kit::instanceOf<SpaceObject>(), .handler = spaceDispatch,
-    .superTags = kSpaceSuperTags, .notice = "Filler and etched separator"};
+    .superTags = kSpaceSuperTags, .notice = "Filler and etched separator", .classValue = 400};
 
 }  // namespace
 

@@ -266,7 +266,7 @@ const TagItem kTextSuperTags[] = {{kRootSetWeight, 100}, {TAG_DONE, 0}};
 const qz::kit::ClassDecl kTextClass = {
     .name = "Text", .superName = "Root", .classId = kTextClassId,
     .instance = qz::kit::instanceOf<TextObject>(), .handler = textDispatch, .methods = kTextMethods,
-    .superTags = kTextSuperTags, .notice = "Label of one or more lines"};
+    .superTags = kTextSuperTags, .notice = "Label of one or more lines", .classValue = 100};
 
 }  // namespace
 
@@ -278,8 +278,10 @@ void formatNumber(const char* label, int32_t number, char* out, std::size_t size
   if (!isSafeNumberFormat(label)) {
     std::snprintf(out, size, "%s", label);
   } else {
-    // Every integer conversion gets a long, whatever length it names.
+    // Every integer conversion gets a long, whatever length it names; the
+    // unsigned ones read the 32-bit word, so -1 shows as ffffffff.
     std::string format;
+    bool isUnsigned = false;
     for (const char* p = label; *p != '\0'; ++p) {
       format += *p;
       if (*p != '%') continue;
@@ -291,10 +293,15 @@ void formatNumber(const char* label, int32_t number, char* out, std::size_t size
       }
       format += 'l';
       format += *p;
+      if (*p == 'u' || *p == 'x' || *p == 'X') isUnsigned = true;
     }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(out, size, format.c_str(), long(number));
+    if (isUnsigned) {
+      std::snprintf(out, size, format.c_str(), static_cast<unsigned long>(static_cast<uint32_t>(number)));
+    } else {
+      std::snprintf(out, size, format.c_str(), long(number));
+    }
 #pragma GCC diagnostic pop
   }
   // Never end inside a character.

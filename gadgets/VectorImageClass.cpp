@@ -125,7 +125,7 @@ const TagItem kVectorImageSuperTags[] = {{kRootSetWeight, 50}, {TAG_DONE, 0}};
 const qz::kit::ClassDecl kVectorImageClass = {
     .name = "VectorImage", .superName = "Root", .classId = kVectorImageClassId,
     .instance = qz::kit::instanceOf<VectorImageObject>(), .handler = vectorDispatch,
-    .superTags = kVectorImageSuperTags, .notice = "Scalable symbols"};
+    .superTags = kVectorImageSuperTags, .notice = "Scalable symbols", .classValue = 50};
 
 }  // namespace
 

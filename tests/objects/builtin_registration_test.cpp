@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,20 @@ TEST(BuiltInClasses, EveryNameResolvesAfterOpeningAndCycleNever) {
   EXPECT_EQ(Qz_FindClassFromName("App")->superClass, nullptr);
   EXPECT_EQ(Qz_FindClassFromName("ColourEdit")->superClass, Qz_FindClassFromName("Group"));
   EXPECT_EQ(Qz_FindClassFromName("TipOfTheDay")->superClass, Qz_FindClassFromName("Window"));
+  Qz_CleanUp();
+}
+
+// Each class record carries its class value.
+TEST(BuiltInClasses, RecordsCarryTheirClassValues) {
+  const std::pair<const char*, uint16_t> cases[] = {
+      {"Root", 500}, {"Group", 200}, {"Button", 200}, {"Space", 400}, {"Text", 100}, {"MenuItem", 100},
+      {"BitMap", 50}, {"PopUp", 50}, {"VectorImage", 50}, {"App", 1}};
+  Qz_Init();
+  for (const auto& [name, value] : cases) {
+    const Qz_Class* c = Qz_FindClassFromName(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(c->classValue, value) << name;
+  }
   Qz_CleanUp();
 }
 
