@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "objects/object_internal.h"
 #include "objects/qz_linked_list.h"
@@ -42,15 +42,16 @@ class ClassListLock {
   ClassListLock& operator=(const ClassListLock&) = delete;
 };
 
-// Freed object blocks, kept per size. A block is handed out again only
-// once more than kQuarantine blocks of its size wait behind it, so the
-// self mark of a recently disposed object stays readable for a long while.
-constexpr std::size_t kQuarantine = 64;
+// Freed object blocks, kept per size until the runtime closes. A block is
+// never handed out again while the runtime is open, so the self mark of a
+// disposed object stays readable: a stale pointer can never answer for a
+// newer object, nor a second dispose destroy one.
 std::mutex gKeptLock;
+std::size_t gKeptBytes = 0;  // under gKeptLock
 // Never destroyed: a thread still freeing an object while the process
 // exits must not find the pool gone.
-std::map<uint32_t, std::deque<Qz_Object*>>& keptBlocks() {
-  static auto* blocks = new std::map<uint32_t, std::deque<Qz_Object*>>();
+std::map<uint32_t, std::vector<Qz_Object*>>& keptBlocks() {
+  static auto* blocks = new std::map<uint32_t, std::vector<Qz_Object*>>();
   return *blocks;
 }
 
@@ -78,17 +79,6 @@ void poisonKept(Qz_Object* block, uint32_t size) {
   QZ_POISON(bytes, markAt);
   if (size > afterMark) QZ_POISON(bytes + afterMark, size - afterMark);
   (void)size;
-}
-
-Qz_Object* takeKeptBlock(uint32_t size) {
-  std::lock_guard<std::mutex> guard(gKeptLock);
-  auto it = keptBlocks().find(size);
-  if (it == keptBlocks().end() || it->second.size() <= kQuarantine) return nullptr;
-  Qz_Object* block = it->second.front();
-  it->second.pop_front();
-  QZ_UNPOISON(block, size);
-  std::memset(static_cast<void*>(block), 0, size);
-  return block;
 }
 
 const char* methodSuffix(const char* name) {
@@ -127,6 +117,12 @@ void releaseKeptObjectMemory() {
     }
   }
   keptBlocks().clear();
+  gKeptBytes = 0;
+}
+
+std::size_t keptObjectBytes() {
+  std::lock_guard<std::mutex> guard(gKeptLock);
+  return gKeptBytes;
 }
 
 }  // namespace qz::objects
@@ -279,8 +275,7 @@ const Qz_Method* Qz_FindMethodFromString(QzWord unused, const char* name) {
 Qz_Object* Qz_AllocObjectMem(Qz_Class* objectClass) {
   if (objectClass == nullptr || objectClass->objectSize < sizeof(Qz_Object)) return nullptr;
   const uint32_t size = objectClass->objectSize;
-  Qz_Object* object = qz::objects::takeKeptBlock(size);
-  if (object == nullptr) object = static_cast<Qz_Object*>(std::calloc(1, size));
+  auto* object = static_cast<Qz_Object*>(std::calloc(1, size));
   if (object == nullptr) return nullptr;
   object->objectClass = objectClass;
   object->self = reinterpret_cast<QzWord>(object);
@@ -297,6 +292,7 @@ void Qz_FreeObjectMem(Qz_Object* object) {
   }
   std::lock_guard<std::mutex> guard(qz::objects::gKeptLock);
   qz::objects::keptBlocks()[size].push_back(object);
+  qz::objects::gKeptBytes += size;
   qz::objects::poisonKept(object, size);
 }
 
