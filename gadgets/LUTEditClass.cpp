@@ -109,8 +109,8 @@ QzWord Qz__LUTEditDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kLutEditSetMaxY: return uint32_t(t.maxY = int32_t(args[0]));
     case kLutEditGetMaxY: return uint32_t(t.maxY);
     case kLutEditGetTable: return Qz__Table(t);
-    case kLutEditSetEntry: return QzWord(intptr_t(Qz__SetLUTEntry(&t, int32_t(args[0]), uint32_t(args[1]))));
-    case kLutEditGetEntry: return QzWord(intptr_t(Qz__GetLUTEntry(&t, int32_t(args[0]))));
+    case kLutEditSetEntry: return QzWord(uint32_t(Qz__SetLUTEntry(&t, int32_t(args[0]), uint32_t(args[1]))));
+    case kLutEditGetEntry: return QzWord(uint32_t(Qz__GetLUTEntry(&t, int32_t(args[0]))));
     case kLutEditGetRecord: return reinterpret_cast<QzWord>(&t);
     case kRootDraw: {
       const QzWord r = qz::kit::inherited(object, id, args);

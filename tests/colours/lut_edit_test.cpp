@@ -89,7 +89,9 @@ TEST(LUTEdit, GadgetEntriesAndRanges) {
   qztest::UiHarness ui;
   Qz_Object* edit = Qz_CreateObject("LUTEdit");
   ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(int64_t(intptr_t(Qz_DoMethod(edit, kLutEditGetEntry, 0))), -1);  // no table yet
+  // No table yet: both answer -1 as the 32-bit word.
+  EXPECT_EQ(Qz_DoMethod(edit, kLutEditGetEntry, 0), QzWord{0xFFFFFFFF});
+  EXPECT_EQ(Qz_DoMethod(edit, kLutEditSetEntry, 0, 1), QzWord{0xFFFFFFFF});
   EXPECT_EQ(Qz_DoMethod(edit, kLutEditGetMaxX), 255u);
   EXPECT_EQ(Qz_DoMethod(edit, kLutEditSetMaxX, 99), 99u);
   auto* lut = reinterpret_cast<QzLutTable*>(Qz_DoMethod(edit, kLutEditGetRecord));

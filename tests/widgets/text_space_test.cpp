@@ -55,6 +55,9 @@ TEST_F(TextSpace, FormattedTextShowsTheNumberAndNeverObeysAForeignFormat) {
       {"%ld%%", 50, "50%"},       {"%d px", -7, "-7 px"},     {"%04lx", 255, "00ff"},
       {"", 5, ""},                {"%s%n", 5, "%s%n"},        {"%d and %d", 1, "%d and %d"},
       {"%999d", 1, "%999d"},      {"100%", 3, "100%"},
+      // The unsigned conversions show the 32-bit word.
+      {"%lx", -1, "ffffffff"},    {"%X", -2, "FFFFFFFE"},     {"%lu", -1, "4294967295"},
+      {"#%06lX", -1, "#FFFFFFFF"}, {"%u", 7, "7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -71,6 +74,12 @@ TEST_F(TextSpace, FormattedTextShowsTheNumberAndNeverObeysAForeignFormat) {
   EXPECT_EQ(box(t)->width, 3 * kW);
   EXPECT_EQ(Qz_DoMethod(t, kTextGetNumber), 50u);
   Qz_DisposeObject(t);
+
+  // A -1 in hexadecimal measures as its eight digits.
+  Qz_Object* hex = attach(Qz_CreateObject("Text", kRootSetLabel, "%lx", kTextSetNumber, -1));
+  Qz_DoMethod(hex, kRootMeasure);
+  EXPECT_EQ(box(hex)->width, 8 * kW);
+  Qz_DisposeObject(hex);
 }
 
 TEST_F(TextSpace, WrappedTextBreaksAtTheLastFittingSpace) {
