@@ -45,8 +45,9 @@ QzWord selectButton(ButtonObject* b) {
   b->selected = 1;
   if (typed(b)) {
     Qz_DoMethod(self->super, kGroupSetFrame, b->buttonType);  // the pressed look of its type
-  } else {
-    // A toggle shows its state too: its selected frame while it is on.
+  } else if (!b->toggle) {
+    // A toggle shows its state through its face (a check box's mark), so
+    // its row keeps its colours.
     Qz_DoMethod(self->super, kRootSelect);
   }
   redraw(self);
@@ -64,7 +65,7 @@ QzWord deselectButton(ButtonObject* b) {
   b->quietDeselect = 0;
   if (!quiet) Qz_DoNotify(self, kButtonPressed, 0);
   Qz_DoNotify(self, kRootDeselect, 0);
-  if (!typed(b)) Qz_DoMethod(self->super, kRootDeselect);
+  if (!typed(b) && !b->toggle) Qz_DoMethod(self->super, kRootDeselect);
   redraw(self);
   return outermost(self);
 }

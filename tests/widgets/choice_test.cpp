@@ -89,6 +89,40 @@ TEST_F(Choice, CheckBoxDrawsItsBoxInBothStates) {
   EXPECT_GT(inkInside(), 0) << "checked: the tick";
 }
 
+// Ticking a box changes its mark and nothing else: the label and the row
+// round it keep their colours.
+TEST_F(Choice, CheckingChangesOnlyTheMark) {
+  Qz_Object* box = Qz_CreateObject("CheckBox", kRootSetLabel, "Bold", kRootSetWeight, 0u);
+  ASSERT_NE(box, nullptr);
+  Qz_Object* win = ui.window("Check", 100, 100, 160, 60);
+  Qz_DoMethod(win, kGroupAddTail, box);
+  ASSERT_TRUE(ui.open(win));
+  auto* row = reinterpret_cast<Qz_Object*>(Qz_DoMethod(box, kGroupMemberAt, 0u));
+  auto* frame = reinterpret_cast<Qz_Object*>(Qz_DoMethod(row, kGroupMemberAt, 0u));
+  ASSERT_NE(frame, nullptr);
+  const Qz_LayoutBox mark = qztest::UiHarness::box(frame);
+  const Qz_LayoutBox whole = qztest::UiHarness::box(box);
+  const auto outsideTheMark = [&] {
+    std::vector<uint32_t> pixels;
+    for (int y = whole.top; y < whole.top + whole.height; ++y)
+      for (int x = whole.left; x < whole.left + whole.width; ++x) {
+        const bool inMark = x >= mark.left && x < mark.left + mark.width && y >= mark.top && y < mark.top + mark.height;
+        if (!inMark) pixels.push_back(ui.pixel(win, x, y));
+      }
+    return pixels;
+  };
+  const std::vector<uint32_t> unchecked = outsideTheMark();
+  for (QzWord state : {1u, 0u}) {
+    SCOPED_TRACE(state);
+    ui.post(win, box, kCheckBoxSetState, state);
+    ASSERT_TRUE(ui.settle(win));
+    EXPECT_TRUE(outsideTheMark() == unchecked) << "the row changed colour outside its mark";
+  }
+  clickOn(win, box);
+  ASSERT_EQ(Qz_DoMethod(box, kCheckBoxGetState), 1u);
+  EXPECT_TRUE(outsideTheMark() == unchecked) << "ticked by a click, the row changed colour outside its mark";
+}
+
 TEST_F(Choice, RadioColumnMarksTheClickedRowOnce) {
   Qz_Object* column = Qz_CreateObject("MutualExclude");
   ASSERT_NE(column, nullptr);
