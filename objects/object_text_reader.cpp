@@ -1,9 +1,10 @@
 // Reading object text in one pass over the text, in place: comments and
 // layout are dropped as the tokens are asked for, and no token list is kept,
 // so the memory used is what the tree keeps. The text is user-editable and
-// travels inside image files: what the reader does not know (a class, an
-// attribute, a method that is no setter) is left out and reported, and only
-// a text whose structure is broken is refused as a whole.
+// travels inside image files: what the reader does not know (a class, a
+// method name) is left out and reported, and only a text whose structure is
+// broken is refused as a whole. Every method found by name is sent, actions
+// too, except input handling, which needs an event no text can give.
 #include "objects/object_text_reader.h"
 
 #include <climits>
@@ -21,7 +22,7 @@ namespace {
 // Containers nested deeper than this are refused: disposal and storing
 // recurse once per level.
 constexpr std::size_t kMaxNesting = 256;
-// A setter takes at most this many values.
+// A method takes at most this many values from the text.
 constexpr std::size_t kMaxValues = 16;
 // Skipped items named in the report; the rest are counted.
 constexpr std::size_t kMaxNotes = 8;
@@ -32,6 +33,9 @@ constexpr uint32_t kTextLines = 0x4001E;
 constexpr uint32_t kBitMapFile = 0x80000136;
 constexpr uint32_t kBitMapNoMask = 0x80082;
 constexpr uint32_t kPopObject = 0xC000A;
+// Input handling reads the event its argument points to: sent from text it
+// would read through a null or forged pointer.
+constexpr uint32_t kHandleInput = 0x10050;
 
 // In the compacted text a NUL marks the byte after it as escaped: a comma or
 // line end that belongs to a value. NUL itself is refused in a text, so the
@@ -265,23 +269,23 @@ bool sameMethodName(const char* stored, std::string_view given) {
   return std::string_view(stored + 3) == given.substr(3);
 }
 
-// The setter an attribute line names: first in the object's own chain of
-// instances (so the id is the one this object answers), then in every class.
-// NULL when no setter has that name; isOther tells a method that is no setter.
-const Qz_Method* findSetter(Qz_Object* object, std::string_view name, bool& isOther) {
-  isOther = false;
+// The method a line names: first in the object's own chain of instances (so
+// the id is the one this object answers), then in every class. A setter
+// found in the chain wins over another kind of method of the same name.
+const Qz_Method* findNamed(Qz_Object* object, std::string_view name, bool settersOnly) {
+  const Qz_Method* other = nullptr;
   for (Qz_Object* instance = object; instance; instance = instance->super) {
     for (const Qz_Method* m = instance->objectClass->methods; m && m->id != 0; ++m) {
       if (!sameMethodName(m->name, name)) continue;
       if (m->flags & kQzMethodSetter) return m;
-      isOther = true;
+      if (!other) other = m;
     }
   }
+  if (other && !settersOnly) return other;
   const std::string nameText(name);
   const Qz_Method* m = Qz_FindMethodFromString(0, nameText.c_str());
-  if (m && (m->flags & kQzMethodSetter)) return m;
-  if (m) isOther = true;
-  return nullptr;
+  if (m && settersOnly && !(m->flags & kQzMethodSetter)) return nullptr;
+  return m;
 }
 
 // A name as the report shows it: quoted, and cut short when long, so that
@@ -430,13 +434,14 @@ class Builder {
     else makeWith("BitMap", kBitMapNoMask, 0, kBitMapFile, text);
   }
 
-  // Takes the setter's values and sends them; a value that is no number
-  // leaves the attribute out.
-  void attribute(std::string_view name, const Qz_Method* setter) {
+  // Takes the values the method's argument format reads and sends it; a
+  // value that is no number leaves the line out. A method without a format
+  // is sent without values.
+  void send(std::string_view name, const Qz_Method* method) {
     QzWord values[kMaxValues + qz::kPackedTailWords] = {};
     std::size_t count = 0;
     std::string problem;
-    for (const char* f = setter->argFormat ? setter->argFormat : ""; *f; ++f) {
+    for (const char* f = method->argFormat ? method->argFormat : ""; *f; ++f) {
       if (*f != '%') continue;
       const std::string_view conversion(f + 1);
       const bool isString = conversion.starts_with("s");
@@ -465,7 +470,7 @@ class Builder {
       note("attribute " + quoted(name) + " that " + problem);
       return;
     }
-    Qz_DoMethodA(current(), setter->id, values);
+    Qz_DoMethodA(current(), method->id, values);
   }
 
   // One line that is no block: a keyword or an attribute of the current
@@ -481,12 +486,17 @@ class Builder {
       keyword(name);
       return;
     }
-    bool isOther = false;
-    if (const Qz_Method* setter = findSetter(container, name, isOther)) {
-      attribute(name, setter);
+    const Qz_Method* method = findNamed(container, name, false);
+    if (method && method->id == kHandleInput) {
+      note(quoted(name) + ", which needs an input event");
+      skipLine(t);
       return;
     }
-    note(isOther ? quoted(name) + ", which is no setter" : "unknown attribute " + quoted(name));
+    if (method) {
+      send(name, method);
+      return;
+    }
+    note("unknown attribute " + quoted(name));
     skipLine(t);
   }
 
@@ -513,9 +523,9 @@ class Builder {
       // A setter followed by a "{" value is an attribute, not a block, unless
       // the name is a class's.
       bool blockFollows = lexer_.openBraceFollows();
-      if (blockFollows && current() && !isBlockName(name) && !isKeyword(name)) {
-        bool isOther = false;
-        if (findSetter(current(), name, isOther)) blockFollows = false;
+      if (blockFollows && current() && !isBlockName(name) && !isKeyword(name) &&
+          findNamed(current(), name, true)) {
+        blockFollows = false;
       }
       if (blockFollows) {
         takeOpenBrace();

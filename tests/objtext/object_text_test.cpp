@@ -312,12 +312,10 @@ TEST_F(ObjectText, UnknownPartsAreLeftOutAndReported) {
   const Case cases[] = {
       {"unknown attribute", "Probe\n{\nQz_SetNoSuchThing,\t\t\t}{,\nQz_SetProbeValue,7,\n}\n",
        "Qz_SetNoSuchThing", 7, 0},
-      {"a getter is no setter", "Probe\n{\nQz_GetProbeValue,1,\nQz_SetProbeValue,7,\n}\n",
-       "Qz_GetProbeValue", 7, 0},
-      {"an action is no setter", "Probe\n{\nQz_ProbeAction,\nQz_SetProbeValue,7,\n}\n",
-       "Qz_ProbeAction", 7, 0},
-      {"a drawing method is no setter", "Probe\n{\nQz_DrawObject,\nQz_SetProbeValue,7,\n}\n",
-       "Qz_DrawObject", 7, 0},
+      {"input handling, which needs an event", "Probe\n{\nQz_HandleIDCMP,1,\nQz_SetProbeValue,7,\n}\n",
+       "Qz_HandleIDCMP", 7, 0},
+      {"an action's value that is no number", "Probe\n{\nQz_DisableObject,yes,\nQz_SetProbeValue,7,\n}\n",
+       "where a number belongs", 7, 0},
       {"unknown class with its children",
        "Probe\n{\nProbe\n{\n}\nNoSuchClass\n{\nQz_SetProbeValue,1,\nProbe\n{\n}\n}\n"
        "Qz_SetProbeValue,7,\nProbeLeaf\n{\n}\n}\n",
@@ -352,6 +350,36 @@ TEST_F(ObjectText, UnknownPartsAreLeftOutAndReported) {
   EXPECT_LT(std::strlen(Qz_GetObjectTextError()), 1000u);
   EXPECT_NE(std::string(Qz_GetObjectTextError()).find("more"), std::string::npos);
   Qz_DisposeObject(root);
+}
+
+// Every method a line names is sent, actions too, with the values its
+// argument format reads; one without a format is sent without values.
+TEST_F(ObjectText, ActionsAreSentWithTheValuesTheirFormatReads) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    QzWord disabled;  // the root's disable count afterwards
+    QzWord actions;   // times the probe's own action ran
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"disable with its value", "Qz_DisableObject, 1,\n", 1, 0, 0},
+      {"disable, enable again", "Qz_DisableObject, 1,\nQz_EnableObject,\n", 0, 0, 0},
+      {"an action without a format", "Qz_ProbeAction,\nQz_ProbeAction,\n", 0, 2, 0},
+      {"any prefix names it", "Xy_ProbeAction,\nQz_SetProbeValue,7,\n", 0, 1, 7},
+      {"a getter is sent and changes nothing", "Qz_SetProbeValue,7,\nQz_GetProbeValue,\n", 0, 0, 7},
+      {"drawing outside a window draws nothing", "Qz_DrawObject,\nQz_SetProbeValue,7,\n", 0, 0, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Qz_Object* root = read(std::string("Probe\n{\n") + c.lines + "}\n");
+    ASSERT_NE(root, nullptr) << Qz_GetObjectTextError();
+    EXPECT_STREQ(Qz_GetObjectTextError(), "");
+    EXPECT_EQ(Qz_DoMethod(root, kRootDisableCount), c.disabled);
+    EXPECT_EQ(Qz_DoMethod(root, kGetActions), c.actions);
+    EXPECT_EQ(static_cast<int32_t>(Qz_DoMethod(root, kGetValue)), c.value);
+    Qz_DisposeObject(root);
+  }
 }
 
 // Texts whose structure is broken are refused as a whole, say why, and
