@@ -1,8 +1,8 @@
-// A message box as a window of our own toolkit: the text above a centred row
-// of the kind's buttons, in a free-standing (kind 64) window centred on the
-// screen. The window's event thread handles its input and writes the answer
-// into the asking thread's frame through notifications; the asking thread
-// only polls that word, so it may be any thread, a window's own included.
+// A message box as a window of our own toolkit: the kind's picture and the
+// text above a centred row of the kind's buttons, in a free-standing (kind
+// 64) window centred on the screen. The window's event thread handles its
+// input and writes the answer into the asking thread's frame through
+// notifications; the asking thread only polls that word, so it may be any thread, a window's own included.
 // The object layer asks for it through the function installed here when the
 // library loads.
 
@@ -38,7 +38,7 @@ constexpr uint32_t kDismissedMark = 0xFFFF;
 // Ticks (20 ms) for the box's event thread to try opening its window.
 constexpr int kOpenWaitTicks = 500;
 
-const char* const kToolkitClasses[] = {"Window", "Group", "Text", "Button", "Space"};
+const char* const kToolkitClasses[] = {"Window", "Group", "Text", "Button", "Space", "MessageBoxIcon"};
 
 bool toolkitRegistered() {
   for (const char* name : kToolkitClasses) {
@@ -82,7 +82,13 @@ Qz_Object* buildBox(const char* title, const char* text, uint32_t kind, uint32_t
   Qz_Object* column = addTo(window, Qz_CreateObject("Group", kGroupSetMode, 1, kGroupSetSpacing, kMargin,
                                                     kGroupSetInnerSpacing, kMargin), ok);
   if (column != nullptr) {
-    addTo(column, Qz_CreateObject("Text", kRootSetLabel, text, kTextSetMode, 0), ok);
+    // The picture says whether the box warns or asks, left of the text.
+    Qz_Object* message = addTo(column, Qz_CreateObject("Group", kGroupSetMode, 2, kGroupSetSpacing, kMargin), ok);
+    if (message != nullptr) {
+      addTo(message, Qz_CreateObject("MessageBoxIcon", kMessageBoxIconSetKind,
+                                     warns(kind) ? kMessageBoxIconWarning : kMessageBoxIconQuestion), ok);
+      addTo(message, Qz_CreateObject("Text", kRootSetLabel, text, kTextSetMode, 0), ok);
+    }
     Qz_Object* row = addTo(column, Qz_CreateObject("Group", kGroupSetMode, 2, kGroupSetSpacing, kMargin), ok);
     if (row != nullptr) {
       addTo(row, filler(), ok);

@@ -92,6 +92,13 @@ inline constexpr uint32_t kVectorImageDownArrow = 0x50028;
 inline constexpr uint32_t kVectorImageCheckMark = 0x50032;
 inline constexpr uint32_t kVectorImagePlusBox = 0x500A0;
 
+// ---- MessageBoxIcon: the picture beside a message box's text ----
+inline constexpr uint32_t kMessageBoxIconClassId = 0x5B0000;
+inline constexpr uint32_t kMessageBoxIconSetKind = 0x5B000A;
+inline constexpr uint32_t kMessageBoxIconGetKind = 0x5B0014;
+inline constexpr uint32_t kMessageBoxIconQuestion = 0;
+inline constexpr uint32_t kMessageBoxIconWarning = 1;
+
 struct Qz_DrawInfo;
 
 QZ_EXTERN_C_BEGIN
@@ -101,6 +108,8 @@ QZ_EXPORT void Qz__RenderVectorImage(Qz_DrawInfo* info, int32_t x, int32_t y, in
                                      uint32_t kind, uint32_t selected, uint32_t disabled);
 QZ_EXPORT QzWord Qz_InitVectorImageClass(Qz_GlobalData* globalData);
 QZ_EXPORT void Qz_CleanupVectorImageClass(void);
+QZ_EXPORT QzWord Qz_InitMessageBoxIconClass(Qz_GlobalData* globalData);
+QZ_EXPORT void Qz_CleanupMessageBoxIconClass(void);
 QZ_EXPORT QzWord Qz_InitTextClass(Qz_GlobalData* globalData);
 QZ_EXPORT void Qz_CleanupTextClass(void);
 QZ_EXPORT QzWord Qz_InitSpaceClass(Qz_GlobalData* globalData);

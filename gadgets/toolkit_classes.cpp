@@ -85,6 +85,7 @@ const InitRow kRegistrationOrder[] = {
     {"FileRequester", Qz_InitFileRequesterClass},
     {"TipOfTheDay", Qz_InitTipOfTheDayClass},
     {"Screen", Qz_InitScreenClass},
+    {"MessageBoxIcon", Qz_InitMessageBoxIconClass},
 };
 
 // Each Cleanup removes its class only when it was registered. App's also
@@ -106,6 +107,7 @@ const CleanupRow kRemovalOrder[] = {
     {"ListTree", Qz_CleanupListTreeClass},
     {"ListTreeItem", Qz_CleanupListTreeItemClass},
     {"ListTreeNode", Qz_CleanupListTreeNodeClass},
+    {"MessageBoxIcon", Qz_CleanupMessageBoxIconClass},
     {"LUTEdit", Qz_CleanupLUTEditClass},
     {"MeasurementEdit", Qz_CleanupMeasurementEditClass},
     {"MeasurementUnitsPrefs", Qz_CleanupMeasurementUnitsPrefsClass},

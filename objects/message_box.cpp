@@ -61,6 +61,8 @@ std::vector<const char*> buttonsOf(uint32_t kind) {
   return {"OK", "Cancel"};
 }
 
+bool warns(uint32_t kind) { return kind == 1 || kind == 8; }
+
 QzWord resultOf(uint32_t kind, int button) {
   if (kind == 1 || kind == 8) return 1;  // its only button, and what closing it means
   return button == 0 ? 1 : 0;

@@ -18,6 +18,10 @@ inline constexpr int kDismissed = -1;
 // gadget may keep them.
 std::vector<const char*> buttonsOf(uint32_t kind);
 
+// Kinds 1 and 8 warn (the warning picture); every other kind asks (the
+// question picture).
+bool warns(uint32_t kind);
+
 // The box's result for the button at that index, or for kDismissed: 1 for
 // the first button (OK or Yes), else 0; a box with OK alone answers 1
 // however it is closed.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gadgets/qz_group.h"
+#include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
 #include "objects/message_box.h"
 #include "objects/object_services.h"
@@ -146,6 +147,64 @@ TEST_F(X11MessageBox, ShowsTitleTextAndLabelledButtons) {
   EXPECT_NE(caption, shot.at(w->LeftEdge + w->Width / 2, w->TopEdge + w->BorderTop + 2));
   ASSERT_EQ(xdotool("key Return"), 0);
   EXPECT_EQ(resultOf(answer), 1u);
+}
+
+// The picture beside the text: the member of the box's tree drawn as it.
+Qz_Object* pictureOf(Qz_Object* o) {
+  if (Qz_GetObjectClassID(o) == kMessageBoxIconClassId) return o;
+  if (Qz_GetObjectClassID(o) == kButtonClassId) return nullptr;
+  for (auto* m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(o, kGroupFirst)); m != nullptr;
+       m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(o, kGroupNext, m))) {
+    if (Qz_Object* found = pictureOf(m)) return found;
+  }
+  return nullptr;
+}
+
+// A box that warns shows the amber warning triangle, one that asks the blue
+// question mark, left of its text.
+TEST_F(X11MessageBox, WarningsAndQuestionsShowTheirPictures) {
+  constexpr uint32_t kAmber = 0xFFCC00, kBlue = 0x1E64B4;
+  struct Case {
+    const char* name;
+    uint32_t kind;
+    bool warns;
+    const char* screenshot;
+  };
+  const Case cases[] = {
+      {"Kind 1 warns", 1, true, "message_box_warning.png"},
+      {"Kind 8 warns", 8, true, nullptr},
+      {"Kind 4 asks", 4, false, "message_box_question.png"},
+      {"Kind 2 asks", 2, false, nullptr},
+      {"Kind 0 asks", 0, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::future<QzWord> answer = ask(c.name, "The file could not be read.", c.kind);
+    Qz_Object* box = waitForActiveWindow(c.name);
+    ASSERT_NE(box, nullptr) << "no box came up";
+    ASSERT_TRUE(settle(box));
+    Window* w = Qz__PlatformWindowOf(box);
+    ASSERT_TRUE(waitForButtonLabels(w, buttonsOf(box)));
+    Qz_Object* picture = pictureOf(box);
+    ASSERT_NE(picture, nullptr) << "no picture in the box";
+    const Qz_LayoutBox r = qztest::UiHarness::box(picture);
+    ASSERT_EQ(r.width, 32);
+    ASSERT_EQ(r.height, 32);
+    Screenshot shot;
+    ASSERT_TRUE(shot.take(screenshotPath(c.screenshot ? c.screenshot : "message_box_picture.png")));
+    const int left = w->LeftEdge + r.left, top = w->TopEdge + r.top;
+    const int amber = shot.count(left, top, r.width, r.height, kAmber);
+    const int blue = shot.count(left, top, r.width, r.height, kBlue);
+    if (c.warns) {
+      EXPECT_GT(amber, 200) << "no warning triangle";
+      EXPECT_EQ(blue, 0);
+    } else {
+      EXPECT_GT(blue, 300) << "no question mark";
+      EXPECT_EQ(amber, 0);
+    }
+    ASSERT_EQ(xdotool("key Return"), 0);
+    resultOf(answer);
+  }
 }
 
 TEST_F(X11MessageBox, AskedFromAnotherThreadWhileAWindowIsOpen) {
