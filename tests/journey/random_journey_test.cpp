@@ -19,12 +19,9 @@ namespace qztest::journey {
 namespace {
 
 // Step kinds the fixed journeys leave out while a fault they meet is open
-// (QZ_JOURNEY_ALL=1 takes them all the same):
-// - a mode chosen from the selector cuts the history and its undo shows
-//   pictures that never were (issue 68, being mended);
-// - a crop undone over a new image layer shows the layer's paint black
-//   (found by these journeys, issue 68).
-const std::set<Step> kOpenFaults = {Step::Mode, Step::NewImageLayer};
+// (QZ_JOURNEY_ALL=1 takes them all the same): a crop undone over a new
+// image layer shows the layer's paint black (issue 68).
+const std::set<Step> kOpenFaults = {Step::NewImageLayer};
 
 uint32_t Setting(const char* name, uint32_t otherwise) {
   const char* value = std::getenv(name);
