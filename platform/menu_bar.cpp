@@ -334,6 +334,9 @@ uint16_t menuPointer(int x, int y, MenuInput input, bool* consumed) {
       }
     } else if (input == MenuInput::Move && s.openTitle >= 0 && title >= 0 && title != s.openTitle) {
       openTitle(title);
+    } else if (input == MenuInput::Release && title < 0) {
+      // Held from a title to the strip's empty end: nothing was chosen.
+      closeAll();
     }
     return 0;
   }
@@ -356,7 +359,10 @@ uint16_t menuPointer(int x, int y, MenuInput input, bool* consumed) {
     last.hot = -1;
     markDirty(last.box);
   }
-  if (input == MenuInput::Press) closeAll();
+  // A press outside the menus, or a button held from a title or an item
+  // and let go outside them, chooses nothing and leaves no menu behind:
+  // otherwise the next press on a title would only close it.
+  if (input != MenuInput::Move) closeAll();
   return 0;
 }
 

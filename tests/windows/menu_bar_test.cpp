@@ -153,6 +153,42 @@ TEST_F(MenuBarTest, ClickOnAnotherTitleOpensItAtOnce) {
   EXPECT_TRUE(picks().empty());
 }
 
+// A button pressed on a title and let go somewhere: outside the menus it
+// chooses nothing and closes them, so the next press on a title opens its
+// menu at once; on the title itself, or on an item that opens a sub-menu,
+// the menus stay for a click.
+TEST_F(MenuBarTest, ReleaseAwayFromTheMenusClosesThemAndTheNextPressOpens) {
+  const int subX = 200;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> path;  // where the held pointer goes
+    bool openAfter;
+  };
+  const Case cases[] = {
+      {"on a window below", {{30, rowY(0)}, {300, 300}}, false},
+      {"from a sub-menu onto a window", {{30, kMoreY}, {subX, kMoreY}, {subX, 300}}, false},
+      {"on the strip's empty end", {{30, rowY(0)}, {390, kStripY}}, false},
+      {"on its own title", {{30, rowY(0)}, {kFileX, kStripY}}, true},
+      {"on the item of a sub-menu", {{30, kMoreY}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qz::headless::moveTo(kFileX, kStripY);
+    qz::headless::press();
+    for (const auto& [x, y] : c.path) qz::headless::moveTo(x, y);
+    qz::headless::release();
+    EXPECT_EQ(qz::menus::dropDownOpen(), c.openAfter);
+    if (!c.openAfter) {
+      qz::headless::click(kFileX, kStripY);
+      EXPECT_TRUE(qz::menus::dropDownOpen()) << "the next press on the title opens its menu";
+    }
+    qz::headless::typeKey(qz::host::kVkEscape);
+    EXPECT_FALSE(qz::menus::dropDownOpen());
+    EXPECT_TRUE(picks().empty());
+  }
+  EXPECT_TRUE(drain(main_).empty()) << "the window never heard the release";
+}
+
 // An open sub-menu closes once the pointer rests on another item of its
 // parent, held or not; coming back to its own item opens it again.
 TEST_F(MenuBarTest, SubMenuClosesWhenThePointerMovesToAnotherItemOfItsParent) {
