@@ -19,6 +19,11 @@ const Action kStroke = [](JourneyProgram& p) {
 };
 const Action kNewColour = [](JourneyProgram& p) { p.SetColour(0x443e97); };
 const Action kFix = [](JourneyProgram& p) { p.Fix(); };
+const Action kCrop = [](JourneyProgram& p) {
+  p.ChooseTool(Tool::Crop);
+  p.Drag({{5, 5}, {40, 30}});
+  p.PressCrop();
+};
 Action Menu(uint16_t command) {
   return [command](JourneyProgram& p) { p.Menu(command); };
 }
@@ -42,6 +47,7 @@ const Case kCases[] = {
     {"Fill Layer after a stroke on an image layer", {Menu(kNewImageLayer), kStroke, Menu(kFillLayer)}},
     {"a turn after a new colour", {kStroke, kNewColour, Menu(kTurnRight)}},
     {"a flip after a new colour", {kStroke, kNewColour, Menu(kFlipAcross)}},
+    {"a crop after a new colour", {kStroke, kNewColour, kCrop}},
 };
 
 TEST(UndoLastStep, ShowsThePictureBeforeIt) {
