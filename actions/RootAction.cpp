@@ -395,6 +395,8 @@ QzWord Qz__RestoreUndoCopy(RootActionData* a) {
   image->notifySuspend.fetch_add(1);
   Qz__RestoreLayers(image, copy);
   image->notifySuspend.fetch_sub(1);
+  for (Qz_Image* layer = first_layer(image); layer; layer = next_layer(layer))
+    if (layer->type == kQzImageLayer) qz::fullProcessImage(layer);
   qz::fullProcessImage(image);
   Qz_ModifiedAllImageData(image);
   return 1;

@@ -48,6 +48,8 @@ const Case kCases[] = {
     {"a turn after a new colour", {kStroke, kNewColour, Menu(kTurnRight)}},
     {"a flip after a new colour", {kStroke, kNewColour, Menu(kFlipAcross)}},
     {"a crop after a new colour", {kStroke, kNewColour, kCrop}},
+    {"a crop over a stroke on an image layer", {Menu(kNewImageLayer), kStroke, kCrop}},
+    {"a crop over Fill Layer on an image layer", {Menu(kNewImageLayer), Menu(kFillLayer), kCrop}},
 };
 
 TEST(UndoLastStep, ShowsThePictureBeforeIt) {
