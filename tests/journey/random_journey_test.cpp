@@ -19,8 +19,9 @@ namespace qztest::journey {
 namespace {
 
 // Step kinds the fixed journeys leave out while a fault they meet is open
-// (QZ_JOURNEY_ALL=1 takes them all the same): a crop undone over a new
-// image layer shows the layer's paint black (issue 68).
+// (QZ_JOURNEY_ALL=1 takes them all the same): with a new image layer
+// active, a mode chosen from the selector shows there while the layer it
+// holds goes on painting in its own mode (issue 68).
 const std::set<Step> kOpenFaults = {Step::NewImageLayer};
 
 uint32_t Setting(const char* name, uint32_t otherwise) {
