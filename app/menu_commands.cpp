@@ -14,6 +14,7 @@
 #include "app/tip_window.h"
 #include "app/update_check.h"
 #include "app/web_save_dialog.h"
+#include "gadgets/requester.h"
 #include "image/image_shell.h"
 #include "image/qz_image.h"
 #include "image/qz_mirror.h"
@@ -182,6 +183,17 @@ void openAttached(MenuCommandContext& c, uint32_t method) {
 void post(MenuCommandContext& c, Qz_Image* target, uint32_t method, std::vector<QzWord> args = {}) {
   if (target) c.effects->post(obj(target), method, args);
 }
+// The open and save requesters run on the thread of the image they serve: a
+// second request would wait behind the open one and open another as it
+// closes. The open one comes to the front instead.
+constexpr uint32_t kOpenTitle = 25;
+constexpr uint32_t kSaveTitle = 26;
+bool raisedFileRequester(uint32_t title) { return Qz__RaiseOpenRequester(Qz_CatalogString(title)); }
+
+void postAsking(MenuCommandContext& c, Qz_Image* target, uint32_t method, uint32_t title, std::vector<QzWord> args = {}) {
+  if (!raisedFileRequester(title)) post(c, target, method, std::move(args));
+}
+
 void send(MenuCommandContext& c, Qz_Image* target, uint32_t method, std::vector<QzWord> args = {}) {
   if (target) c.effects->send(obj(target), method, args);
 }
@@ -384,13 +396,16 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {{51, 187, nullptr, "\tCtrl+O", T::App, nullptr, false, [](C& c) { post(c, c.app, kAppOpen, {0}); },
+    {{51, 187, nullptr, "\tCtrl+O", T::App, nullptr, false, [](C& c) { postAsking(c, c.app, kAppOpen, kOpenTitle, {0}); },
       "App 0x13003c {0}: the load requester"}, ""},
-    {{52, 188, nullptr, "\tCtrl+S", T::Chosen, nullptr, true, [](C& c) { post(c, c.chosen, kSave); },
+    {{52, 188, nullptr, "\tCtrl+S", T::Chosen, nullptr, true, [](C& c) {
+       if (c.chosen && (!c.chosen->name || !*c.chosen->name)) postAsking(c, c.chosen, kSave, kSaveTitle);
+       else post(c, c.chosen, kSave);
+     },
       "0x130046 to the image: save to its file, else through the save requester"}, ""},
-    {{53, 340, nullptr, "", T::Chosen, nullptr, true, [](C& c) { post(c, c.chosen, kSaveAs); },
+    {{53, 340, nullptr, "", T::Chosen, nullptr, true, [](C& c) { postAsking(c, c.chosen, kSaveAs, kSaveTitle); },
       "0x130047 to the image: save as"}, ""},
-    {{54, 341, nullptr, "", T::Chosen, nullptr, true, [](C& c) { post(c, c.chosen, kSaveCopy); },
+    {{54, 341, nullptr, "", T::Chosen, nullptr, true, [](C& c) { postAsking(c, c.chosen, kSaveCopy, kSaveTitle); },
       "0x130048 to the image: save a copy"}, ""},
     {{55, 364, nullptr, "", T::Chosen, kWebSave, true, [](C& c) { requester(c, kWebSave, c.chosen); },
       "the save-for-the-web requester with the image"}, ""},

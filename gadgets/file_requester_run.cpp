@@ -208,6 +208,7 @@ QzWord runFileRequester(FileRequesterObject* r) {
   Qz__Running(r).store(1);
   Qz_AlignRequestorPosition(r->window);
   Qz_DoMethod(r->window, kRootOpen);
+  Qz__NoteRequesterOpen(r->title.c_str(), r->window, true);
   // Both threads must be up before the first scan is asked for; a thread
   // that never comes up is a cancel, never a hang.
   bool up = Qz__WaitFor([&] { return std::atomic_ref<MsgPort*>(Qz_RootInstance(r->window)->asyncPort).load() != nullptr; });
@@ -221,6 +222,7 @@ QzWord runFileRequester(FileRequesterObject* r) {
     while (Qz__Running(r).load() != 0 && !Qz__ModalWaitEnds(SIGBREAKF_CTRL_C)) Delay(5);
   }
   const QzWord result = up && Qz_DoMethod(r->ok, kRootGetUserData) == 1 ? 1 : 0;
+  Qz__NoteRequesterOpen(r->title.c_str(), r->window, false);
   Qz__TakeDown(r);
   return result;
 }

@@ -60,6 +60,14 @@ void noteOpen(const std::string& title, Qz_Object* window, bool open) {
 
 extern "C" {
 
+QZ_EXPORT bool Qz__RaiseOpenRequester(const char* title) {
+  return title != nullptr && *title != '\0' && raiseOpenRequester(title);
+}
+
+QZ_EXPORT void Qz__NoteRequesterOpen(const char* title, Qz_Object* window, bool open) {
+  noteOpen(title != nullptr ? title : "", window, open);
+}
+
 QZ_EXPORT bool Qz__ModalWaitEnds(uint32_t breakSignals) {
   return (SetSignal(0, 0) & breakSignals) != 0 || qz::msgbox::dismissingBoxes();
 }

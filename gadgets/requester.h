@@ -28,6 +28,11 @@ QZ_EXPORT bool Qz__ModalWaitEnds(uint32_t breakSignals);
 // is the main window itself) nothing changes, so the requester stays centred.
 QZ_EXPORT void Qz_AlignRequestorPosition(Qz_Object* window);
 
+// Requesters open now, by title. A command asking for one already open
+// brings that one to the front (true) instead of opening a second.
+QZ_EXPORT bool Qz__RaiseOpenRequester(const char* title);
+QZ_EXPORT void Qz__NoteRequesterOpen(const char* title, Qz_Object* window, bool open);
+
 // 1 when "Ok" (or Return) was chosen, else 0. The text word is not used.
 // A parent container, when given, holds the window while it is shown.
 QZ_EXPORT QzWord Qz_ShowRequesterA(const char* title, Qz_Object* content, QzWord text, Qz_Object* parent,
