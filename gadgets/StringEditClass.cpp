@@ -36,6 +36,7 @@ struct Qz_StringEditObject {
   bool cursorShown = false;
   int16_t pointerShape = 0;
   bool editing = false;
+  bool live = false;
   QzEditControl control = 0;
   Window* window = nullptr;  // the platform window holding the field
 };
@@ -133,6 +134,7 @@ QzWord Qz__BeginEditing(Qz_StringEditObject* f, const Qz_InputEvent* e) {
     f->window = w;
     Qz_SetEditControlText(f->control, f->text);
     Qz_SetEditControlUserData(f->control, self);
+    Qz_SetEditControlLive(f->control, f->live ? 1 : 0);
     // The read-back after a focus loss comes through the window's thread.
     if (Qz_DrawInfo* info = Qz_LockDrawInfoForInspection(self)) {
       if (info->windowObject)
@@ -216,6 +218,7 @@ QzWord Qz__StringEditDispatch(Qz_Object* object, uint32_t id, const QzWord* args
       f->maxLength = uint32_t(args[0]) < 256 ? uint32_t(args[0]) : kStringEditDefaultMaxLength;
       return f->maxLength;
     case kStringEditSetNumber: return Qz__SetNumber(f, int32_t(args[0]));
+    case kStringEditSetLive: f->live = args[0] != 0; return 0;
     case kStringEditGetNumber: return uint32_t(qz::measure::parseInteger(f->text));
     case kStringEditReadBack: return Qz__ReadBack(f);
     case kStringEditGetCursor: return uint32_t(f->cursor);

@@ -16,6 +16,9 @@ inline constexpr uint32_t kStringEditSetNumber = 0x1E0032;  // also the numeric 
 inline constexpr uint32_t kStringEditGetNumber = 0x1E003C;
 inline constexpr uint32_t kStringEditReadBack = 0x1E005A;   // the editor lost the focus
 inline constexpr uint32_t kStringEditGetCursor = 0x1E0064;
+// 1: the field takes the text at every change typed, firing its change each
+// time, not only when the editor loses the focus.
+inline constexpr uint32_t kStringEditSetLive = 0x1E006E;
 inline constexpr uint32_t kStringEditTextBytes = 256;
 inline constexpr uint32_t kStringEditDefaultMaxLength = 255;
 

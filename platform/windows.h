@@ -196,7 +196,8 @@ struct QzWindowHooks {
   void (*setCurrentFolder)(const char* path);
   // Asynchronous 0x131388 with a scanner block (AllocVec) that the receiver owns.
   void (*scannerBlock)(void* block, size_t bytes);
-  // An edit control holding user data lost the keyboard focus: asynchronous
+  // An edit control holding user data lost the keyboard focus, or a live one
+  // changed (Qz_SetEditControlLive); the program then reads it back:
   // 0x101B8 on the window's owner object with (userData, 0x1E005A, 0, 0).
   void (*editLostFocus)(void* ownerObject, void* userData);
 };
@@ -277,6 +278,9 @@ QZ_EXPORT int32_t Qz_SetEditControlText(QzEditControl control, const char* utf8)
 QZ_EXPORT int32_t Qz_GetEditControlText(QzEditControl control, char* buffer, int32_t size);
 QZ_EXPORT void Qz_SetEditControlUserData(QzEditControl control, void* userData);
 QZ_EXPORT void* Qz_GetEditControlUserData(QzEditControl control);
+// A live control reports each change typed into it to the editLostFocus
+// hook as well, so its field follows the typing.
+QZ_EXPORT void Qz_SetEditControlLive(QzEditControl control, int32_t live);
 // A click at (x, y) inside the control: it takes the focus and the caret goes there.
 QZ_EXPORT void Qz_EditControlClick(QzEditControl control, int16_t x, int16_t y);
 QZ_EXPORT QzEditControl Qz_GetFocusedEditControl(void);

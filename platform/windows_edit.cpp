@@ -23,6 +23,7 @@ struct EditControl {
   std::size_t caret = 0, anchor = 0;  // byte offsets on character boundaries
   int scroll = 0;                      // pixels of text hidden on the left
   void* userData = nullptr;
+  bool live = false;  // each typed change is reported, not only the focus loss
   // A child surface of its own, shown over the window, so drawing in the
   // window underneath never paints over the control.
   PixelBuffer surface;
@@ -212,10 +213,11 @@ std::pair<void*, void*> editBlur() {
   return {e->userData ? e->window->OwnerObject : nullptr, e->userData};
 }
 
-bool editKey(uint16_t vk, char32_t ch) {
+bool editKey(uint16_t vk, char32_t ch, std::pair<void*, void*>* changed) {
   Desk& d = desk();
   EditControl* e = d.focusedEdit;
   if (!e) return false;
+  const std::string before = e->text;
   const bool shift = d.modifiers & host::kModShift, ctrl = d.modifiers & host::kModControl;
   auto moveCaret = [&](std::size_t to) {
     e->caret = to;
@@ -256,6 +258,7 @@ bool editKey(uint16_t vk, char32_t ch) {
       }
   }
   draw(e);
+  if (e->live && e->userData && e->text != before && changed) *changed = {e->window->OwnerObject, e->userData};
   return true;
 }
 
@@ -370,6 +373,11 @@ int32_t Qz_GetEditControlText(QzEditControl handle, char* buffer, int32_t size) 
 void Qz_SetEditControlUserData(QzEditControl handle, void* userData) {
   std::lock_guard<std::recursive_mutex> lock(desk().lock);
   if (EditControl* e = find(handle)) e->userData = userData;
+}
+
+void Qz_SetEditControlLive(QzEditControl handle, int32_t live) {
+  std::lock_guard<std::recursive_mutex> lock(desk().lock);
+  if (EditControl* e = find(handle)) e->live = live != 0;
 }
 
 void* Qz_GetEditControlUserData(QzEditControl handle) {

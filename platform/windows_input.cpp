@@ -442,7 +442,7 @@ void keyEvent(uint16_t vk, char32_t character, bool down) {
     } else if (d.focusedEdit) {
       // The focused control takes its keys; Enter and Tab move the focus on.
       if (down && (vk == kVkReturn || vk == kVkTab)) lost = editFocusKey(vk);
-      else if (down) editKey(vk, character);
+      else if (down) editKey(vk, character, &lost);
       present = true;
     } else {
       postKey(vk, character, down, mainWindow);

@@ -105,7 +105,9 @@ void resizeStore(Window* w, int width, int height);
 EditControl* editAt(Window* w, int x, int y);
 // Pointer and keys for the focused control; true when the control used them.
 bool editPointer(EditControl* e, bool down, bool moved, int x, int y);
-bool editKey(uint16_t vk, char32_t ch);
+// A key for the focused control; a change in a live control leaves its
+// (owner, user data) in *changed, to report as a focus loss is.
+bool editKey(uint16_t vk, char32_t ch, std::pair<void*, void*>* changed);
 // Moves the focus off the focused control; returns the (owner, user data) to
 // report to the editLostFocus hook once the locks are released (owner null: none).
 std::pair<void*, void*> editBlur();

@@ -135,11 +135,18 @@ Qz_Object* Qz__MakePresets(NewImageReqObject* req) {
   return popUp;
 }
 
-Qz_Object* Qz__TwoPages(const char* first, const char* second) {
-  Qz_Object* pages = Qz_CreateObject("Group", kGroupSetMode, 4);
+// Grey or colour: a stack of two buttons, the one shown naming the depth
+// chosen; pressing it shows the other.
+Qz_Object* Qz__DepthChoice(const char* name) {
+  Qz_Object* pages = Qz_CreateObject("Group", kGroupSetMode, 4, kRootSetObjectName, name);
   if (!pages) return nullptr;
-  Qz_AddObject(pages, "Text", kRootSetLabel, first);
-  Qz_AddObject(pages, "Text", kRootSetLabel, second);
+  const char* labels[] = {text(kGreyText), text(kColourText)};
+  for (uint32_t page = 0; page < 2; ++page) {
+    Qz_Object* button = Qz_AddObject(pages, "Button");
+    if (!button) continue;
+    Qz_AddObject(button, "Text", kRootSetLabel, labels[page]);
+    Qz_AddNotify(button, kButtonPressed, kNotifyAnyValue, pages, 2, kGroupShowPage, 1 - page);
+  }
   Qz_DoMethod(pages, kGroupShowPage, 1);
   return pages;
 }
@@ -155,15 +162,17 @@ bool Qz__SetUp(Qz_Object* object) {
   req->task = FindTask(nullptr);
   constexpr float kResolution = float(qz::measure::kDefaultResolution);
   Qz_Object* units = unitChooser(qz::measure::kPixels);
-  req->presets = labelledRow(column, text(kPresetText), Qz__MakePresets(req));
-  req->width = labelledRow(column, text(kWidthText), measurementField(qz::measure::kPixels, 640, kResolution));
-  req->height = labelledRow(column, text(kHeightText), measurementField(qz::measure::kPixels, 480, kResolution));
-  req->resolution = labelledRow(column, text(kResolutionText),
-                                measurementField(qz::measure::kDotsPerInch, kResolution, kResolution));
+  const auto labels = {text(kPresetText), text(kWidthText),      text(kHeightText), text(kResolutionText),
+                       text(kImageText),  text(kFirstLayerText), text(kLayerText)};
+  req->presets = labelledRow(column, labels, 0, Qz__MakePresets(req));
+  req->width = labelledRow(column, labels, 1, measurementField(qz::measure::kPixels, 640, kResolution));
+  req->height = labelledRow(column, labels, 2, measurementField(qz::measure::kPixels, 480, kResolution));
+  req->resolution =
+      labelledRow(column, labels, 3, measurementField(qz::measure::kDotsPerInch, kResolution, kResolution));
   if (units) Qz_DoMethod(column, kGroupAddTail, units);
-  req->depthPages = labelledRow(column, text(kImageText), Qz__TwoPages(text(kGreyText), text(kColourText)));
-  req->kind = labelledRow(column, text(kFirstLayerText), radioColumn({text(kPaintLayerText), text(kImageLayerText)}, 0));
-  req->layerDepthPages = labelledRow(column, text(kLayerText), Qz__TwoPages(text(kGreyText), text(kColourText)));
+  req->depthPages = labelledRow(column, labels, 4, Qz__DepthChoice("ImageDepth"));
+  req->kind = labelledRow(column, labels, 5, radioColumn({text(kPaintLayerText), text(kImageLayerText)}, 0));
+  req->layerDepthPages = labelledRow(column, labels, 6, Qz__DepthChoice("LayerDepth"));
   req->fill = fillChoice(kFillWhite);
   if (req->fill) Qz_DoMethod(column, kGroupAddTail, req->fill);
   req->memory = Qz_AddObject(column, "Text", kRootSetLabel, "");

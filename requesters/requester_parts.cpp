@@ -3,6 +3,7 @@
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_text_entry.h"
+#include "gadgets/qz_widgets.h"
 #include "gadgets/requester.h"
 #include "image/qz_image.h"
 #include "objects/catalogue.h"
@@ -32,6 +33,30 @@ Qz_Object* labelledRow(Qz_Object* column, const char* label, Qz_Object* field) {
   if (field) {
     // One even share: a group's default weight asks twice the row's spare
     // room and pushes the field past the window's edge.
+    Qz_DoMethod(field, kRootSetWeight, kOneShare);
+    Qz_DoMethod(row, kGroupAddTail, field);
+  }
+  return field;
+}
+
+Qz_Object* labelledRow(Qz_Object* column, std::initializer_list<const char*> labels, std::size_t shown,
+                       Qz_Object* field) {
+  Qz_Object* row = Qz_AddObject(column, "Group", kGroupSetMode, 2);
+  // A stack of every label as pages measures as wide as the widest; the
+  // label shown sits at its left, a stretching space after it.
+  Qz_Object* cell = row ? Qz_AddObject(row, "Group", kGroupSetMode, 4, kRootSetWeight, 0) : nullptr;
+  if (!cell) {
+    Qz_DisposeObject(field);
+    return nullptr;
+  }
+  for (const char* label : labels) {
+    if (Qz_Object* page = Qz_AddObject(cell, "Group", kGroupSetMode, 2)) {
+      Qz_AddObject(page, "Text", kRootSetLabel, label, kRootSetWeight, 0);
+      Qz_AddObject(page, "Space", kFixHeight, kSpaceZeroSize, kRootSetWeight, kOneShare);
+    }
+  }
+  Qz_DoMethod(cell, kGroupShowPage, uint32_t(shown));
+  if (field) {
     Qz_DoMethod(field, kRootSetWeight, kOneShare);
     Qz_DoMethod(row, kGroupAddTail, field);
   }

@@ -2,6 +2,7 @@
 // fields, radio columns, the fill choice, and showing a tree over the screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -16,6 +17,12 @@ const char* text(uint32_t n);
 
 // A row in column: the label, then the field (added to the row); the field.
 Qz_Object* labelledRow(Qz_Object* column, const char* label, Qz_Object* field);
+
+// The same, the label one of a set whose rows stand one under another: each
+// row's label takes the width of the set's widest, so the fields start in
+// one column.
+Qz_Object* labelledRow(Qz_Object* column, std::initializer_list<const char*> labels, std::size_t shown,
+                       Qz_Object* field);
 
 // A length or resolution field keeping its value in internalUnit (pixels or
 // dots per inch) and showing it in the user's unit.

@@ -35,8 +35,9 @@ int32_t Qz__Proportional(int32_t other, int32_t value, int32_t start) {
 void Qz__FollowProportions(QzWord user, Qz_Object* source, uint32_t, const QzWord* values) {
   auto* f = reinterpret_cast<ScaleFields*>(user);
   if (f->updating || !f->proportions || Qz_DoMethod(f->proportions, kCheckBoxGetState) == 0) return;
-  f->updating = true;
   const int32_t value = int32_t(values[0]);
+  if (value < 1) return;  // a field emptied to type anew leaves the other as it was
+  f->updating = true;
   if (source == f->width)
     Qz_DoMethod(f->height, kStringEditSetNumber, uint32_t(Qz__Proportional(f->startHeight, value, f->startWidth)));
   else
@@ -64,15 +65,19 @@ QZ_EXPORT uint32_t Qz_ShowScaleRequestor(int32_t* width, int32_t* height, uint32
   ScaleFields f;
   f.startWidth = std::max(*width, 1);
   f.startHeight = std::max(*height, 1);
-  f.width = labelledRow(column, text(kWidthText), numberField(*width));
-  f.height = labelledRow(column, text(kHeightText), numberField(*height));
+  const auto labels = {text(kWidthText), text(kHeightText)};
+  f.width = labelledRow(column, labels, 0, numberField(*width));
+  f.height = labelledRow(column, labels, 1, numberField(*height));
   f.proportions = Qz__FlagBox(column, kProportionsText, *flags, kProportionsFlag);
   Qz_Object* smooth = Qz__FlagBox(column, kSmoothText, *flags, kQzScaleSmooth);
   Qz_Object* layers = Qz__FlagBox(column, kLayersText, *flags, kQzScaleLayers);
   for (Qz_Object* field : {f.width, f.height})
-    if (field)
+    if (field) {
+      // The other field follows as the number is typed.
+      Qz_DoMethod(field, kStringEditSetLive, 1);
       Qz_AddCallBackNotify(field, kStringEditSetNumber, kNotifyAnyValue, Qz__FollowProportions,
                            reinterpret_cast<QzWord>(&f));
+    }
   const bool ok = showOverScreen(text(kTitleText), column, 0) == 1 && f.width && f.height;
   if (ok) {
     *width = std::max(numberValue(f.width), 1);

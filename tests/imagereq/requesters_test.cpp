@@ -16,6 +16,8 @@
 #include "gadgets/qz_sliders.h"
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_window.h"
+#include "host/headless/headless_host.h"
+#include "host/host_input.h"
 #include "image/image_shell.h"
 #include "image/qz_scaling.h"
 #include "objects/catalogue.h"
@@ -141,6 +143,61 @@ TEST_F(RequestersTest, NewImageWindowIsWideEnoughForEveryField) {
   Qz_DisposeObject(request);
 }
 
+// The labels stand in one column and the fields in the next, none over
+// another; Grey and Colour are buttons, each press choosing the other, and
+// the picture made is of the depth shown.
+TEST_F(RequestersTest, NewImageLabelsLineUpAndTheDepthsCanBeChosen) {
+  Qz_Object* request = Qz_CreateObject("NewImageReq", kNewImageSetWidth, Float(12), kNewImageSetHeight, Float(9));
+  ASSERT_NE(request, nullptr);
+  auto made = InBackground([&] { return Qz_DoNewImageReq(request); });
+  Qz_Object* window = WaitForWindow(ui_, "New Image");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ui_.settle(window));
+  auto shown = [](Qz_Object* o) {  // neither it nor a container above it hidden (a page not shown)
+    for (; o; o = UiHarness::box(o).parent)
+      if (Qz_DoMethod(o, kRootHideCount) != 0) return false;
+    return true;
+  };
+  std::vector<Qz_LayoutBox> texts;
+  for (Qz_Object* t : FindAllOf(window, "Text"))
+    if (shown(t)) texts.push_back(UiHarness::box(t));
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      const Qz_LayoutBox &a = texts[i], &b = texts[j];
+      const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left || a.top + a.height <= b.top ||
+                         b.top + b.height <= a.top;
+      EXPECT_TRUE(apart) << "two texts overlap at " << a.left << "," << a.top << " and " << b.left << "," << b.top;
+    }
+  const std::vector<Qz_Object*> fields = FindAllOf(window, "MeasurementEdit");
+  ASSERT_EQ(fields.size(), 3u);
+  auto* imageDepth = reinterpret_cast<Qz_Object*>(Qz_DoMethod(window, kRootFindByName, "ImageDepth"));
+  auto* layerDepth = reinterpret_cast<Qz_Object*>(Qz_DoMethod(window, kRootFindByName, "LayerDepth"));
+  ASSERT_NE(imageDepth, nullptr);
+  ASSERT_NE(layerDepth, nullptr);
+  for (Qz_Object* field : {fields[1], fields[2], imageDepth, layerDepth})
+    EXPECT_EQ(UiHarness::box(field).left, UiHarness::box(fields[0]).left) << "a field out of the column";
+  EXPECT_EQ(Qz_DoMethod(request, kNewImageGetDepth), 24u);
+  for (Qz_Object* depth : {imageDepth, layerDepth}) {
+    const Qz_LayoutBox b = UiHarness::box(depth);
+    ui_.click(window, b.left + b.width / 2, b.top + b.height / 2);
+    ASSERT_TRUE(ui_.settle(window));
+  }
+  EXPECT_EQ(Qz_DoMethod(request, kNewImageGetDepth), 8u);
+  EXPECT_EQ(Qz_DoMethod(request, kNewImageGetLayerDepth), 8u);
+  const Qz_LayoutBox b = UiHarness::box(imageDepth);
+  ui_.click(window, b.left + b.width / 2, b.top + b.height / 2);  // and back to colour
+  ASSERT_TRUE(ui_.settle(window));
+  EXPECT_EQ(Qz_DoMethod(request, kNewImageGetDepth), 24u);
+  ui_.click(window, b.left + b.width / 2, b.top + b.height / 2);
+  ASSERT_TRUE(ui_.settle(window));
+  Answer(ui_, window, Reply::Ok);
+  image_ = made.get();
+  Qz_DisposeObject(request);
+  ASSERT_NE(image_, nullptr);
+  EXPECT_EQ(image_->depth, 8);
+  ASSERT_NE(first_layer(image_), nullptr);
+}
+
 TEST_F(RequestersTest, TheUnitChooserShowsTheUnitTheFieldsAreIn) {
   Qz_Object* request = Qz_CreateObject("NewImageReq");
   ASSERT_NE(request, nullptr);
@@ -263,6 +320,54 @@ TEST_F(RequestersTest, ScalingKeepsTheProportionsAndIsOneUndoableStep) {
   ASSERT_EQ(Qz_UndoImageAction(image), 1u);
   EXPECT_EQ(image->width, 10);
   EXPECT_EQ(Bytes(image), before);
+}
+
+// Typed into, one field sets the other at each key, while the first still
+// has the editor: the user sees 480 x 640 before leaving the field.
+TEST_F(RequestersTest, ScalingInProportionTheOtherFieldFollowsTheTyping) {
+  int32_t width = 240, height = 320;
+  uint32_t flags = 2;  // in proportion
+  auto shown = InBackground([&] { return Qz_ShowScaleRequestor(&width, &height, &flags); });
+  Qz_Object* window = WaitForWindow(ui_, "Scale");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ui_.settle(window));
+  QzWindowHooks hooks{};  // as start-up sets it: a field reads its editor back when told
+  hooks.editLostFocus = Qz_StringEditFocusLost;
+  Qz_SetWindowHooks(&hooks);
+  struct Unhook {
+    ~Unhook() {
+      const QzWindowHooks none{};
+      Qz_SetWindowHooks(&none);
+    }
+  } unhook;
+  const auto fields = FindAllOf(window, "StringEdit");
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(UiHarness::box(fields[0]).left, UiHarness::box(fields[1]).left) << "the fields stand in one column";
+  const Qz_LayoutBox b = UiHarness::box(fields[0]);
+  ui_.click(window, b.left + b.width / 2, b.top + b.height / 2);
+  ASSERT_TRUE(ui_.settle(window));
+  const struct {
+    const char* typed;
+    uint32_t height;
+  } steps[] = {{"4", 5}, {"8", 64}, {"0", 640}};
+  qz::headless::keyDown(qz::host::kVkControl);
+  qz::headless::typeKey('A');
+  qz::headless::keyUp(qz::host::kVkControl);
+  for (const auto& step : steps) {
+    qz::headless::typeText(step.typed);
+    ASSERT_TRUE(ui_.settle(window));
+    EXPECT_EQ(Qz_DoMethod(fields[1], kStringEditGetNumber), step.height) << "after " << step.typed;
+  }
+  qz::headless::typeKey(qz::host::kVkBack, 8);  // "48": the height goes back with it
+  ASSERT_TRUE(ui_.settle(window));
+  EXPECT_EQ(Qz_DoMethod(fields[1], kStringEditGetNumber), 64u);
+  qz::headless::typeText("0");
+  qz::headless::typeKey(qz::host::kVkReturn, 13);  // the first Return leaves the field
+  ASSERT_TRUE(ui_.settle(window));
+  Answer(ui_, window, Reply::Ok);
+  EXPECT_EQ(shown.get(), 1u);
+  EXPECT_EQ(width, 480);
+  EXPECT_EQ(height, 640);
 }
 
 TEST_F(RequestersTest, TheAboutBoxNamesTheReleaseAndGoesWithOkOrItsCloseBox) {
