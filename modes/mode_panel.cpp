@@ -276,6 +276,18 @@ Qz_Object* Qz__MakeGroup(const PanelRow& r) {
   if (!group) return nullptr;
   if (!r.label.empty()) Qz_DoMethod(group, kRootSetLabel, Qz__Text(r.label));
   if (r.frame) Qz_DoMethod(group, kGroupSetFrame, r.frame);
+  // Only a frame draws a group's label; an unframed group names its members
+  // with a text before them, so a row of channel controls still says whose
+  // they are.
+  const bool leadingText = !r.frame && !r.label.empty() && (r.item == PanelItem::Row || r.item == PanelItem::Column);
+  if (leadingText) {
+    Qz_Object* text = Qz_CreateObject("Text", kRootSetLabel, Qz__Text(r.label));
+    if (!text) {
+      Qz_DisposeObject(group);
+      return nullptr;
+    }
+    Qz_DoMethod(group, kGroupAddTail, text);
+  }
   return group;
 }
 

@@ -53,7 +53,8 @@ enum class PanelTarget : uint8_t { Mode, Layer };
 
 struct PanelRow {
   PanelItem item = PanelItem::Space;
-  PanelLabel label{};           // above the gadget; a check box's or button's own text; a group's frame label
+  PanelLabel label{};           // above the gadget; a check box's or button's own text; a group's frame label,
+                                // or, unframed, a text before its members
   uint32_t setter = 0;          // sent with the gadget's value; 0: the gadget sends nothing
   int32_t minimum = 0, maximum = 0;
   int32_t initial = 0;          // the gadget's first value; a radio pair's: 0 first box, 1 second

@@ -121,4 +121,45 @@ TEST_F(PanelTexts, TitlesAndLabelsFromTheCatalogue) {
   }
 }
 
+// Each channel's row of controls begins with the channel's name, and the
+// name sits in that row only.
+TEST_F(PanelTexts, ChannelRowsNameTheirChannels) {
+  struct Case {
+    const char* mode;
+    uint32_t firstSetter[3];  // a gadget of the red, green and blue row
+  };
+  const Case cases[] = {{"ChannelFlip", {2078, 2118, 2158}},
+                        {"ChannelRandomize", {2080, 2120, 2160}},
+                        {"ChannelThreshold", {2059, 2079, 2099}}};
+  const auto within = [](Qz_Object* object, Qz_Object* group) {
+    for (; object; object = Qz_GetParentObject(object))
+      if (object == group) return true;
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Qz_Object* mode = Make(c.mode);
+    ASSERT_NE(mode, nullptr);
+    auto* panel = reinterpret_cast<Qz_Object*>(Qz_DoMethod(mode, kQzModeGetPanel));
+    ASSERT_NE(panel, nullptr);
+    for (int channel = 0; channel < 3; ++channel) {
+      SCOPED_TRACE(channel);
+      const char* name = Qz_CatalogString(84 + uint32_t(channel));
+      Qz_Object* label = nullptr;
+      for (Qz_Object* text : qztest::FindAllOf(panel, "Text")) {
+        auto* shown = reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel));
+        if (shown && std::string(shown) == name) label = text;
+      }
+      ASSERT_NE(label, nullptr) << name;
+      Qz_Object* row = Qz_GetParentObject(label);
+      EXPECT_EQ(reinterpret_cast<Qz_Object*>(Qz_DoMethod(row, kGroupFirst)), label);
+      for (int other = 0; other < 3; ++other) {
+        Qz_Object* gadget = qz::modes::panelGadget(mode, c.firstSetter[other]);
+        ASSERT_NE(gadget, nullptr);
+        EXPECT_EQ(within(gadget, row), other == channel) << other;
+      }
+    }
+  }
+}
+
 }  // namespace
