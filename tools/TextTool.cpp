@@ -1,5 +1,5 @@
-// TextTool: in its first mode a drag (or a click, giving a box of the size
-// edit's value each way) makes a TextAction on the active layer and switches
+// TextTool: in its first mode a drag (or a click, giving a box as tall as
+// the size edit's value reaching to the layer's right edge) makes a TextAction on the active layer and switches
 // to the second mode, where a press inside the newest box, typing and the
 // ticks go to that action and everything else to the inner handle editor,
 // which moves and sizes the box. The panel chooses the mode, size and style.
@@ -142,7 +142,7 @@ QzWord Qz__NewBox(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
   }
   if (!t->dragging || (e->cls != IDCMP_MOUSEMOVE && e->cls != IDCMP_MOUSEBUTTONS)) return kToolInputDone;
   Qz__Preview(t, image);  // takes the old outline away
-  // A click makes an s x s box; a drag keeps at least s each way.
+  // A drag keeps at least s each way.
   const int32_t dragX = x - t->startX, dragY = y - t->startY;
   t->width = dragX == 0 ? s : Qz__AtLeast(dragX, s), t->height = dragY == 0 ? s : Qz__AtLeast(dragY, s);
   if (e->cls == IDCMP_MOUSEMOVE) {
@@ -150,6 +150,10 @@ QzWord Qz__NewBox(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
     return kToolInputDone;
   }
   t->dragging = false;
+  // A click alone makes a box for a line of text: from the click to the
+  // layer's right edge, as tall as the size; an s x s box would hold one
+  // letter at a large size.
+  if (dragX == 0 && dragY == 0) t->width = std::max(s, layer->width - t->startX);
   Qz__MakeText(t, image);
   return kToolInputDone;
 }

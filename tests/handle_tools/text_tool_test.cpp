@@ -95,11 +95,13 @@ TEST_F(TextToolTest, ClicksAndDragsEitherWayGiveTheSameBoxes) {
     int32_t size, x0, y0, x1, y1;
     Points corners;
   } cases[] = {
-      {"a click gives s by s", 8, 10, 12, 10, 12, Points{{10, 12}, {18, 12}, {18, 20}, {10, 20}}},
+      // A click gives a line: s tall, to the layer's right edge (the layer is 60 wide).
+      {"a click gives a line", 8, 10, 12, 10, 12, Points{{10, 12}, {60, 12}, {60, 20}, {10, 20}}},
+      {"a click at the right edge keeps s", 8, 56, 12, 56, 12, Points{{56, 12}, {64, 12}, {64, 20}, {56, 20}}},
       {"a drag", 8, 5, 4, 30, 25, Points{{5, 4}, {30, 4}, {30, 25}, {5, 25}}},
       {"the reversed drag", 8, 30, 25, 5, 4, Points{{5, 4}, {30, 4}, {30, 25}, {5, 25}}},
       {"a short drag keeps s", 8, 20, 20, 22, 17, Points{{20, 12}, {28, 12}, {28, 20}, {20, 20}}},
-      {"a size of 0 counts as 1", 0, 7, 7, 7, 7, Points{{7, 7}, {8, 7}, {8, 8}, {7, 8}}},
+      {"a size of 0 counts as 1", 0, 7, 7, 7, 7, Points{{7, 7}, {60, 7}, {60, 8}, {7, 8}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +124,7 @@ TEST_F(TextToolTest, ThePopUpsSetTheSizeAndSmoothingOfNewAndSelectedBoxes) {
   EXPECT_EQ(Qz_DoMethod(FindGadget(panel_, kStringEditClassId, 2), kStringEditGetNumber), 24u);
   Drag(tool_, d_.doc, 3, 4, 3, 4);
   Qz_Object* action = d_.Newest();
-  EXPECT_EQ(actionPoints(action), (Points{{3, 4}, {27, 4}, {27, 28}, {3, 28}}));
+  EXPECT_EQ(actionPoints(action), (Points{{3, 4}, {60, 4}, {60, 28}, {3, 28}}));
   EXPECT_EQ(Qz_DoMethod(action, kTextActionGetFontSize), 24u);
   EXPECT_EQ(Qz_DoMethod(action, kTextActionGetAntiAlias), 2u);  // the second entry at first
   Qz_DoMethod(smoothing, kPopUpListSetIndex, 3u);
@@ -183,8 +185,8 @@ TEST_F(TextToolTest, TypingKeysAndPasteEditTheBoxAndOneUndoTakesItAway) {
       ASSERT_EQ(d_.layer->grey[y][x], before[size_t(y) * size_t(d_.layer->width) + size_t(x)]) << x << "," << y;
 }
 
-// A click makes a box as big as the size each way. Typing more than it can
-// show keeps every character, and the box says it holds more: its frame
+// A click makes a box for a line of text, "Hello" fitting in it. Typing
+// more than a box can show keeps every character, and the box says it holds more: its frame
 // turns red, with a red plus beyond its bottom-right corner. A box big
 // enough for the text keeps its black frame.
 TEST_F(TextToolTest, ABoxTooSmallForItsTextSaysSoAndKeepsEveryCharacter) {
@@ -193,7 +195,9 @@ TEST_F(TextToolTest, ABoxTooSmallForItsTextSaysSoAndKeepsEveryCharacter) {
     const char* name;
     int32_t x1, y1;  // where the drag ends; the start is (4, 4)
     bool leftOut;
-  } cases[] = {{"a click's box", 4, 4, true}, {"a box dragged wide enough", 56, 40, false}};
+  } cases[] = {{"a click's box", 4, 4, false},
+               {"a short drag's box, s by s", 10, 10, true},
+               {"a box dragged wide enough", 56, 40, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NewBoxMode();
