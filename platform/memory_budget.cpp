@@ -35,6 +35,16 @@ std::optional<uint64_t> readNumberFile(const std::string& path) {
   return std::strtoull(text.c_str(), nullptr, 10);
 }
 
+// A "name value" line of a control group's statistics; 0 without it.
+uint64_t readStatFile(const std::string& path, const std::string& wanted) {
+  std::ifstream in(path);
+  std::string name;
+  uint64_t value = 0;
+  while (in >> name >> value)
+    if (name == wanted) return value;
+  return 0;
+}
+
 // The tightest limit of the process's control group and the groups above
 // it (a limit set on a parent holds for its children too), with what that
 // group holds now. Version 2 of the control groups only; none without.
@@ -49,7 +59,10 @@ void readControlGroup(Readings& r) {
     const std::string folder = "/sys/fs/cgroup" + (group == "/" ? std::string() : group);
     const std::optional<uint64_t> limit = readNumberFile(folder + "/memory.max");
     if (limit) {
-      const uint64_t used = readNumberFile(folder + "/memory.current").value_or(0);
+      const uint64_t current = readNumberFile(folder + "/memory.current").value_or(0);
+      // The group's count holds its page cache, which the kernel gives back
+      // when memory is asked for: after a build it can fill the whole limit.
+      const uint64_t used = current - std::min(current, readStatFile(folder + "/memory.stat", "file"));
       const uint64_t room = *limit > used ? *limit - used : 0;
       if (!bestRoom || room < *bestRoom) {
         bestRoom = room;

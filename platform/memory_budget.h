@@ -18,7 +18,7 @@ struct Readings {
   uint64_t available = 0;                 // what the kernel can give without swapping ("MemAvailable")
   uint64_t swapFree = 0;                  // free swap space, which takes what memory cannot
   std::optional<uint64_t> groupLimit;     // the control group's limit ("memory.max")
-  uint64_t groupUsed = 0;                 // what the control group holds now ("memory.current")
+  uint64_t groupUsed = 0;                 // what the control group holds now, less its page cache
   std::optional<uint64_t> chosenLimit;    // QZ_MEMORY_LIMIT: free memory taken as at most this
 };
 
