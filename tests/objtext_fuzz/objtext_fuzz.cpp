@@ -36,5 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Qz_DisposeObject(root);
   }
   std::free(text);
+  // Disposed objects' memory is kept until the runtime closes: reopen it
+  // now and then, so a long run stays within the fuzzer's memory limit.
+  static unsigned inputs = 0;
+  if (++inputs % 32768 == 0) {
+    Qz_CleanUp();
+    Qz_Init();
+  }
   return 0;
 }
