@@ -141,25 +141,34 @@ void Qz__LabelTabs(Qz_PluginContainerObject* c, Qz_Object* only = nullptr) {
   }
 }
 
-// A page left without panels (its last one torn off or moved away) shows a
-// blank tab: its label and picture named a panel that is no longer there.
-// Only such tabs are touched, and only while they still show something.
-void Qz__BlankEmptyTabs(Qz_PluginContainerObject* c) {
+// A page left without panels (its last one torn off or moved away) hides
+// its tab, so the strip closes up, and a container showing it turns to the
+// first page that has a panel; the page stays, so a panel put back finds it,
+// and its tab then comes back with the panel's label and picture.
+void Qz__HideEmptyTabs(Qz_PluginContainerObject* c) {
   if (!Qz__HasTabs(c)) return;
   auto* pages = reinterpret_cast<Qz_Object*>(Qz_DoMethod(c->pages, kPagesPageList));
   auto* tabs = reinterpret_cast<Qz_Object*>(Qz_DoMethod(c->pages, kPagesTabList));
+  Qz_Object* current = Qz__CurrentPage(c);
+  bool currentEmpty = false;
+  int32_t firstFull = -1, index = 0;
   auto* page = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kLinkedListFirst));
   Qz_Object* button = Qz__NextTabButton(tabs, nullptr);
   for (; page && button; page = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kLinkedListNext, page)),
-                         button = Qz__NextTabButton(tabs, button)) {
-    auto* tab = reinterpret_cast<Qz_Object*>(Qz_DoMethod(button, kLinkedListFirst));
-    if (!tab || Qz__PanelOfPage(page)) continue;
-    auto* picture = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tab, kLinkedListMemberAt, 1));
-    auto* text = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tab, kLinkedListMemberAt, 4));
-    const auto* label = reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel));
-    if (label && *label) Qz_DoMethod(text, kRootSetLabel, "");
-    if (Qz_DoMethod(picture, kBitMapGetFileName)) Qz_DoMethod(picture, kBitMapLoad, nullptr);
+                         button = Qz__NextTabButton(tabs, button), ++index) {
+    const bool hidden = Qz_DoMethod(button, kRootHideCount) != 0;
+    if (Qz_Object* panel = Qz__PanelOfPage(page)) {
+      if (firstFull < 0) firstFull = index;
+      if (hidden) {
+        Qz_DoMethod(button, kRootShow);
+        Qz__LabelTabs(c, panel);
+      }
+      continue;
+    }
+    if (page == current) currentEmpty = true;
+    if (!hidden) Qz_DoMethod(button, kRootHide);
   }
+  if (currentEmpty && firstFull >= 0) Qz_DoMethod(c->pages, kGroupShowPage, uint32_t(firstFull));
 }
 
 // The tabs are labelled at the first layout, with the first page shown.
@@ -306,7 +315,7 @@ QzWord Qz__PluginContainerDispatch(Qz_Object* object, uint32_t id, const QzWord*
     case kRootMeasure:
       // Panels leave pages between layouts: a tear-off empties a page.
       if (!c->laidOut) Qz__FillTabs(c);
-      else Qz__BlankEmptyTabs(c);
+      Qz__HideEmptyTabs(c);
       return qz::kit::inherited(object, id, args);
     case kRootStoreChildren: return Qz__StoreChildren(c, args);
     case kGroupDrop: return Qz__Drop(object, c, args);

@@ -47,15 +47,16 @@ bool waitFor(Done done, int milliseconds = 20000) {
 
 // The Preview panels in a panel window's tree: a container hands list walks
 // to its current page, so the walk goes through its own group.
-std::vector<Qz_Object*> previewsIn(Qz_Object* window) {
+std::vector<Qz_Object*> panelsIn(Qz_Object* window, const char* className) {
   std::vector<Qz_Object*> found;
   if (!window) return found;
   for (Qz_Object* container : qztest::FindAllOf(window, "PluginContainer")) {
-    const std::vector<Qz_Object*> more = qztest::FindAllOf(container->super, "PreviewPlugin");
+    const std::vector<Qz_Object*> more = qztest::FindAllOf(container->super, className);
     found.insert(found.end(), more.begin(), more.end());
   }
   return found;
 }
+std::vector<Qz_Object*> previewsIn(Qz_Object* window) { return panelsIn(window, "PreviewPlugin"); }
 
 // Where the program's desktop begins on the X screen, below the menu strip:
 // window edges are the desktop's.
@@ -84,6 +85,34 @@ void dragTitle(Qz_Object* fromObject, Window* from, Qz_Object* panel, int toX, i
   for (int step = 1; step <= 8; ++step)
     steps += " mousemove " + std::to_string(x + (toX - x) * step / 8) + " " + std::to_string(y + (toY - y) * step / 8);
   xdotool(steps + " mouseup 1");
+}
+
+// Whether the tab of the column page holding `inner` (a page's inner group) is shown.
+bool tabOfPageShown(Qz_Object* window, Qz_Object* inner) {
+  for (Qz_Object* container : qztest::FindAllOf(window, "PluginContainer"))
+    for (Qz_Object* pages : qztest::FindAllOf(container->super, "VerticalPages")) {
+      auto* pageList = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, 0xB001E));
+      auto* tabList = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, 0xB0028));
+      if (!pageList || !tabList) continue;
+      std::vector<Qz_Object*> buttons = qztest::FindAllOf(tabList, "Button");
+      std::size_t i = 0;
+      for (auto* page = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pageList, kLinkedListFirst)); page && i < buttons.size();
+           page = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pageList, kLinkedListNext, page)), ++i)
+        if (reinterpret_cast<Qz_Object*>(Qz_DoMethod(page, kLinkedListFirst)) == inner)
+          return Qz_DoMethod(buttons[i], kRootHideCount) == 0;
+    }
+  return false;
+}
+
+// Whether the page the column's container shows holds a panel.
+bool currentPageHoldsAPanel(Qz_Object* window) {
+  for (Qz_Object* container : qztest::FindAllOf(window, "PluginContainer"))
+    for (Qz_Object* pages : qztest::FindAllOf(container->super, "VerticalPages")) {
+      auto* page = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kGroupGetPageObject));
+      auto* inner = page ? reinterpret_cast<Qz_Object*>(Qz_DoMethod(page, kLinkedListFirst)) : nullptr;
+      if (inner && Qz_DoMethod(inner, kLinkedListCount) > 0) return true;
+    }
+  return false;
 }
 
 // A panel that did not tear off fails the test; the screen is kept for people to look at.
@@ -122,7 +151,8 @@ class PanelsOnX11 : public testing::Test {
 
   // The main panel window, open below the tool bar and showing the Preview
   // panel's page: the column and the panel, or nulls.
-  Qz_Object* showPreview(Window** column) {
+  Qz_Object* showPreview(Window** column) { return showPanel(column, "PreviewPlugin"); }
+  Qz_Object* showPanel(Window** column, const char* className) {
     Qz_ImageBase* base = Qz_GetImageBase();
     // The column goes under the tool bar once both are open, in whichever
     // order their threads open them.
@@ -132,7 +162,7 @@ class PanelsOnX11 : public testing::Test {
       return toolBar && *column && (*column)->TopEdge == toolBar->TopEdge + toolBar->Height;
     });
     if (!placed || !settle(base->mainWindow) || !settle(base->panelWindow)) return nullptr;
-    const std::vector<Qz_Object*> previews = previewsIn(base->panelWindow);
+    const std::vector<Qz_Object*> previews = panelsIn(base->panelWindow, className);
     if (previews.size() != 1) return nullptr;
     Qz_DoMethod(previews[0], kRootSetAsyncPort, Qz_RootInstance(base->panelWindow)->asyncPort);
     Qz_DoAsyncMethod(previews[0], kQzPluginBringToFront);
@@ -210,6 +240,32 @@ TEST_F(PanelsOnX11, ClosingAFloatingWindowPutsItsPanelBackWhereItCameFrom) {
   EXPECT_TRUE(closed) << "the close box did not close the floating window";
   EXPECT_TRUE(back) << "the panel went with its window";
   EXPECT_TRUE(samePlace) << "not back in the page it was torn off from";
+}
+
+// A page's only panel torn off: its tab goes, so the strip closes up, and
+// the column shows a page that has panels; docked again, the tab comes back.
+TEST_F(PanelsOnX11, TearingOffAPagesOnlyPanelClosesUpTheTabs) {
+  bool tornOff = false, closedUp = false, showsPanels = false, tabBack = false;
+  runProgram([&] {
+    Qz_ImageBase* base = Qz_GetImageBase();
+    Window* column = nullptr;
+    Qz_Object* panel = showPanel(&column, "QZIOPlugin");
+    Qz_Object* page = panel ? Qz_GetParentObject(panel) : nullptr;
+    Window* torn = nullptr;
+    Qz_Object* window = page && tabOfPageShown(base->panelWindow, page) ? tearOff(column, panel, &torn) : nullptr;
+    if (!window) return failNotTornOff("");
+    tornOff = true;
+    closedUp = !tabOfPageShown(base->panelWindow, page);
+    showsPanels = currentPageHoldsAPanel(base->panelWindow);
+    dragTitle(window, torn, panel, column->LeftEdge + 70, column->TopEdge + 520);
+    if (!waitFor([] { return panelWindows() == 1; })) return;
+    settle(base->panelWindow);
+    tabBack = tabOfPageShown(base->panelWindow, Qz_GetParentObject(panel));
+  });
+  ASSERT_TRUE(tornOff);
+  EXPECT_TRUE(closedUp) << "the emptied page kept its tab";
+  EXPECT_TRUE(showsPanels) << "the column shows an empty page";
+  EXPECT_TRUE(tabBack) << "the docked panel has no tab";
 }
 
 }  // namespace
