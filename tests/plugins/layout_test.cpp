@@ -492,8 +492,9 @@ TEST_F(LayoutTest, ClosingAFloatingWindowPutsItsPanelsIntoTheColumn) {
   closeScreen(screen);
 }
 
-// The tab labels of the tabbed pages holding the panel, in page order.
-std::vector<std::string> tabLabels(Qz_Object* panel) {
+// The tab labels of the tabbed pages holding the panel, in page order; the
+// shown tabs only, when asked.
+std::vector<std::string> tabLabels(Qz_Object* panel, bool shownOnly = false) {
   Qz_Object* pages = panel;
   while (pages && Qz_GetObjectClassID(pages) != kVerticalPagesClassId) pages = Qz_GetParentObject(pages);
   std::vector<std::string> labels;
@@ -501,7 +502,7 @@ std::vector<std::string> tabLabels(Qz_Object* panel) {
   auto* tabs = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kPagesGetTabs));
   for (auto* m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tabs, kLinkedListFirst)); m;
        m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(tabs, kLinkedListNext, m)))
-    if (Qz_GetObjectClassID(m) == kButtonClassId) {
+    if (Qz_GetObjectClassID(m) == kButtonClassId && (!shownOnly || Qz_DoMethod(m, kRootHideCount) == 0)) {
       auto* label = reinterpret_cast<const char*>(Qz_DoMethod(member(member(m, 0), 4), kRootGetLabel));
       labels.emplace_back(label ? label : "(none)");
     }
@@ -509,8 +510,9 @@ std::vector<std::string> tabLabels(Qz_Object* panel) {
 }
 
 // A panel torn off leaves its page in the column empty, and the page's tab
-// blank with it; the panel docked back into that page names the tab again.
-TEST_F(LayoutTest, APageEmptiedByATearOffLosesItsTabLabelTillThePanelComesBack) {
+// goes, closing up the strip; the panel docked back into that page brings
+// its tab back.
+TEST_F(LayoutTest, APageEmptiedByATearOffLosesItsTabTillThePanelComesBack) {
   Qz_ImageBase* base = Qz_GetImageBase();
   Qz_Object* screen = openScreen();
   ASSERT_NE(screen, nullptr);
@@ -530,13 +532,13 @@ TEST_F(LayoutTest, APageEmptiedByATearOffLosesItsTabLabelTillThePanelComesBack) 
   ASSERT_EQ(Qz_DoMethod(root, kLinkedListCount), 2u) << "torn off into a window of its own";
   auto* floating = reinterpret_cast<Qz_Object*>(Qz_DoMethod(root, kLinkedListLast));
   ASSERT_TRUE(ui.settle(floating));
-  EXPECT_EQ(tabLabels(tool), (std::vector<std::string>{named[0], ""}));
+  EXPECT_EQ(tabLabels(tool, true), (std::vector<std::string>{named[0]}));
 
   // Its close box docks the panel back where it came from.
   ASSERT_EQ(ui.post(floating, floating, kQzPluginClose), 1u);
   ASSERT_TRUE(ui.settle(floating));
   ASSERT_TRUE(ui.settle(column));
-  EXPECT_EQ(tabLabels(tool), named);
+  EXPECT_EQ(tabLabels(tool, true), named);
 
   closeScreen(screen);
 }
