@@ -65,6 +65,8 @@ struct Qz_ImageView {
   bool thumbnail = false;
   std::atomic<int32_t> dirtyFlag;
   int32_t windowClosed;
+  // The cascade step its document window holds while it has one, else -1.
+  int32_t cascadeStep = -1;
   QzWord closeNotify;
   // The status line under the picture: a "Done." text page and a progress page.
   Qz_Object* status;
@@ -140,7 +142,7 @@ QzWord openViewWindow(Qz_ImageView* view);
 void disposeViewWindow(Qz_ImageView* view);
 void setWindowTitle(Qz_ImageView* view);
 // Where the document window goes, beside the panel and main windows.
-std::pair<int32_t, int32_t> documentCorner();
+std::pair<int32_t, int32_t> documentCorner(const Qz_ImageView* view);
 // The height the status line takes under the picture.
 int32_t statusHeight(Qz_ImageView* view);
 // That height, or the room kept for the status line before it has one.

@@ -54,7 +54,7 @@ void takeScreenRoom(Qz_ImageView* view) {
   view->screenWidth = width;
   view->screenHeight = height;
   std::tie(view->roomWidth, view->roomHeight) =
-      qz::gui::documentRoom(width, height, documentCorner(), reservedStatusHeight(view));
+      qz::gui::documentRoom(width, height, documentCorner(view), reservedStatusHeight(view));
 }
 
 // The zoom at which the whole image fits the screen beside the panels, at
@@ -66,7 +66,7 @@ int32_t fitPercent(Qz_ImageView* view) {
   if (!screen) return 100;
   int32_t width = 0, height = 0;
   Qz_GetScreenSize(screen, &width, &height);
-  return qz::gui::fittingZoomPercent(image->width, image->height, width, height, documentCorner(),
+  return qz::gui::fittingZoomPercent(image->width, image->height, width, height, documentCorner(view),
                                      reservedStatusHeight(view), Qz_GetImageBase()->steppedZoom.load() != 0,
                                      std::max(kViewportFrameWidth, kViewportFrameHeight));
 }

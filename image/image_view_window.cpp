@@ -12,6 +12,7 @@
 #include "gadgets/qz_window.h"
 #include "gadgets/window_geometry.h"
 #include "gadgets/window_post.h"
+#include "image/document_cascade.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/image_view_internal.h"
@@ -62,11 +63,33 @@ void onWindowActivated(QzWord userData, Qz_Object*, uint32_t, const QzWord*) {
 
 }  // namespace
 
-// Where the document window goes, beside the panel and main windows.
-std::pair<int32_t, int32_t> documentCorner() {
+// Where the first document window goes, beside the panel and main windows.
+std::pair<int32_t, int32_t> baseCorner() {
   Qz_ImageBase* base = Qz_GetImageBase();
   return qz::gui::documentWindowCorner(edgesOf(base->panelWindow), edgesOf(base->mainWindow));
 }
+
+// Where this view's window goes: a step down and right of the first for
+// each step the windows opened before it hold.
+std::pair<int32_t, int32_t> documentCorner(const Qz_ImageView* view) {
+  return cascadedCorner(baseCorner(), view ? std::max<int32_t>(0, view->cascadeStep) : 0);
+}
+
+namespace {
+
+void takeStep(Qz_ImageView* view) {
+  if (view->cascadeStep >= 0) return;
+  int32_t width = 0, height = 0;
+  if (Screen* screen = LockPubScreen(nullptr)) Qz_GetScreenSize(screen, &width, &height);
+  view->cascadeStep = takeCascadeStep(baseCorner(), width, height);
+}
+
+void releaseStep(Qz_ImageView* view) {
+  releaseCascadeStep(view->cascadeStep);
+  view->cascadeStep = -1;
+}
+
+}  // namespace
 
 void setWindowTitle(Qz_ImageView* view) {
   Qz_Image* image = view->image;
@@ -119,10 +142,14 @@ QzWord openViewWindow(Qz_ImageView* view) {
   }
   Qz_Image* image = view->image;
   if (!image) return 0;
-  const auto [left, top] = documentCorner();
+  takeStep(view);
+  const auto [left, top] = documentCorner(view);
   Qz_Object* window =
       Qz_CreateObject("Window", kWindowSetKind, kWindowKindFramed, kWindowSetX, left, kWindowSetY, top);
-  if (!window) return 0;
+  if (!window) {
+    releaseStep(view);
+    return 0;
+  }
   view->window = window;
   // The status line keeps its height; the picture's viewport takes the window's room.
   view->status = Qz_CreateObject("Group", kGroupSetMode, uint32_t(4), kGroupSetFixedHeight, 1);
@@ -162,6 +189,7 @@ QzWord openViewWindow(Qz_ImageView* view) {
 void disposeViewWindow(Qz_ImageView* view) {
   Qz_Object* window = view->window;
   if (!window) return;
+  releaseStep(view);
   for (QzWord& notify : view->progressNotifies) {
     if (notify && qz::imageIsLive(view->image)) Qz_RemoveNotify(qz::imageObject(view->image), notify);
     notify = 0;
