@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -250,7 +251,9 @@ MainWindowResult buildMainWindow(Qz_ImageBase& base, const BoxFn& box) {
     auto* panelWindow = reinterpret_cast<Qz_Object*>(Qz_DoMethod(panels, kFirstMember));
     base.panelWindow = panelWindow;
     if (panelWindow) {
-      Qz_DoMethod(panelWindow, kWindowSetW, 130);
+      // The width the layout kept (the column keeps it when panels leave), never below the narrowest column.
+      const auto kept = int32_t(Qz_DoMethod(panelWindow, kWindowGetW));
+      Qz_DoMethod(panelWindow, kWindowSetW, std::max(130, kept));
       // Beside the image, under the tool bar.
       Qz_DoMethod(panelWindow, kWindowSetBelow, window);
     }

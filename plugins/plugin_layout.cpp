@@ -1,6 +1,7 @@
 // The panel layout file and its built-in default.
 #include "plugins/plugin_layout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -184,7 +185,9 @@ QZ_EXPORT QzWord Qz_RestorePluginLayoutFrom(const char* path) {
   base->panels = restored;
   auto* panelWindow = reinterpret_cast<Qz_Object*>(Qz_DoMethod(restored, kLinkedListFirst));
   base->panelWindow = panelWindow;
-  Qz_DoMethod(panelWindow, kWindowSetW, kPanelWindowWidth);
+  // The width the layout kept, never below the narrowest column.
+  Qz_DoMethod(panelWindow, kWindowSetW,
+              std::max(kPanelWindowWidth, int32_t(Qz_DoMethod(panelWindow, kWindowGetW))));
   if (base->mainWindow) Qz_DoMethod(panelWindow, kWindowSetBelow, base->mainWindow);
   ObtainSemaphore(&base->semaphore);
   Qz_Image* active = base->activeImage;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -106,6 +109,48 @@ TEST(MainWindowLayout, ToolBarFitsTheScreenAndShowsItsPictures) {
     EXPECT_GE(m.pictureColours.size(), 4u) << "the button's picture is not on the screen";
   }
   EXPECT_GE(buttons, 6);
+}
+
+// The panel column keeps the width the saved layout gives it, when that is
+// wider than the column needs: a column left wide after its widest panel
+// was floated comes back as wide after a restart.
+TEST(MainWindowLayout, ThePanelColumnKeepsTheWidthOfTheSavedLayout) {
+  auto columnWidth = [](int32_t kept) {
+    qztest::ScopedStateRoot state;
+    if (kept > 0) {
+      const char* data = std::getenv("QZ_DATA_DIR");  // the shipped layout, beside the program
+      std::ifstream shipped(std::string(data ? data : ".") + "/Data/Prefs/PluginContainerSnapShot.QzStr");
+      std::string layout((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+      const std::string from = "Qz_SetWindowW,\t\t\t130,";
+      const std::size_t at = layout.find(from);
+      if (at == std::string::npos) return -1;
+      layout.replace(at, from.size(), "Qz_SetWindowW,\t\t\t" + std::to_string(kept) + ",");
+      std::filesystem::create_directories(state.path() + "/Data/Prefs");
+      std::ofstream(state.path() + "/Data/Prefs/PluginContainerSnapShot.QzStr") << layout;
+    }
+    qz::app::Session s = startWithMainWindow();
+    if (s.exitCode != qz::app::kExitOk) return -2;
+    int width = -3;
+    std::thread closer([&] {
+      Qz_ImageBase* base = Qz_GetImageBase();
+      Window* column = nullptr;
+      for (int i = 0; i < 1000 && !column; ++i) {
+        column = base->panelWindow ? Qz__PlatformWindowOf(base->panelWindow->super) : nullptr;
+        if (!column) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      qz::headless::settle();
+      if (column) width = column->Width - column->BorderLeft - column->BorderRight;
+      if (s.app) Qz_DoMethod(s.app, kRootClose);
+    });
+    qz::app::run(s);
+    closer.join();
+    qz::app::shutDown(s);
+    return width;
+  };
+  const int needed = columnWidth(0);
+  ASSERT_GT(needed, 130);
+  EXPECT_EQ(columnWidth(needed + 150), needed + 150) << "the kept width was lost";
+  EXPECT_EQ(columnWidth(130), needed) << "a narrow kept width squeezed the column";
 }
 
 // Start-up makes the one tip of the day on the screen, the one the menu
