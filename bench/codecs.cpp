@@ -1,7 +1,8 @@
 // Loads and saves a 6000 x 4000 photo-like picture as baseline and
 // progressive JPEG, PNG, TIFF and GIF through the library and through the plain
-// libraries with the same settings, each side run at least five times in
-// turn; every figure is printed as its minimum and median in milliseconds.
+// libraries with the same settings, each side run five times in turn (or
+// QZ_BENCH_RUNS times); every figure is printed as its minimum and median in
+// milliseconds.
 //
 // Loads are reported twice on the plain side: decoding into memory already
 // touched (the cost of the codec alone) and into fresh memory (the codec and
@@ -11,6 +12,9 @@
 // peak memory beside the document's planes. TIFF's plain side uses libtiff's
 // strip calls with strips of 64 KiB, and saves are also timed against
 // tiffcp copying the plain file. Every save ends with its file on the disk.
+// Saves run on the photo and on a smoother picture, beside GraphicsMagick,
+// ImageMagick and libvips writing the same file (see "saves beside the
+// peers" below).
 //
 // The cold open (BM_ColdOpen) is the first open in a fresh process, as a
 // user opens a photo: each figure is a child process of its own, beside
@@ -42,6 +46,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <vips/vips8>
 
 #include "app/class_registration.h"
 #include "image/image_shell.h"
@@ -58,9 +63,11 @@ namespace {
 constexpr uint32_t kWidth = 6000;
 constexpr uint32_t kHeight = 4000;
 constexpr size_t kPictureBytes = size_t(kWidth) * kHeight * 3;
-constexpr int kRuns = 5;
+// Rounds per figure; QZ_BENCH_RUNS asks for another count (a quick look).
+const int kRuns = std::getenv("QZ_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("QZ_BENCH_RUNS"))) : 5;
 constexpr uint32_t kQuiet = 4;
 constexpr uint32_t kSetProgressive = 7033;
+constexpr uint32_t kTiffCompressionChanged = 7023;
 
 // Smooth shapes, edges and a little grain, so the codecs see what a camera
 // gives them rather than a gradient or noise.
@@ -81,6 +88,30 @@ const std::vector<uint8_t>& SourcePicture() {
   }();
   return rgb;
 }
+
+// The same shapes without grain but for a least-significant flicker, as a
+// well-exposed photograph of sky and skin gives a codec.
+const std::vector<uint8_t>& SmoothPicture() {
+  static const std::vector<uint8_t> rgb = [] {
+    std::vector<uint8_t> p(kPictureBytes);
+    std::mt19937 grain(7);
+    for (uint32_t y = 0; y < kHeight; ++y)
+      for (uint32_t x = 0; x < kWidth; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const double v = 128 + 60 * std::sin(x * 0.0021 + c) * std::cos(y * 0.0017 - c) +
+                           40 * std::sin((x + y) * 0.0009 * (c + 1)) + int(grain() % 3) - 1;
+          p[(size_t(y) * kWidth + x) * 3 + size_t(c)] = uint8_t(std::clamp(v, 0.0, 255.0));
+        }
+    return p;
+  }();
+  return rgb;
+}
+
+// The picture the saves write: 0 the photo above, 1 the smooth one.
+int gPictureIndex = 0;
+const char* const kPictureNames[] = {"photo", "smooth"};
+
+const std::vector<uint8_t>& CurrentPicture() { return gPictureIndex ? SmoothPicture() : SourcePicture(); }
 
 struct WorkFolderHolder {
   std::string path;
@@ -116,13 +147,18 @@ void StartLibrary() {
   (void)started;
 }
 
+// The library's buffer, holding the current picture.
 QZIO_ImageBuffer* SourceBuffer() {
   static QZIO_ImageBuffer* buffer = [] {
     QZIO_ImageBuffer* b = QZIO_AllocBuffer(kWidth, kHeight, 24, 0, kQzioFormatRGBPlanes);
     if (!b) std::abort();
-    QZIO_SetBufferData(b, 0, 0, kWidth, kHeight, kWidth * 3, kQzioLayoutRGB, SourcePicture().data());
     return b;
   }();
+  static int holds = -1;
+  if (holds != gPictureIndex) {
+    QZIO_SetBufferData(buffer, 0, 0, kWidth, kHeight, kWidth * 3, kQzioLayoutRGB, CurrentPicture().data());
+    holds = gPictureIndex;
+  }
   return buffer;
 }
 
@@ -178,7 +214,7 @@ void PlainJpegSave(const std::string& path, bool progressive) {
   jpeg_set_quality(&c, 90, TRUE);
   if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
-  const uint8_t* rgb = SourcePicture().data();
+  const uint8_t* rgb = CurrentPicture().data();
   while (c.next_scanline < c.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(rgb + size_t(c.next_scanline) * kWidth * 3);
     jpeg_write_scanlines(&c, &row, 1);
@@ -217,7 +253,7 @@ void PlainPngSave(const std::string& path) {
   png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  const uint8_t* rgb = SourcePicture().data();
+  const uint8_t* rgb = CurrentPicture().data();
   for (uint32_t y = 0; y < kHeight; ++y) png_write_row(png, rgb + size_t(y) * kWidth * 3);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -253,7 +289,7 @@ void PlainTiffSave(const std::string& path, uint16_t compression = COMPRESSION_N
   TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
   const uint32_t rows = std::max<uint32_t>(1, 65536 / (kWidth * 3));
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
-  const uint8_t* rgb = SourcePicture().data();
+  const uint8_t* rgb = CurrentPicture().data();
   for (uint32_t y = 0; y < kHeight; y += rows) {
     const uint32_t n = std::min(rows, kHeight - y);
     TIFFWriteEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), const_cast<uint8_t*>(rgb + size_t(y) * kWidth * 3),
@@ -346,13 +382,16 @@ struct Side {
   const char* name;
   std::function<void()> run;
   std::function<void()> after = [] {};  // untimed clean-up
+  // When set, the run's figure in milliseconds instead of its wall time (a
+  // peer program's time less its own reading of the picture).
+  std::function<double()> figure = nullptr;
 };
 
 // Runs the sides in turn kRuns times; reports each side's minimum and
 // median, and the medians' ratios of the first side to the others.
 void Measure(benchmark::State& state, const std::vector<Side>& sides) {
   StartLibrary();
-  SourcePicture();
+  CurrentPicture();
   SourceBuffer();
   std::vector<std::vector<double>> times(sides.size());
   for (auto _ : state) {
@@ -360,7 +399,8 @@ void Measure(benchmark::State& state, const std::vector<Side>& sides) {
       for (size_t s = 0; s < sides.size(); ++s) {
         const auto start = std::chrono::steady_clock::now();
         sides[s].run();
-        times[s].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        times[s].push_back(sides[s].figure ? sides[s].figure() : wall);
         sides[s].after();
       }
     state.SetIterationTime(0.001);
@@ -378,6 +418,7 @@ void Measure(benchmark::State& state, const std::vector<Side>& sides) {
 }
 
 void BM_JpegLoad(benchmark::State& state) {
+  gPictureIndex = 0;
   const bool progressive = state.range(0) != 0;
   StartLibrary();
   const std::string path = PathFor(progressive ? "progressive.jpg" : "baseline.jpg");
@@ -393,15 +434,9 @@ void BM_JpegLoad(benchmark::State& state) {
   state.counters["planes_MiB"] = gDocumentPlanesMiB;
 }
 
-void BM_JpegSave(benchmark::State& state) {
-  const bool progressive = state.range(0) != 0;
-  StartLibrary();
-  SetProgressive(progressive);
-  Measure(state, {{"qzio", [] { QzioSave(PathFor("qzio.jpg"), "JPEG"); }},
-                  {"plain", [&] { PlainJpegSave(PathFor("plain.jpg"), progressive); }}});
-}
 
 void BM_PngLoad(benchmark::State& state) {
+  gPictureIndex = 0;
   const std::string path = PathFor("plain.png");
   PlainPngSave(path);
   Target touched(true), fresh(false);
@@ -410,12 +445,9 @@ void BM_PngLoad(benchmark::State& state) {
                   {"fresh", [&] { PlainPngLoad(path, fresh); }, [&] { fresh.release(); }}});
 }
 
-void BM_PngSave(benchmark::State& state) {
-  Measure(state, {{"qzio", [] { QzioSave(PathFor("qzio.png"), "PNG"); }},
-                  {"plain", [] { PlainPngSave(PathFor("plain.png")); }}});
-}
 
 void BM_TiffLoad(benchmark::State& state) {
+  gPictureIndex = 0;
   const std::string path = PathFor("plain.tif");
   PlainTiffSave(path);
   Target touched(true), fresh(false);
@@ -424,11 +456,205 @@ void BM_TiffLoad(benchmark::State& state) {
                   {"fresh", [&] { PlainTiffLoad(path, fresh); }, [&] { fresh.release(); }}});
 }
 
+
+// --- saves beside the peers --------------------------------------------------
+//
+// Every save is timed beside the plain library with our settings and beside
+// the peers writing the same picture with the same settings, each to a file
+// in the same folder, synced to the disk:
+//   - GraphicsMagick and ImageMagick as programs: a run is the process
+//     reading the picture (a binary PPM in memory-backed storage) and writing
+//     the file, less the same process reading it into nothing in the same
+//     round, so the figure is their save alone;
+//   - libvips on the picture in memory.
+// `cores` is the threads the peers may use (1, or every core); ours takes
+// what it takes. Counters: each side's median and minimum, qzio/<side> the
+// ratio of the medians (below 1: ours faster), <side>_MB the file's size and
+// size/<side> ours over the peer's.
+
+std::string MemoryFolder() {
+  static const std::string folder = [] {
+    std::string f = (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : PathFor("")) + "/qzsave-XXXXXX";
+    if (!mkdtemp(f.data())) std::abort();
+    return f;
+  }();
+  return folder;
+}
+
+// The current picture as a PPM in memory-backed storage (written once each).
+std::string PicturePpm() {
+  const std::string path = MemoryFolder() + "/" + kPictureNames[gPictureIndex] + ".ppm";
+  if (!std::filesystem::exists(path)) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+    out.write(reinterpret_cast<const char*>(CurrentPicture().data()), std::streamsize(kPictureBytes));
+  }
+  return path;
+}
+
+void RemovePictureFiles() {
+  std::error_code ignored;
+  std::filesystem::remove_all(MemoryFolder(), ignored);
+}
+
+double ProcessMs(const std::vector<std::string>& words, const std::vector<std::string>& environment) {
+  std::vector<char*> argv, envp;
+  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::abort();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+enum class SaveKind { Png, Jpeg, ProgressiveJpeg, Tiff, DeflateTiff };
+
+struct SaveCase {
+  SaveKind kind;
+  const char* extension;
+  std::vector<std::string> magickOptions;  // the same for both programs
+};
+
+SaveCase CaseFor(SaveKind kind) {
+  switch (kind) {
+    // Zlib level 6 and the adaptive row filters, as ours.
+    case SaveKind::Png: return {kind, "png", {"-quality", "65"}};
+    // Quality 90 with 2 x 2 chroma, as libjpeg's defaults give ours.
+    case SaveKind::Jpeg: return {kind, "jpg", {"-quality", "90", "-sampling-factor", "2x2"}};
+    case SaveKind::ProgressiveJpeg:
+      return {kind, "jpg", {"-quality", "90", "-sampling-factor", "2x2", "-interlace", "Plane"}};
+    case SaveKind::Tiff: return {kind, "tif", {"-compress", "None"}};
+    case SaveKind::DeflateTiff: return {kind, "tif", {"-compress", "Zip"}};
+  }
+  std::abort();
+}
+
+// A magick program's save less its reading, from the same round.
+Side MagickSide(const char* name, std::vector<std::string> program, const char* threadLimit, const SaveCase& c,
+                int cores, std::shared_ptr<double> figure) {
+  const std::string in = PicturePpm(), out = PathFor((std::string(name) + "." + c.extension).c_str());
+  std::vector<std::string> reading = program, saving = program;
+  const std::vector<std::string> limit = {"-limit", threadLimit, std::to_string(cores)};
+  reading.insert(reading.end(), limit.begin(), limit.end());
+  saving.insert(saving.end(), limit.begin(), limit.end());
+  reading.insert(reading.end(), {in, "null:"});
+  saving.push_back(in);
+  saving.insert(saving.end(), c.magickOptions.begin(), c.magickOptions.end());
+  saving.push_back(out);
+  const std::vector<std::string> environment = {"OMP_NUM_THREADS=" + std::to_string(cores)};
+  return {name,
+          [=] {
+            const double read = ProcessMs(reading, environment);
+            const auto start = std::chrono::steady_clock::now();
+            ProcessMs(saving, environment);
+            Sync(out);
+            *figure = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - read;
+          },
+          [] {}, [figure] { return *figure; }};
+}
+
+Side VipsSide(const SaveCase& c, int cores) {
+  static const bool started = [] {
+    if (VIPS_INIT("quillantrix-bench")) std::abort();
+    vips_cache_set_max(0);
+    return true;
+  }();
+  (void)started;
+  const std::string out = PathFor((std::string("vips.") + c.extension).c_str());
+  return {"vips", [=] {
+            vips_concurrency_set(cores);
+            const std::vector<uint8_t>& rgb = CurrentPicture();
+            vips::VImage picture =
+                vips::VImage::new_from_memory(const_cast<uint8_t*>(rgb.data()), rgb.size(), kWidth, kHeight, 3,
+                                              VIPS_FORMAT_UCHAR);
+            switch (c.kind) {
+              case SaveKind::Png: picture.pngsave(out.c_str(), vips::VImage::option()->set("compression", 6)); break;
+              case SaveKind::Jpeg:
+              case SaveKind::ProgressiveJpeg:
+                picture.jpegsave(out.c_str(), vips::VImage::option()
+                                                  ->set("Q", 90)
+                                                  ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON)
+                                                  ->set("interlace", c.kind == SaveKind::ProgressiveJpeg));
+                break;
+              case SaveKind::Tiff:
+                picture.tiffsave(out.c_str(), vips::VImage::option()->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_NONE));
+                break;
+              case SaveKind::DeflateTiff:
+                picture.tiffsave(out.c_str(), vips::VImage::option()->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE));
+                break;
+            }
+            Sync(out);
+          }};
+}
+
+double FileMB(const std::string& path) { return double(std::filesystem::file_size(path)) / 1e6; }
+
+// Ours, the plain library's, then the peers'; sizes and their ratios after.
+void MeasureSave(benchmark::State& state, const SaveCase& c, Side ours, Side plain, std::vector<Side> extra = {}) {
+  gPictureIndex = int(state.range(0));
+  const int cores = int(state.range(1));
+  StartLibrary();
+  state.SetLabel(kPictureNames[gPictureIndex]);
+  std::vector<Side> sides = {std::move(ours), std::move(plain)};
+  for (Side& s : extra) sides.push_back(std::move(s));
+  sides.push_back(MagickSide("gm", {"/usr/bin/gm", "convert"}, "threads", c, cores, std::make_shared<double>()));
+  sides.push_back(MagickSide("im", {"/usr/bin/convert"}, "thread", c, cores, std::make_shared<double>()));
+  sides.push_back(VipsSide(c, cores));
+  Measure(state, sides);
+  const double oursMB = FileMB(PathFor((std::string("qzio.") + c.extension).c_str()));
+  state.counters["qzio_MB"] = oursMB;
+  for (const char* peer : {"plain", "gm", "im", "vips"}) {
+    const double mb = FileMB(PathFor((std::string(peer) + "." + c.extension).c_str()));
+    state.counters[std::string(peer) + "_MB"] = mb;
+    state.counters[std::string("size/") + peer] = oursMB / mb;
+  }
+}
+
+void SetTiffCompression(bool deflate) {
+  Qz_Object* format = Qz_CreateObject("TIFFQZIO");
+  if (!format) std::abort();
+  Qz_DoMethod(format, kTiffCompressionChanged, deflate ? 3 : 0);
+  Qz_DisposeObject(format);
+}
+
+void BM_JpegSave(benchmark::State& state) {
+  const bool progressive = state.range(2) != 0;
+  StartLibrary();
+  SetProgressive(progressive);
+  MeasureSave(state, CaseFor(progressive ? SaveKind::ProgressiveJpeg : SaveKind::Jpeg),
+              {"qzio", [] { QzioSave(PathFor("qzio.jpg"), "JPEG"); }},
+              {"plain", [=] { PlainJpegSave(PathFor("plain.jpg"), progressive); }});
+}
+
+void BM_PngSave(benchmark::State& state) {
+  MeasureSave(state, CaseFor(SaveKind::Png), {"qzio", [] { QzioSave(PathFor("qzio.png"), "PNG"); }},
+              {"plain", [] { PlainPngSave(PathFor("plain.png")); }});
+}
+
 void BM_TiffSave(benchmark::State& state) {
-  PlainTiffSave(PathFor("plain.tif"));
-  Measure(state, {{"qzio", [] { QzioSave(PathFor("qzio.tif"), "TIFF"); }},
-                  {"plain", [] { PlainTiffSave(PathFor("plain2.tif")); }},
-                  {"tiffcp", [] { Tiffcp(PathFor("plain.tif"), PathFor("copy.tif")); }}});
+  const bool deflate = state.range(2) != 0;
+  StartLibrary();
+  SetTiffCompression(deflate);
+  const uint16_t compression = deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE;
+  std::vector<Side> extra;
+  if (!deflate) {
+    PlainTiffSave(PathFor("source.tif"));
+    extra.push_back({"tiffcp", [] { Tiffcp(PathFor("source.tif"), PathFor("copy.tif")); }});
+  }
+  MeasureSave(state, CaseFor(deflate ? SaveKind::DeflateTiff : SaveKind::Tiff),
+              {"qzio", [] { QzioSave(PathFor("qzio.tif"), "TIFF"); }},
+              {"plain", [=] { PlainTiffSave(PathFor("plain.tif"), compression); }}, std::move(extra));
 }
 
 // GIF's peers are tools: ImageMagick reducing the same picture (written as
@@ -443,6 +669,7 @@ void MegapixelsPerSecond(benchmark::State& state, const char* side) {
 }
 
 void BM_GifLoad(benchmark::State& state) {
+  gPictureIndex = 0;
   StartLibrary();
   const std::string path = PathFor("qzio.gif");
   QzioSave(path, "GIF");
@@ -453,6 +680,7 @@ void BM_GifLoad(benchmark::State& state) {
 }
 
 void BM_GifSave(benchmark::State& state) {
+  gPictureIndex = 0;
   StartLibrary();
   const std::string source = PathFor("source.ppm");
   {
@@ -471,6 +699,7 @@ void BM_GifSave(benchmark::State& state) {
 
 // The row conversions alone, over the whole picture in touched memory.
 void BM_RowConversions(benchmark::State& state) {
+  gPictureIndex = 0;
   std::vector<uint8_t> interleaved(kPictureBytes, 1);
   Measure(state, {{"split", [] {
                      QZIO_SetBufferData(SourceBuffer(), 0, 0, kWidth, kHeight, kWidth * 3, kQzioLayoutRGB,
@@ -643,6 +872,7 @@ void MeasureCold(benchmark::State& state, const std::string& path, const std::st
 
 // The same picture in the four files a photograph most often comes in.
 void BM_ColdOpen(benchmark::State& state) {
+  gPictureIndex = 0;
   static const char* const kTinyOptions[] = {"", "", "-compress None", "-compress LZW"};
   static const char* const kNames[] = {"cold.jpg", "cold.png", "cold.tif", "cold-lzw.tif"};
   const int file = int(state.range(0));
@@ -660,11 +890,12 @@ void BM_ColdOpen(benchmark::State& state) {
 
 BENCHMARK(BM_ColdOpen)->ArgName("file")->DenseRange(0, 3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegLoad)->ArgName("progressive")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegSave)->ArgName("progressive")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+const int kAllCores = int(std::max(1u, std::thread::hardware_concurrency()));
+BENCHMARK(BM_JpegSave)->ArgNames({"picture", "cores", "progressive"})->ArgsProduct({{0, 1}, {1, kAllCores}, {0, 1}})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngLoad)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngSave)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngSave)->ArgNames({"picture", "cores"})->ArgsProduct({{0, 1}, {1, kAllCores}})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiffLoad)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffSave)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffSave)->ArgNames({"picture", "cores", "deflate"})->ArgsProduct({{0, 1}, {1, kAllCores}, {0, 1}})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifLoad)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifSave)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowConversions)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -679,5 +910,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  RemovePictureFiles();
   return 0;
 }
