@@ -4,6 +4,7 @@
 // only after the signature matched, so whatever libpng refuses is a damaged
 // PNG: its own text goes with the result.
 #include "qzio/codec_png.h"
+#include "qzio/png_strategy.h"
 
 #include <sys/stat.h>
 
@@ -237,6 +238,8 @@ uint32_t Qz__Encode(FILE* file, uint32_t width, uint32_t height, const PngSaveOp
   }
   png_init_io(png, file);
   png_set_compression_level(png, options->compressionLevel);
+  png_set_compression_strategy(png, pngChooseStrategy(*rows, width, height, options->alpha ? kLayoutRGBMask : kLayoutRGB,
+                                                      options->alpha ? 4 : 3, options->compressionLevel));
   png_set_IHDR(png, pngInfo, width, height, 8, options->alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                options->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

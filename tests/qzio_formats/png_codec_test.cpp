@@ -1,14 +1,21 @@
 // PNG codec core: every colour type ImageMagick writes loads as 8-bit RGB
-// with its pixels, what we write reads back exactly, damage is refused, or
-// told with the rows read before it kept.
+// with its pixels, what we write reads back exactly (photos and drawings,
+// whichever way zlib packs them), damage is refused, or told with the rows
+// read before it kept.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include "codec_test_support.h"
 #include "qzio/codec_png.h"
 #include "qzio/load_problem.h"
+#include "qzio/png_strategy.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -109,6 +116,66 @@ TEST_F(PngCodec, WhatWeWriteReadsBackExactlyElsewhere) {
       EXPECT_EQ(std::string(text.begin(), text.end()), "1");
     }
   }
+}
+
+// Pictures large enough for the save to pick zlib's strategy: a photo (smooth
+// shapes and grain), a drawing of one small random tile repeated (the repeats
+// lie far apart in the rows), and a grey photo.
+RgbImage makePicture(const char* kind, uint32_t width, uint32_t height) {
+  RgbImage image(width, height);
+  std::mt19937 grain(11);
+  std::vector<uint8_t> tile(37 * 23 * 3);
+  for (uint8_t& v : tile) v = static_cast<uint8_t>(grain() % 4 * 80);
+  const std::string k = kind;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x)
+      for (uint32_t c = 0; c < 3; ++c) {
+        int v;
+        if (k == "drawing") {
+          v = tile[((y % 23) * 37 + x % 37) * 3 + c];
+        } else {
+          const uint32_t channel = k == "grey" ? 0 : c;
+          v = static_cast<int>(128 + 90 * std::sin(x * 0.013 + channel) * std::cos(y * 0.011 - channel)) +
+              static_cast<int>(grain() % 9) - 4;
+          if (k == "grey" && c > 0) v = image.at(x, y)[0];
+        }
+        image.at(x, y)[c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+      }
+  return image;
+}
+
+TEST(PngStrategy, RunsForPhotosTheFullSearchForRepeatsAndSmallPictures) {
+  struct Case {
+    const char* kind;
+    uint32_t width, height;
+    int level;
+    int strategy;
+  } cases[] = {
+      {"photo", 800, 700, 6, Z_RLE},
+      {"drawing", 800, 700, 6, Z_DEFAULT_STRATEGY},
+      {"photo", 800, 700, 0, Z_DEFAULT_STRATEGY},  // stored: nothing to choose
+      {"photo", 300, 200, 6, Z_DEFAULT_STRATEGY},  // quick either way
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " level " + std::to_string(c.level) + " width " + std::to_string(c.width));
+    PictureRows rows(makePicture(c.kind, c.width, c.height));
+    EXPECT_EQ(pngChooseStrategy(rows, c.width, c.height, kLayoutRGB, 3, c.level), c.strategy);
+  }
+}
+
+TEST_F(PngCodec, LargePicturesReadBackExactlyElsewhereWhicheverStrategyPacksThem) {
+  if (convert_.empty()) GTEST_SKIP() << "ImageMagick is not installed";
+  for (const char* kind : {"photo", "grey", "drawing"})
+    for (const bool alpha : {false, true}) {
+      SCOPED_TRACE(std::string(kind) + (alpha ? " with alpha" : ""));
+      const RgbImage picture = makePicture(kind, 800, 700);
+      PictureRows rows(picture);
+      const std::string path = dir_.file(std::string(kind) + ".png");
+      ASSERT_EQ(encodeFile(path, rows, {6, false, alpha}), kOk);
+      RgbImage reference;
+      ASSERT_TRUE(qztest::decodeWithImageMagick(path, reference, dir_.path()));
+      EXPECT_EQ(qztest::maxDifference(reference, picture), 0);
+    }
 }
 
 TEST_F(PngCodec, StopRequestsEndWithNine) {
