@@ -290,6 +290,7 @@ struct Qz_ImageBase {
   Qz_Object* panelGroups[2];
   Qz_Object* modePanelGroup;
   Qz_Object* panels;
+  std::atomic<Qz_Object*> inspectionPanel;  // the first pixel inspector made; the colour picker shows it
   int32_t panelSetting;
   Qz_Object* screen;
   Qz_Object* prefsObject;

@@ -237,12 +237,16 @@ bool Qz__SetUp(Qz_Object* object) {
   p->follow[3] = qz::plugins::followApplication(kCoordinateMode, Qz__ModeChanged, user);
   Qz_DoMethod(p->view, kQzViewZoom, uint32_t(p->factor * 100), 0u);
   if (Qz_Image* image = qz::plugins::activeImage()) Qz__ShowImage(p, image, false);
+  Qz_Object* none = nullptr;
+  Qz_GetImageBase()->inspectionPanel.compare_exchange_strong(none, Qz_GetTopMostObject(object));
   return true;
 }
 
 void Qz__TearDown(Qz_Object* object) {
   Qz_InspectionObject* p = Qz__Self(object);
   for (QzWord& handle : p->follow) qz::plugins::stopFollowing(handle);
+  Qz_Object* self = Qz_GetTopMostObject(object);
+  Qz_GetImageBase()->inspectionPanel.compare_exchange_strong(self, nullptr);
   if (!p->clip) return;
   Qz_DoMethod(p->view, kRootSetClipRegion, 0u);
   DisposeRegion(p->clip);

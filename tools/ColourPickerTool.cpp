@@ -59,7 +59,12 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kToolInputMethod:
       return Qz__Input(t, reinterpret_cast<Qz_Image*>(args[0]), reinterpret_cast<const Qz_InputEvent*>(args[1]));
     case kToolGetBrushOutline: return 0;
-    case kToolActivate:
+    case kToolActivate: {
+      const QzWord result = qz::tools::activateWithButton(object, t->button, id, args);
+      // The picker has no options; what it picks is read in the pixel inspector.
+      if (Qz_Object* inspector = Qz_GetImageBase()->inspectionPanel.load()) Qz_DoMethod(inspector, kPanelRelayout);
+      return result;
+    }
     case kToolDeactivate: return qz::tools::activateWithButton(object, t->button, id, args);
     default: return qz::kit::inherited(object, id, args);
   }

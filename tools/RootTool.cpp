@@ -69,6 +69,9 @@ QzWord Qz__HideOptions(Qz_RootToolObject* t) {
     const auto* box = reinterpret_cast<const Qz_LayoutBox*>(Qz_DoMethod(t->options, kRootGetLayoutBox));
     Qz_Object* parent = box && box->parent ? box->parent : Qz__OptionsGroup();
     Qz_DoMethod(Qz_GetTopMostObject(parent), kLinkedListRemove, t->options);
+    // Out of the window, its fields let go of their line editors (the text
+    // typed is kept) so none stays drawn over the next tool's page.
+    Qz_DoMethod(t->options, kRootSetDrawInfo, 0u);
     Qz__RelayoutOptions();
   }
   return QzWord(uint32_t(int32_t(t->showCount)));
