@@ -58,7 +58,8 @@ QzWord Qz__SetFolder(FileRequesterObject* r, const char* text) {
     if (path.empty() || path == r->folder) return 0;
     r->folder = path;
   }
-  Qz_DoMethod(r->folderTree, kDirTreeShowPath, path.c_str());
+  if (const QzWord node = Qz_DoMethod(r->folderTree, kDirTreeShowPath, path.c_str()))
+    r->folderNode.store(reinterpret_cast<Qz_Object*>(node));
   // The field holds fewer bytes than a path may have: its echo of a long
   // path is cut, and must not become the folder.
   r->settingPathField = true;

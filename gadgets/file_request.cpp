@@ -3,6 +3,7 @@
 // program's own form without buffer limits.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_list_tree.h"
@@ -14,8 +15,10 @@ namespace {
 
 constexpr char kTooLong[] = "The chosen file's path is too long to be used here.";
 
+// The folder asked for; one never set, or gone since, is the home folder.
 std::string startFolder(const std::string& folder) {
-  if (!folder.empty()) return folder;
+  std::error_code ignored;
+  if (!folder.empty() && std::filesystem::is_directory(folder, ignored)) return folder;
   const char* home = std::getenv("HOME");
   return home && *home ? home : "/";
 }

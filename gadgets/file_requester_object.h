@@ -51,6 +51,8 @@ struct FileRequesterObject {
   Qz_Object* ok = nullptr;
   Qz_Object* cancel = nullptr;
   Qz_Object* folderTree = nullptr;
+  // The tree's node of the folder shown, once found: brought into sight as the window opens.
+  std::atomic<Qz_Object*> folderNode{nullptr};
   Qz_Object* fileList = nullptr;
   Qz_Object* nameRow = nullptr;
   Qz_Object* nameField = nullptr;

@@ -11,7 +11,9 @@
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_thread.h"
 #include "gadgets/qz_widgets.h"
+#include "gadgets/qz_scroller.h"
 #include "gadgets/qz_window.h"
+#include "gadgets/window_post.h"
 #include "gadgets/requester.h"
 #include "objects/async_methods.h"
 #include "objects/object_services.h"
@@ -218,6 +220,10 @@ QzWord runFileRequester(FileRequesterObject* r) {
     up = Qz__WaitFor([&] { return r->threadTask.load() != nullptr; });
   }
   if (up) {
+    // The folder's node was found before the tree had a window to scroll:
+    // the tree now scrolls to it, on the window's thread, after laying out.
+    if (Qz_Object* node = r->folderNode.load())
+      Qz_PostToWindow(r->window, r->folderTree, kVirtualGroupShowObject, Qz_GetTopMostObject(node));
     requestScan(r);
     while (Qz__Running(r).load() != 0 && !Qz__ModalWaitEnds(SIGBREAKF_CTRL_C)) Delay(5);
   }

@@ -1,6 +1,8 @@
 // Choosing the files to load and the name to save under.
 #include "image/file_choice.h"
 
+#include <filesystem>
+
 #include "gadgets/qz_file_requester.h"
 #include "image/image_shell.h"
 #include "objects/catalogue.h"
@@ -24,6 +26,30 @@ Qz_ImageBase* liveBase() {
   return base && base->useCount.load() > 0 ? base : nullptr;
 }
 
+bool isFolder(const std::string& path) {
+  std::error_code ignored;
+  return !path.empty() && std::filesystem::is_directory(path, ignored);
+}
+
+// Where a requester starts: the folder last used for it while that is still
+// there, else the folder of the picture it is about (a file of that path),
+// else nothing, which the requester takes for the home folder.
+std::string startingFolder(const std::string& lastUsed, const std::string& picture) {
+  if (isFolder(lastUsed)) return lastUsed;
+  if (picture.empty() || picture.front() != '/') return {};
+  const std::string folder = std::filesystem::path(picture).parent_path().string();
+  return isFolder(folder) ? folder : std::string();
+}
+
+// The file of the picture the commands act on, or empty.
+std::string activePictureFile(Qz_ImageBase* base) {
+  ObtainSemaphore(&base->semaphore);
+  Qz_Image* active = base->activeImage;
+  std::string name = active && active->name ? active->name : "";
+  ReleaseSemaphore(&base->semaphore);
+  return name;
+}
+
 }  // namespace
 
 SaveTarget::~SaveTarget() { Qz_DisposeObject(options); }
@@ -34,7 +60,7 @@ Qz_Image* loadChosenFiles(const char* secondName, Qz_Object* format, uint32_t fl
   request.title = Qz_CatalogString(25);
   request.multiple = true;
   if (base) {
-    request.folder = base->loadFolder;
+    request.folder = startingFolder(base->loadFolder, activePictureFile(base));
     request.name = base->lastLoaded;
   }
   const FileRequestResult chosen = requestFiles(request);
@@ -69,7 +95,7 @@ bool chooseSaveTarget(const std::string& startName, const char* formatName, Save
   request.title = Qz_CatalogString(26);
   request.save = true;
   request.name = FilePart(startName.c_str());
-  if (base) request.folder = base->saveFolder;
+  request.folder = startingFolder(base ? base->saveFolder : std::string(), startName);
   request.extra = target.options;
   for (;;) {
     if (target.options)

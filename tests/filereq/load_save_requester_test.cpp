@@ -93,6 +93,7 @@ class LoadSaveRequester : public testing::Test {
   void loadingCancelledLoadsNothing();
   void savingAsksBeforeReplacing();
   void savingALoadOnlyFormatAsksForAJpeg();
+  void savingStartsInTheFolderInUse();
 
   qztest::UiHarness ui;
   qztest::TempDir dir;
@@ -105,6 +106,7 @@ TEST_F(LoadSaveRequester, LoadingAndSavingWithoutANameGoThroughTheRequester) {
   loadingCancelledLoadsNothing();
   savingAsksBeforeReplacing();
   savingALoadOnlyFormatAsksForAJpeg();
+  savingStartsInTheFolderInUse();
 }
 
 void LoadSaveRequester::loadingLoadsEveryChosenFileInListOrder() {
@@ -224,6 +226,57 @@ void LoadSaveRequester::savingALoadOnlyFormatAsksForAJpeg() {
   EXPECT_EQ(qztest::fileContents(dir.file("scan.jpg")).substr(0, 3), "\xFF\xD8\xFF");
   EXPECT_STREQ(image->name, dir.file("scan.jpg").c_str());
   EXPECT_STREQ(image->saveFormat, "JPEG");
+}
+
+// The save requester starts in the folder last saved to while it is still
+// there; else in the picture's own folder; else in the home folder.
+void LoadSaveRequester::savingStartsInTheFolderInUse() {
+  SCOPED_TRACE("start folder");
+  for (const char* folder : {"pics", "home"}) {
+    ASSERT_EQ(std::system(("mkdir -p '" + dir.file(folder) + "'").c_str()), 0);
+    qztest::WritePattern(dir.file(std::string(folder) + "/a.ppm"), 3, 3);
+    qztest::WritePattern(dir.file(std::string(folder) + "/b.ppm"), 3, 3);
+  }
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  setenv("HOME", dir.file("home").c_str(), 1);
+  Qz_Image* image =
+      Qz__LoadImageA(dir.file("pics/a.ppm").c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet, nullptr);
+  ASSERT_NE(image, nullptr);
+  made.push_back(image);
+  struct Case {
+    const char* name;
+    std::string saveFolder;
+    bool named;
+    std::string shown;
+  } cases[] = {
+      {"the folder last saved to", dir.path(), true, dir.path()},
+      {"none yet: the picture's folder", "", true, dir.file("pics")},
+      {"one gone since: the picture's folder", dir.file("gone"), true, dir.file("pics")},
+      {"gone, and a picture in no file: home", dir.file("gone"), false, dir.file("home")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Qz_GetImageBase()->saveFolder = c.saveFolder;
+    char* name = image->name;
+    if (!c.named) image->name = nullptr;
+    auto saved = std::async(std::launch::async, [&] {
+      return Qz__SaveImageA(image, nullptr, "PPM", nullptr, kQuiet, nullptr);
+    });
+    if (Qz_Object* w = requester(Qz_CatalogString(26))) {
+      auto* path = reinterpret_cast<Qz_Object*>(Qz_DoMethod(w, kRootFindByName, "FileRequesterPath"));
+      std::string shown;
+      ui.onWindowThread(w, [&] {
+        const auto* text = reinterpret_cast<const char*>(Qz_DoMethod(path, kStringEditGetText));
+        shown = text ? text : "";
+      });
+      EXPECT_EQ(shown, c.shown);
+      qz::headless::typeKey(0x1B, 27);
+    }
+    EXPECT_EQ(saved.get(), 0);
+    image->name = name;
+  }
+  setenv("HOME", oldHome.c_str(), 1);
 }
 
 }  // namespace
