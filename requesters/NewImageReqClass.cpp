@@ -165,6 +165,9 @@ bool Qz__SetUp(Qz_Object* object) {
   const auto labels = {text(kPresetText), text(kWidthText),      text(kHeightText), text(kResolutionText),
                        text(kImageText),  text(kFirstLayerText), text(kLayerText)};
   req->presets = labelledRow(column, labels, 0, Qz__MakePresets(req));
+  // The arrow keeps its size: a space takes the rest of the row, so the label stays in its column.
+  if (Qz_Object* row = req->presets ? Qz_GetParentObject(req->presets) : nullptr)
+    Qz_AddObject(row, "Space", kFixHeight, kSpaceZeroSize, kRootSetWeight, 100);
   req->width = labelledRow(column, labels, 1, measurementField(qz::measure::kPixels, 640, kResolution));
   req->height = labelledRow(column, labels, 2, measurementField(qz::measure::kPixels, 480, kResolution));
   req->resolution =
