@@ -28,15 +28,15 @@ struct Span {
 
 // What a fix changed on one layer besides its pixels: the mode it put in
 // force (the one in force before is kept here while the fix stands), the
-// colour it committed, the count of changes waiting and the change spans
-// it reset. Undone, the layer waits to be fixed again as it did.
+// colour it committed, the count of changes waiting and its change spans.
+// Undone, the layer waits to be fixed again as it did.
 struct FixedLayer {
   Qz_Image* layer;
   Qz_Object* modeBefore;  // none: no mode was waiting
   char modeBeforeName[kQzNameLength];
   uint8_t committedColour[3];
   int32_t needsFixing;
-  std::vector<int32_t> least, greatest;
+  std::vector<int32_t> least, greatest;  // its change spans before the fix
 };
 
 struct CollapseData {
@@ -147,7 +147,7 @@ void Qz__MergeMask(Qz_Image* target) {
     }
 }
 
-// The layer's state before a fix, its spans as they were before the reset.
+// The layer's state before a fix.
 FixedLayer Qz__LayerBeforeFix(Qz_Image* layer) {
   FixedLayer f{layer, nullptr, {}, {}, layer->needsFixing.load(), {}, {}};
   std::memcpy(f.committedColour, layer->committedColour, sizeof f.committedColour);
@@ -209,14 +209,45 @@ void Qz__PutBackLayerStates(CollapseData* c) {
   }
 }
 
-// After the replay: the change spans the fix reset, so that a redone fix
-// saves what the first one saved.
+// After the replay, which marked the whole layer changed: each row's span
+// is where the layer now holds anything, so that a redone fix saves no more
+// of the background than the first one did (the undo memory keeps the
+// older fixes) and the compositor still blends every painted pixel.
+void Qz__SpansFromContent(Qz_Image* layer) {
+  if (!layer->spanLeast || !layer->spanGreatest) return;
+  const std::vector<Qz_Plane> planes =
+      layer->depth == 8 ? std::vector<Qz_Plane>{layer->grey} : std::vector<Qz_Plane>{layer->r, layer->g, layer->b};
+  for (Qz_Plane plane : planes)
+    if (!plane) return;
+  for (int32_t y = 0; y < layer->height; ++y) {
+    int32_t least = layer->width - 1, greatest = kQzSpanUnchanged;
+    for (Qz_Plane plane : planes) {
+      const uint8_t* row = plane[y];
+      int32_t x = 0;
+      while (x < layer->width && row[x] == 0) ++x;
+      if (x == layer->width) continue;
+      int32_t last = layer->width - 1;
+      while (row[last] == 0) --last;
+      least = std::min(least, x);
+      greatest = std::max(greatest, last);
+    }
+    layer->spanLeast[y] = least;
+    layer->spanGreatest[y] = greatest;
+  }
+}
+
 void Qz__PutBackSpans(CollapseData* c) {
   for (const FixedLayer& f : c->fixed) {
     Qz_Image* layer = f.layer;
-    if (!layer->spanLeast || !layer->spanGreatest || f.least.size() != size_t(layer->height)) continue;
-    std::copy(f.least.begin(), f.least.end(), layer->spanLeast);
-    std::copy(f.greatest.begin(), f.greatest.end(), layer->spanGreatest);
+    if (layer->type != kQzPaintLayer) continue;
+    Qz__SpansFromContent(layer);
+    // With the rows the fix found changed: what it baked came from them.
+    if (f.least.size() != size_t(layer->height) || !layer->spanLeast) continue;
+    for (int32_t y = 0; y < layer->height; ++y) {
+      if (f.greatest[size_t(y)] < f.least[size_t(y)]) continue;
+      layer->spanLeast[y] = std::min(layer->spanLeast[y], f.least[size_t(y)]);
+      layer->spanGreatest[y] = std::max(layer->spanGreatest[y], f.greatest[size_t(y)]);
+    }
   }
   c->fixed.clear();
 }
