@@ -535,7 +535,8 @@ SaveCase CaseFor(SaveKind kind) {
     case SaveKind::ProgressiveJpeg:
       return {kind, "jpg", {"-quality", "90", "-sampling-factor", "2x2", "-interlace", "Plane"}};
     case SaveKind::Tiff: return {kind, "tif", {"-compress", "None"}};
-    case SaveKind::DeflateTiff: return {kind, "tif", {"-compress", "Zip"}};
+    // Deflate without the horizontal predictor, as ours unless asked for it.
+    case SaveKind::DeflateTiff: return {kind, "tif", {"-compress", "Zip", "-define", "tiff:predictor=1"}};
   }
   std::abort();
 }
@@ -591,7 +592,8 @@ Side VipsSide(const SaveCase& c, int cores) {
                 picture.tiffsave(out.c_str(), vips::VImage::option()->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_NONE));
                 break;
               case SaveKind::DeflateTiff:
-                picture.tiffsave(out.c_str(), vips::VImage::option()->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE));
+                picture.tiffsave(out.c_str(), vips::VImage::option()->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE)
+                                                  ->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_NONE));
                 break;
             }
             Sync(out);
