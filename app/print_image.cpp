@@ -14,6 +14,7 @@
 #include "gadgets/qz_sliders.h"
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/requester.h"
+#include "image/image_shell.h"
 #include "image/qz_image.h"
 #include "objects/qz_object.h"
 #include "platform/atomic_file_writer.h"
@@ -189,8 +190,14 @@ QZ_EXPORT int32_t Qz_PrintImage(Qz_Image* image) {
   else
     failure = deliver(postScript, choice, title);
   Qz_UnlockImageA(image, kQzLockExclusive, nullptr);
-  if (!failure.empty()) tellFailure(failure);
-  return failure.empty() ? 1 : 0;
+  if (!failure.empty()) {
+    tellFailure(failure);
+    return 0;
+  }
+  // As a save does, the status line says where the page went.
+  const std::string done = choice.printer.empty() ? "Printed to " + choice.file : "Sent to the printer " + choice.printer;
+  if (Qz_Object* view = Qz_CurrentViewOf(image)) Qz_DoMethod(view, kQzViewShowStatus, done.c_str());
+  return 1;
 }
 
 }  // extern "C"

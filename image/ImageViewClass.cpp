@@ -220,6 +220,9 @@ QzWord dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
       return result;
     }
     case kQzImageOpenViewWindow: return openViewWindow(view);
+    case kQzViewShowStatus:
+      if (args[0]) showStatusLine(view, reinterpret_cast<const char*>(args[0]));
+      return 0;
     case kQzViewWindowShown: return view->window && !view->windowClosed ? 1 : 0;
     case kReopenWindow:
       view->windowClosed = 1;

@@ -30,6 +30,8 @@ struct PaperRow {
 };
 QZ_EXPORT const PaperRow& paperRow(int32_t index);
 
+inline constexpr float kDefaultMargin = 12.7f;
+
 enum Margin : int32_t { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
 
 struct PageLayout {
@@ -37,7 +39,9 @@ struct PageLayout {
   int32_t unit = kUnitInches;
   float paperWidth = 215.9004f;
   float paperHeight = 279.40057f;
-  float margins[4] = {};
+  // Half an inch all round until the user sets them: a page printed at once
+  // does not start at the sheet's very corner, where most printers cannot reach.
+  float margins[4] = {kDefaultMargin, kDefaultMargin, kDefaultMargin, kDefaultMargin};
   float printWidth = 0;
   float printHeight = 0;
   float resolution = 72.0f;  // dots per inch
