@@ -17,6 +17,7 @@ constexpr uint32_t kOptionsNameField = 0x4e00be;   // the options' slot for the 
 constexpr uint32_t kOptionsFormatName = 0x3e8002a;
 constexpr uint32_t kOptionsReset = 0x3e80020;  // format name: list the formats, choose it
 constexpr uint32_t kOptionsFormat = 0x3e8003e;
+constexpr uint32_t kOptionsSaveBuffer = 7221;  // the picture the format objects are given
 constexpr uint32_t kOkCancel = 2;
 constexpr uint32_t kOkOnly = 1;
 constexpr uint32_t kReplaceQuestion = 339;  // "The file already exists. Replace it?"
@@ -85,10 +86,13 @@ bool mayReplaceFile(const std::string& path) {
   return Qz_MessageBoxA("Quillantrix", question.c_str(), kOkCancel, nullptr) == 1;
 }
 
-bool chooseSaveTarget(const std::string& startName, const char* formatName, SaveTarget& target) {
+bool chooseSaveTarget(const std::string& startName, const char* formatName, QZIO_ImageBuffer* picture,
+                      SaveTarget& target) {
   Qz_ImageBase* base = liveBase();
   target.formatName = formatName ? formatName : "";
   target.options = Qz_CreateObject("QZIOOptions");
+  // Before the pop-up is filled: each format object it makes is given it.
+  if (target.options) Qz_DoMethod(target.options, kOptionsSaveBuffer, reinterpret_cast<QzWord>(picture));
   // The pop-up starts filled, on the format the image would be saved in.
   if (target.options) Qz_DoMethod(target.options, kOptionsReset, target.formatName.c_str());
   FileRequest request;

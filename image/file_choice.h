@@ -6,6 +6,7 @@
 #include <string>
 
 #include "image/qz_image.h"
+#include "qzio/qzio.h"
 
 namespace qz {
 
@@ -27,9 +28,11 @@ struct SaveTarget {
 
 // Asks for the name to save the image under, starting from the file part
 // of startName in the save folder, and asks before replacing a file; a
-// refused replace asks again with the chosen name kept. False when nothing
-// is to be written.
-bool chooseSaveTarget(const std::string& startName, const char* formatName, SaveTarget& target);
+// refused replace asks again with the chosen name kept. The format options
+// shown are given the picture, the buffer about to be written. False when
+// nothing is to be written.
+bool chooseSaveTarget(const std::string& startName, const char* formatName, QZIO_ImageBuffer* picture,
+                      SaveTarget& target);
 
 // True when no file is at path, or the user agrees to replace the one
 // there; the question names it.

@@ -516,13 +516,6 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
     }
     ask = true;
   }
-  if (ask) {
-    const std::string startName = asJpeg.empty() ? std::string(image->name ? image->name : "") : asJpeg;
-    if (!chooseSaveTarget(startName, formatName, chosen)) return 0;
-    fileName = chosen.path.c_str();
-    formatName = chosen.formatName.c_str();
-    if (chosen.format) format = chosen.format;
-  }
   auto* header = static_cast<QZIO_Header*>(std::calloc(1, sizeof(QZIO_Header)));
   auto* buffer = static_cast<QZIO_ImageBuffer*>(std::calloc(1, sizeof(QZIO_ImageBuffer)));
   auto release = [&] {
@@ -559,6 +552,18 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
   } else {
     release();
     return 0;
+  }
+  if (ask) {
+    // The requester's format options are handed the picture, so that what
+    // they show and work out (a size on paper, say) is this picture's.
+    const std::string startName = asJpeg.empty() ? std::string(image->name ? image->name : "") : asJpeg;
+    if (!chooseSaveTarget(startName, formatName, buffer, chosen)) {
+      release();
+      return 0;
+    }
+    fileName = chosen.path.c_str();
+    formatName = chosen.formatName.c_str();
+    if (chosen.format) format = chosen.format;
   }
   uint32_t libraryFlags = flags & ~uint32_t(kQzSaveKeepName | kQzSaveNoBackup);
 

@@ -134,7 +134,11 @@ QzWord Qz__QzioOptionsDispatch(Qz_Object* object, uint32_t id, const QzWord* arg
     case kQzioOptionsNameFieldSlot: return reinterpret_cast<QzWord>(&o->nameField);
     case kQzioOptionsFormatObject: return reinterpret_cast<QzWord>(o->format);
     case kQzioOptionsSetResizeWindow: o->resizeWindow = a != 0; return 0;
-    case kQzioOptionsSetSaveBuffer: o->saveBuffer = a; return 0;
+    case kQzioOptionsSetSaveBuffer:
+      o->saveBuffer = a;
+      // The format already shown works with the new picture too.
+      if (o->format) Qz_DoMethod(o->format, kQzioSetSaveBuffer, a);
+      return 0;
     default: return qz::kit::inherited(object, id, args);
   }
 }

@@ -21,6 +21,8 @@
 #include "platform/windows.h"
 #include "qzio/qzio.h"
 #include "qzio/qzio_format_classes.h"
+#include "qzio/postscript_options.h"
+#include "qzio/postscript_page.h"
 #include "qzio/root_qzio.h"
 #include "support/object_tree.h"
 #include "support/pattern_ppm.h"
@@ -36,6 +38,7 @@ namespace {
 
 constexpr uint32_t kQuiet = 4;
 constexpr uint32_t kOptionsFormatName = 0x3e8002a;
+constexpr uint32_t kOptionsFormatObject = 0x3e8003e;
 
 class LoadSaveRequester : public testing::Test {
  protected:
@@ -46,6 +49,8 @@ class LoadSaveRequester : public testing::Test {
     Qz_InitPPMQZIOClass(nullptr);
     Qz_InitPCXQZIOClass(nullptr);
     Qz_InitJPEGQZIOClass(nullptr);
+    Qz_InitPSQZIOClass(nullptr);
+    Qz_InitEPSQZIOClass(nullptr);
     ASSERT_EQ(Qz_InitQZIOOptionsClass(Qz_GetGlobalData()), 1u);
     Qz_GetImageBase()->ioGlobalData = QZIO_Init(nullptr);  // the save-format list
     qztest::WritePattern(dir.file("one.ppm"), 5, 3);
@@ -59,6 +64,8 @@ class LoadSaveRequester : public testing::Test {
     QZIO_Cleanup();
     Qz_GetImageBase()->ioGlobalData = nullptr;
     Qz_CleanupQZIOOptionsClass();
+    Qz_CleanupEPSQZIOClass();
+    Qz_CleanupPSQZIOClass();
     Qz_CleanupJPEGQZIOClass();
     Qz_CleanupPCXQZIOClass();
     Qz_CleanupPPMQZIOClass();
@@ -94,6 +101,7 @@ class LoadSaveRequester : public testing::Test {
   void savingAsksBeforeReplacing();
   void savingALoadOnlyFormatAsksForAJpeg();
   void savingStartsInTheFolderInUse();
+  void theFormatOptionsShownWorkWithThePictureSaved();
 
   qztest::UiHarness ui;
   qztest::TempDir dir;
@@ -107,6 +115,7 @@ TEST_F(LoadSaveRequester, LoadingAndSavingWithoutANameGoThroughTheRequester) {
   savingAsksBeforeReplacing();
   savingALoadOnlyFormatAsksForAJpeg();
   savingStartsInTheFolderInUse();
+  theFormatOptionsShownWorkWithThePictureSaved();
 }
 
 void LoadSaveRequester::loadingLoadsEveryChosenFileInListOrder() {
@@ -277,6 +286,59 @@ void LoadSaveRequester::savingStartsInTheFolderInUse() {
     image->name = name;
   }
   setenv("HOME", oldHome.c_str(), 1);
+}
+
+// The save requester's format options are given the picture: EPS's "Image
+// Size" shows a 200 x 100 picture fitted inside Letter's 10 mm borders
+// (195.9 x 97.95 mm), and a width typed there (100 mm) places it in the
+// file: 28 points in, 283 by 142 points large.
+void LoadSaveRequester::theFormatOptionsShownWorkWithThePictureSaved() {
+  SCOPED_TRACE("format options");
+  qztest::WritePattern(dir.file("wide.ppm"), 200, 100);
+  Qz_Image* image = Qz__LoadImageA(dir.file("wide.ppm").c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet, nullptr);
+  ASSERT_NE(image, nullptr);
+  made.push_back(image);
+  qz::msgbox::resetScript();
+  auto saved = std::async(std::launch::async, [&] {
+    return Qz__SaveImageA(image, nullptr, "EPS", nullptr, kQuiet | kQzSaveKeepName, nullptr);
+  });
+  if (Qz_Object* w = requester(Qz_CatalogString(26))) {
+    const std::vector<Qz_Object*> options = qztest::FindAllOf(w, "QZIOOptions");
+    const std::vector<Qz_Object*> edits = qztest::FindAllOf(w, "MeasurementEdit");
+    // Page width and height, four borders, image width and height, resolution.
+    if (options.size() != 1 || edits.size() != 9) {
+      ADD_FAILURE() << "no EPS options in the requester";
+      qz::headless::typeKey(0x1B, 27);
+      saved.get();
+      return;
+    }
+    float shown[2] = {}, answered[2] = {};
+    ui.onWindowThread(w, [&] {
+      auto* format = reinterpret_cast<Qz_Object*>(Qz_DoMethod(options[0], kOptionsFormatObject));
+      answered[0] = Qz_ULONGToFloat(uint32_t(Qz_DoMethod(format, qzio::kPsGetImageWidth)));
+      answered[1] = Qz_ULONGToFloat(uint32_t(Qz_DoMethod(format, qzio::kPsGetImageHeight)));
+      shown[0] = Qz_ULONGToFloat(uint32_t(Qz_DoMethod(edits[6], kMeasurementGetValue)));
+      shown[1] = Qz_ULONGToFloat(uint32_t(Qz_DoMethod(edits[7], kMeasurementGetValue)));
+    });
+    EXPECT_NEAR(answered[0], 195.9, 0.01);
+    EXPECT_NEAR(answered[1], 97.95, 0.01);
+    // The fields show whole millimetres.
+    EXPECT_NEAR(shown[0], 196, 0.5);
+    EXPECT_NEAR(shown[1], 98, 0.5);
+    ui.post(w, edits[6], kMeasurementSetValue, Qz_FloatToULONG(100.0f));
+    ui.post(w, reinterpret_cast<Qz_Object*>(Qz_DoMethod(w, kRootFindByName, "FileRequesterName")), kStringEditSetText,
+            "wide.eps");
+    ui.settle(w);
+    qz::headless::typeKey(0x0D, 13);
+  }
+  EXPECT_EQ(saved.get(), 1);
+  EXPECT_TRUE(qz::msgbox::shownBoxes().empty());
+  std::istringstream eps(qztest::fileContents(dir.file("wide.eps")));
+  std::string line;
+  while (std::getline(eps, line) && line.rfind("%%BoundingBox", 0) != 0) {
+  }
+  EXPECT_EQ(line, "%%BoundingBox: 28 28 311 170");
+  qz::codec::postScriptPage().restoreDefaults();
 }
 
 }  // namespace
