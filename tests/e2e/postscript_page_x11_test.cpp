@@ -11,10 +11,10 @@ namespace {
 
 // Under a virtual X server, as a user: the Load & Save panel's save page,
 // EPS chosen, shows the page options; A4 chosen there and 20 mm typed into
-// each border hold for File > Save As with EPS chosen in its requester. The
-// 400 x 300 picture fitted into A4's 170 x 257 mm inside those borders is
-// 170 x 127.5 mm at the left and bottom borders: 57 points in, 482 by 361
-// points large.
+// each border hold for File > Save As with EPS chosen in its requester,
+// whose "Image Size" shows the 400 x 300 picture fitted inside them. A
+// width of 100 mm typed there places it 57 points (20 mm) in, 283 by 213
+// points (100 by 75 mm) large.
 TEST(ProgramOnX11, APageSetInTheLoadAndSavePanelPlacesAnEpsSavedLater) {
   if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
   qztest::TempDir dir;
@@ -37,6 +37,8 @@ TEST(ProgramOnX11, APageSetInTheLoadAndSavePanelPlacesAnEpsSavedLater) {
            << "shot panel.xwd\n"
            << QZ_STEP("mousemove 18 9 click 1") << QZ_STEP("mousemove 50 112 click 1")  // File > Save As
            << QZ_HOLD_AND_RELEASE(130, 423, "60x200+90+440", "129", "617") << "steady\n"  // the format: EPS
+           << "xdotool mousemove 278 403 click 1 key ctrl+a type 100\n"  // "Image Size": Width
+           << QZ_STEP("key Return")
            << "shot requester.xwd\n"
            << QZ_STEP("mousemove 151 479 click 1")  // Ok
            << "i=0; while [ ! -s photo.eps ] && [ $i -lt 240 ]; do sleep 0.25; i=$((i+1)); done\n"
@@ -45,7 +47,7 @@ TEST(ProgramOnX11, APageSetInTheLoadAndSavePanelPlacesAnEpsSavedLater) {
   }
   ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
   const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_EQ(qztest::fileContents(dir.file("box.txt")), "%%BoundingBox: 57 57 539 418\n") << err;
+  EXPECT_EQ(qztest::fileContents(dir.file("box.txt")), "%%BoundingBox: 57 57 340 270\n") << err;
   EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
 }
 
