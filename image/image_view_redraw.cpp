@@ -205,7 +205,9 @@ void redrawThreadEntry(QzWord argument) {
   for (;;) {
     const uint32_t got = Wait(portMask | SIGBREAKF_CTRL_C);
     if (got & SIGBREAKF_CTRL_C) break;
-    if (view->image && view->image->height > 0) drawMarked(view);
+    // The picture's size is read only under its lock (a resize may be under
+    // way): the redraw takes the lock and draws nothing of a picture not allocated.
+    if (view->image) drawMarked(view);
   }
   Forbid();
   view->port.store(nullptr, std::memory_order_release);
