@@ -303,7 +303,6 @@ QZ_EXPORT QzWord Qz_InitImageViewClass(Qz_GlobalData* /*globalData*/) {
   hooks->startImageThread = &qz::startImageThread;
   hooks->viewGeometry = &viewGeometry;
   hooks->redrawImageView = &redrawView;
-  initRedrawSemaphore();
   return qz::kit::addClass(kImageViewClass);
 }
 

@@ -176,7 +176,7 @@ QZ_EXPORT void Qz_CleanupImageBase(void) {
   base.mediaList = nullptr;
   std::free(base.penBlock);
   base.penBlock = nullptr;
-  // The views' shared drawing buffer (new[] by the first redraw).
+  // The views' shared drawing buffer (new[] by the first redraw lock).
   delete[] static_cast<uint8_t*>(base.redrawBuffer);
   base.redrawBuffer = nullptr;
   base.redrawBufferWidth = base.redrawBufferHeight = 0;

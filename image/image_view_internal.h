@@ -119,7 +119,6 @@ struct DrawTarget {
   int32_t clipX0 = INT32_MIN, clipY0 = INT32_MIN, clipX1 = INT32_MAX, clipY1 = INT32_MAX;
 };
 
-void initRedrawSemaphore();
 // The box narrowed by every enclosing box: what of the view its window shows.
 DrawTarget shownPart(RastPort* rp, const Qz_LayoutBox* box);
 // Draws image rectangle x0..x1, y0..y1 (inclusive) of the view now.

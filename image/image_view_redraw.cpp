@@ -18,12 +18,6 @@
 namespace qz::view {
 namespace {
 
-// Columns the shared redraw buffer holds; wider rectangles are drawn in pieces.
-constexpr int32_t kBufferColumns = 2048;
-constexpr int32_t kBandRows = 256;
-
-SignalSemaphore gRedrawSemaphore;
-std::once_flag gRedrawOnce;
 std::atomic<Qz_ViewOverlayDrawer> gOverlayDrawer{nullptr};
 
 int32_t scaleDown(int64_t c, int64_t num, int64_t den) { return den ? int32_t(c * num / den) : 0; }
@@ -51,7 +45,7 @@ void zoomedRow(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* ou
   }
 }
 
-void drawRect(Qz_ImageView* view, const DrawTarget& to, uint8_t* buffer, size_t bytesPerRow,
+void drawRect(Qz_ImageView* view, const DrawTarget& to, uint8_t* buffer, size_t bytesPerRow, int32_t bufferRows,
               int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   Qz_Image* image = view->image;
   RastPort* rp = to.rp;
@@ -72,11 +66,13 @@ void drawRect(Qz_ImageView* view, const DrawTarget& to, uint8_t* buffer, size_t 
   wx1 = std::min({wx1, left + view->visibleX + view->visibleWidth - 1, left + to.width - 1, to.clipX1});
   wy1 = std::min({wy1, top + view->visibleY + view->visibleHeight - 1, top + to.height - 1, to.clipY1});
   if (wx1 < wx0 || wy1 < wy0) return;
-  for (int32_t cx0 = wx0; cx0 <= wx1; cx0 += kBufferColumns) {
-    const int32_t cx1 = std::min(wx1, cx0 + kBufferColumns - 1);
+  // Rectangles wider than the buffer are drawn in pieces; bands fill its rows.
+  const int32_t columns = int32_t(bytesPerRow / 3), bandRows = bufferRows - 1;
+  for (int32_t cx0 = wx0; cx0 <= wx1; cx0 += columns) {
+    const int32_t cx1 = std::min(wx1, cx0 + columns - 1);
     const int32_t count = cx1 - cx0 + 1;
-    for (int32_t band = wy0; band <= wy1; band += kBandRows + 1) {
-      const int32_t bandEnd = std::min(wy1, band + kBandRows);
+    for (int32_t band = wy0; band <= wy1; band += bandRows + 1) {
+      const int32_t bandEnd = std::min(wy1, band + bandRows);
       for (int32_t wy = band; wy <= bandEnd; ++wy) {
         const int32_t iy = std::min(scaleDown(wy - top, ih, zh), ih - 1);
         uint8_t* out = buffer + size_t(wy - band) * bytesPerRow;
@@ -97,8 +93,6 @@ void drawRect(Qz_ImageView* view, const DrawTarget& to, uint8_t* buffer, size_t 
 }
 
 }  // namespace
-
-void initRedrawSemaphore() { std::call_once(gRedrawOnce, [] { InitSemaphore(&gRedrawSemaphore); }); }
 
 DrawTarget shownPart(RastPort* rp, const Qz_LayoutBox* box) {
   DrawTarget to{rp, box->left, box->top, box->width, box->height};
@@ -128,7 +122,6 @@ void redrawView(Qz_Object* object, int32_t x0, int32_t y0, int32_t x1, int32_t y
   if (!Qz_LockImageA(image, kQzLockComposite, nullptr)) return;
   const uint64_t drawing = qz::beginViewDrawing(image);
   Qz_ImageBase* base = Qz_GetImageBase();
-  initRedrawSemaphore();
   // Shown in a window: drawn into its backing store under the window's draw
   // lock (nothing is drawn while the window is closed). The lock comes before
   // the compositor semaphore, in the order the window thread takes them when
@@ -140,13 +133,9 @@ void redrawView(Qz_Object* object, int32_t x0, int32_t y0, int32_t x1, int32_t y
     // Compositing writes the pixels under the same shared image lock; its
     // semaphore keeps a redraw from reading a row while it is written.
     ObtainSemaphore(&image->compositorSemaphore);
-    ObtainSemaphore(&gRedrawSemaphore);
-    const size_t bytesPerRow = size_t(kBufferColumns) * 3;
-    if (!base->redrawBuffer) {
-      base->redrawBuffer = new (std::nothrow) uint8_t[bytesPerRow * (kBandRows + 1)];
-      base->redrawBufferWidth = kBufferColumns;
-      base->redrawBufferHeight = kBandRows + 1;
-    }
+    Qz__LockRedrawBuffer(info);
+    const size_t bytesPerRow = size_t(base->redrawBufferWidth) * 3;
+    const int32_t rows = base->redrawBufferHeight;
     if (auto* buffer = static_cast<uint8_t*>(base->redrawBuffer)) {
       if (info) {
         const auto* box =
@@ -154,16 +143,16 @@ void redrawView(Qz_Object* object, int32_t x0, int32_t y0, int32_t x1, int32_t y
         // The brush outline is taken off and put back over the new pixels,
         // so erasing it later gives back the picture, not stale inverted pixels.
         if (view->outline.shown) drawOutline(info->rastPort, view->outline);
-        drawRect(view, shownPart(info->rastPort, box), buffer, bytesPerRow, x0, y0, x1, y1);
+        drawRect(view, shownPart(info->rastPort, box), buffer, bytesPerRow, rows, x0, y0, x1, y1);
         if (Qz_ViewOverlayDrawer overlay = gOverlayDrawer.load())
           overlay(image, info->rastPort, box->left, box->top, box->width, box->height);
         if (view->outline.shown) drawOutline(info->rastPort, view->outline);
       } else {
         drawRect(view, {&view->rastPort, view->left, view->top, view->zoomWidth, view->zoomHeight},
-                 buffer, bytesPerRow, x0, y0, x1, y1);
+                 buffer, bytesPerRow, rows, x0, y0, x1, y1);
       }
     }
-    ReleaseSemaphore(&gRedrawSemaphore);
+    Qz__UnlockRedrawBuffer(info);
     ReleaseSemaphore(&image->compositorSemaphore);
   }
   if (info) Qz_UnlockDrawInfo(object);

@@ -508,6 +508,24 @@ QZ_EXPORT void Qz_MakeScaledRGBLine(const uint8_t* r, const uint8_t* g, const ui
 QZ_EXPORT void Qz_MakeScaledGreyLine(uint8_t* out, const uint8_t* grey, int32_t from, int32_t to,
                                      int32_t step);
 QZ_EXPORT void Qz_SplitRGB(uint8_t* r, uint8_t* g, uint8_t* b, const uint8_t* in, int32_t count);
+// Pixels from..to of zoomed row `row` of a picture of sourceHeight rows shown
+// zoomedHeight rows high, columns stepped as above; each pixel blends the two
+// source rows around the zoomed row's place, by its distance from each.
+QZ_EXPORT void Qz_MakeSmoothScaledRGBLine(const uint8_t* const* r, const uint8_t* const* g,
+                                          const uint8_t* const* b, int32_t sourceHeight, uint8_t* out,
+                                          int32_t from, int32_t to, int32_t row, int32_t step,
+                                          int32_t zoomedHeight);
+
+// ---- the shared screen redraw buffer ------------------------------------------------------
+// After a change of screen: the buffer is made again at its next use. 1
+// when a drawing window is given.
+QZ_EXPORT int32_t Qz__InitRedraw(Qz_Object* drawingWindow);
+// Takes the buffer (one redraw at a time; wait for it). Returns its memory
+// when this call made it, NULL when it was there already (or could not be
+// made: then Qz_ImageBase::redrawBuffer stays NULL); held either way, until
+// Qz__UnlockRedrawBuffer.
+QZ_EXPORT void* Qz__LockRedrawBuffer(Qz_DrawInfo* info);
+QZ_EXPORT void Qz__UnlockRedrawBuffer(Qz_DrawInfo* info);
 
 // ---- the Image class (creation, disposal, plain fields and the layer list) -----------------
 QZ_EXPORT QzWord Qz_InitImageClass(Qz_GlobalData* globalData);

@@ -109,6 +109,8 @@ QzWord Qz__Apply(Qz_PrefsObject* p) {
     if (kBoxes[box].global.write) kBoxes[box].global.write(Qz__BoxState(p, box) != 0 ? 1 : 0);
   const int32_t undo = Qz__UndoField(p);
   Qz_GetImageBase()->undoLevels.store(uint32_t(undo > 0 ? undo : 0));
+  // The screen may have changed under the settings: redraw for it afresh.
+  Qz__InitRedraw(Qz_GetImageBase()->mainWindow);
   return 0;
 }
 

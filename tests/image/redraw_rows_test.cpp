@@ -51,6 +51,74 @@ TEST(LineConvert, ZoomRepeatsPixels) {
   }
 }
 
+// Zoomed rows between two source rows blend them by how near each is.
+TEST(LineConvert, SmoothZoomBlendsTheRowsAroundEachZoomedRow) {
+  const uint8_t r0[] = {0, 100}, r1[] = {200, 40}, r2[] = {255, 255};
+  const uint8_t g0[] = {10, 10}, g1[] = {10, 10}, g2[] = {10, 10};
+  const uint8_t* reds[] = {r0, r1, r2};
+  const uint8_t* greens[] = {g0, g1, g2};
+  struct Case {
+    const char* name;
+    int32_t row, zoomedHeight, from, to, step;
+    std::vector<uint8_t> reds;
+  };
+  const Case cases[] = {
+      {"on a source row", 2, 6, 0, 1, 1024, {200, 40}},     // row 2 of 6 is source row 1 exactly
+      {"a quarter of the way down", 1, 12, 0, 1, 1024, {50, 85}},  // 0.25 of the way from row 0 to row 1
+      {"half way", 3, 6, 0, 1, 1024, {227, 147}},           // between rows 1 and 2
+      {"the last row has none below", 5, 6, 0, 1, 1024, {255, 255}},
+      {"columns zoomed too", 1, 12, 0, 3, 512, {50, 50, 85, 85}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> line(3 * c.reds.size(), 0xEE);
+    Qz_MakeSmoothScaledRGBLine(reds, greens, greens, 3, line.data(), c.from, c.to, c.row, c.step, c.zoomedHeight);
+    for (size_t i = 0; i < c.reds.size(); ++i) {
+      EXPECT_EQ(line[3 * i + 2], c.reds[i]) << i;
+      EXPECT_EQ(line[3 * i], 10) << i;
+      EXPECT_EQ(line[3 * i + 1], 10) << i;
+    }
+  }
+}
+
+// The shared redraw buffer: made by the first lock, kept, made again after a
+// change of screen, and held by one thread at a time.
+TEST(RedrawBuffer, MadeOnceKeptAndMadeAgainAfterAScreenChange) {
+  EXPECT_EQ(Qz__InitRedraw(nullptr), 0);
+  void* made = Qz__LockRedrawBuffer(nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made, Qz_GetImageBase()->redrawBuffer);
+  EXPECT_GE(Qz_GetImageBase()->redrawBufferWidth, 2048);
+  Qz__UnlockRedrawBuffer(nullptr);
+  EXPECT_EQ(Qz__LockRedrawBuffer(nullptr), nullptr) << "kept";
+  EXPECT_EQ(Qz_GetImageBase()->redrawBuffer, made);
+  Qz__UnlockRedrawBuffer(nullptr);
+  Qz_Object* window = Qz_CreateObject("Root");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Qz__InitRedraw(window), 1);
+  Qz_DisposeObject(window);
+  EXPECT_EQ(Qz_GetImageBase()->redrawBuffer, nullptr);
+  EXPECT_NE(Qz__LockRedrawBuffer(nullptr), nullptr);
+  Qz__UnlockRedrawBuffer(nullptr);
+}
+
+TEST(RedrawBuffer, OneThreadAtATime) {
+  constexpr int kThreads = 4, kRounds = 500;
+  int64_t written = 0;  // unguarded but for the buffer's lock
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&written] {
+      for (int i = 0; i < kRounds; ++i) {
+        Qz__LockRedrawBuffer(nullptr);
+        static_cast<uint8_t*>(Qz_GetImageBase()->redrawBuffer)[0] = uint8_t(i);
+        ++written;
+        Qz__UnlockRedrawBuffer(nullptr);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(written, int64_t(kThreads) * kRounds);
+}
+
 TEST(DirtyRows, MarksJoinIntoRectanglesAndTakeClears) {
   qz::DirtyRows rows;
   rows.reset(100, 50);

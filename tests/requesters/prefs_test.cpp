@@ -152,6 +152,18 @@ TEST_F(PrefsTest, CancelRestoresTheWindowAndUseAppliesIt) {
   EXPECT_EQ(Qz_DoMethod(prefs_, kPrefsSetXSpacing + kPrefsGetterOffset), 7u);
 }
 
+// Applying the settings readies the screen redraw for whatever screen they
+// leave: the shared redraw buffer is made again at its next use.
+TEST_F(PrefsTest, ApplyingMakesTheRedrawBufferAgain) {
+  prefs_ = Qz_RestorePrefs(kPrefsFile);
+  ASSERT_NE(prefs_, nullptr);
+  Qz__LockRedrawBuffer(nullptr);
+  Qz__UnlockRedrawBuffer(nullptr);
+  ASSERT_NE(Qz_GetImageBase()->redrawBuffer, nullptr);
+  Qz_DoMethod(prefs_, kPrefsApply);
+  EXPECT_EQ(Qz_GetImageBase()->redrawBuffer, nullptr);
+}
+
 TEST_F(PrefsTest, FoldersFollowTheSamePathFlagAndAreCut) {
   prefs_ = Qz_RestorePrefs(kPrefsFile);
   Qz_ImageBase* base = Qz_GetImageBase();
