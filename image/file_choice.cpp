@@ -80,6 +80,25 @@ Qz_Image* loadChosenFiles(const char* secondName, Qz_Object* format, uint32_t fl
   return last;
 }
 
+std::string chooseFileToOpen(uint32_t title) {
+  Qz_ImageBase* base = liveBase();
+  FileRequest request;
+  request.title = Qz_CatalogString(title);
+  if (base) {
+    request.folder = base->loadFolder;
+    request.name = base->lastLoaded;
+  }
+  const FileRequestResult chosen = requestFiles(request);
+  const std::string name = chosen.chosen && !chosen.names.empty() ? chosen.names.front() : std::string();
+  if (name.empty()) return {};
+  if (base) {
+    base->loadFolder = chosen.folder;
+    if (base->foldersFollow.load()) base->saveFolder = chosen.folder;
+    base->lastLoaded = name;
+  }
+  return joinedPath(chosen.folder, name);
+}
+
 bool mayReplaceFile(const std::string& path) {
   if (!Qz_DoesFileExist(path.c_str())) return true;
   const std::string question = "\"" + path + "\"\n" + Qz_CatalogString(kReplaceQuestion);

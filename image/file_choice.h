@@ -14,6 +14,12 @@ namespace qz {
 // the image of the last one, or NULL when cancelled or none loaded.
 Qz_Image* loadChosenFiles(const char* secondName, Qz_Object* format, uint32_t flags, const TagItem* tags);
 
+// Asks for one file to open, the requester titled by that catalogue string,
+// starting in the load folder on the last file loaded; the chosen file is
+// remembered as they are (the save folder follows when folders follow).
+// Its path, or "" when cancelled.
+std::string chooseFileToOpen(uint32_t title);
+
 // Where a save goes once the user has chosen.
 struct SaveTarget {
   std::string path;

@@ -111,3 +111,17 @@ QzWord layerMessageDispatch(Qz_Image* layer, uint32_t id, const QzWord* args, bo
 QZ_EXPORT bool formatCanSave(const char* formatName);
 }  // namespace qz
 
+// Loading and saving with their tags as arguments, ending at a 0 tag.
+template <typename... Tags>
+inline Qz_Image* Qz__LoadImage(const char* fileName, const char* secondName, Qz_Object* format, uint32_t flags,
+                               Tags... tags) {
+  const auto words = qz::packWords(tags...);
+  return Qz__LoadImageA(fileName, secondName, format, flags, reinterpret_cast<const TagItem*>(words.data()));
+}
+template <typename... Tags>
+inline int32_t Qz__SaveImage(Qz_Image* image, const char* fileName, const char* formatName, Qz_Object* format,
+                             uint32_t flags, Tags... tags) {
+  const auto words = qz::packWords(tags...);
+  return Qz__SaveImageA(image, fileName, formatName, format, flags, reinterpret_cast<const TagItem*>(words.data()));
+}
+

@@ -3,7 +3,9 @@
 // its changes) and out, choosing the active layer, adding a layer made from
 // a file, and deleting a layer through an undoable action.
 #include <cstring>
+#include <string>
 
+#include "image/file_choice.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/layer_messages.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr uint32_t kAddLayerFromFile = 0x10008c;
 constexpr uint32_t kDeleteLayer = 0x100082;
+constexpr uint32_t kLoadLayerTitle = 23;  // "Load Layer"
 constexpr uint32_t kListTreeClassId = 0x220000;
 constexpr uint32_t kListTreeSetSelection = 0x22001e;
 constexpr uint32_t kListTreeGetSelection = 0x220028;
@@ -194,7 +197,13 @@ void copyRows(Qz_Plane to, Qz_Plane from, int32_t width, int32_t height) {
 // The file's picture (its layers flattened) becomes an image layer of this
 // image, shown whole: its mask is opaque.
 QzWord addLayerFromFile(Qz_Image* image, const char* name) {
-  if (!name || !*name) return 0;
+  // Without a name the user chooses the file.
+  std::string chosen;
+  if (!name || !*name) {
+    chosen = chooseFileToOpen(kLoadLayerTitle);
+    if (chosen.empty()) return 0;
+    name = chosen.c_str();
+  }
   auto* loaded = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image"));
   if (!loaded) return 0;
   if (!Qz___LoadImageA(loaded, name, nullptr, nullptr, kQzLoadPlain, nullptr)) {

@@ -102,6 +102,8 @@ class LoadSaveRequester : public testing::Test {
   void savingALoadOnlyFormatAsksForAJpeg();
   void savingStartsInTheFolderInUse();
   void theFormatOptionsShownWorkWithThePictureSaved();
+  void frontEndsTakeTheirTagsAsArguments();
+  void aLayerFromNoFileAsksForTheFile();
 
   qztest::UiHarness ui;
   qztest::TempDir dir;
@@ -116,6 +118,8 @@ TEST_F(LoadSaveRequester, LoadingAndSavingWithoutANameGoThroughTheRequester) {
   savingALoadOnlyFormatAsksForAJpeg();
   savingStartsInTheFolderInUse();
   theFormatOptionsShownWorkWithThePictureSaved();
+  frontEndsTakeTheirTagsAsArguments();
+  aLayerFromNoFileAsksForTheFile();
 }
 
 void LoadSaveRequester::loadingLoadsEveryChosenFileInListOrder() {
@@ -339,6 +343,60 @@ void LoadSaveRequester::theFormatOptionsShownWorkWithThePictureSaved() {
   }
   EXPECT_EQ(line, "%%BoundingBox: 28 28 311 170");
   qz::codec::postScriptPage().restoreDefaults();
+}
+
+void LoadSaveRequester::frontEndsTakeTheirTagsAsArguments() {
+  SCOPED_TRACE("front ends");
+  qztest::WritePattern(dir.file("three.ppm"), 7, 2);
+  Qz_Image* image = Qz__LoadImage(dir.file("three.ppm").c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet, 0u);
+  ASSERT_NE(image, nullptr);
+  made.push_back(image);
+  EXPECT_EQ(image->width, 7);
+  const std::string copy = dir.file("copy.ppm");
+  EXPECT_EQ(Qz__SaveImage(image, copy.c_str(), "PPM", nullptr, kQuiet | kQzSaveKeepName | kQzSaveNoBackup), 1);
+  EXPECT_STREQ(image->name, dir.file("three.ppm").c_str()) << "the name kept";
+  Qz_Image* back = Qz__LoadImage(copy.c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet);
+  ASSERT_NE(back, nullptr);
+  made.push_back(back);
+  EXPECT_EQ(back->height, 2);
+  std::remove(copy.c_str());
+}
+
+// A layer from a file without a name: the open requester titled "Load
+// Layer", in the load folder on the last file loaded; the file chosen
+// becomes the layer and the folders follow; cancelled, nothing is added.
+void LoadSaveRequester::aLayerFromNoFileAsksForTheFile() {
+  SCOPED_TRACE("layer from a chosen file");
+  constexpr uint32_t kAddLayerFromFile = 0x10008c;
+  Qz_Image* image = Qz__LoadImage(dir.file("one.ppm").c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet);
+  ASSERT_NE(image, nullptr);
+  made.push_back(image);
+  Qz_ImageBase* base = Qz_GetImageBase();
+  base->lastLoaded = "three.ppm";
+  base->foldersFollow = 1;
+  base->saveFolder = "/";
+  for (const bool choose : {false, true}) {
+    SCOPED_TRACE(choose ? "chosen" : "cancelled");
+    auto added = std::async(std::launch::async, [image] {
+      return reinterpret_cast<Qz_Image*>(Qz_DoMethod(&image->object, kAddLayerFromFile, nullptr));
+    });
+    if (Qz_Object* w = requester(Qz_CatalogString(23))) {
+      auto* name = reinterpret_cast<Qz_Object*>(Qz_DoMethod(w, kRootFindByName, "FileRequesterName"));
+      const auto* typed = name ? reinterpret_cast<const char*>(Qz_DoMethod(name, kStringEditGetText)) : nullptr;
+      EXPECT_STREQ(typed ? typed : "(none)", "three.ppm") << "it starts on the last file loaded";
+      qz::headless::typeKey(choose ? 0x0D : 0x1B, choose ? 13 : 27);
+    }
+    Qz_Image* layer = added.get();
+    EXPECT_EQ(layer != nullptr, choose);
+    if (layer) {
+      EXPECT_EQ(layer->placement.layerWidth, 7);
+      EXPECT_EQ(layer->placement.layerHeight, 2);
+      EXPECT_EQ(image->activeLayer, layer);
+    }
+    EXPECT_EQ(base->saveFolder, choose ? dir.path() : std::string("/")) << "the save folder follows";
+  }
+  base->foldersFollow = 0;
+  base->saveFolder = dir.path();
 }
 
 }  // namespace

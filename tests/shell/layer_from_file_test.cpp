@@ -1,5 +1,5 @@
 // A layer added from a file: the picture becomes an image layer of the
-// document, shown whole and composited; a missing name or file adds nothing.
+// document, shown whole and composited; a missing file adds nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +30,6 @@ TEST(LayerFromFile, BecomesAnImageLayerThatShowsThePicture) {
   ASSERT_NE(doc, nullptr);
   ASSERT_NE(Qz_AllocImage(doc, 6, 4, 24, kQzAllocNoThread, nullptr), nullptr);
 
-  EXPECT_EQ(Qz_DoMethod(&doc->object, kAddLayerFromFile, nullptr), 0u);
   EXPECT_EQ(Qz_DoMethod(&doc->object, kAddLayerFromFile, dir.file("missing.ppm").c_str()), 0u);
   EXPECT_EQ(LayerCount(doc), 0);
 
