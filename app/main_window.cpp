@@ -55,11 +55,13 @@ constexpr uint32_t kDeselected = 0x100F0;
 constexpr uint32_t kPressed = 0x30028;
 constexpr uint32_t kToggle = 0x30014;
 constexpr uint32_t kSpaceWidth = 0x1012C;
+constexpr uint32_t kFixHeight = 0x10136;
 constexpr uint32_t kSpaceFixed = 0xE0028;
 constexpr uint32_t kAddChild = 0x47001E;
 constexpr uint32_t kGroupMode = 0x201F4;
 constexpr uint32_t kGroupHorizontal = 2;
 constexpr uint32_t kFirstMember = 0x470050;
+constexpr uint32_t kNextMember = 0x470064;
 constexpr uint32_t kWindowSetW = 0x90168;
 constexpr uint32_t kWindowSetBelow = 0x901FE;
 constexpr uint32_t kToolTip = 0x1028A;
@@ -118,9 +120,17 @@ void toolBarEvent(QzWord userData, Qz_Object*, uint32_t method, const QzWord*) {
   }
 }
 
-void buildToolBar(Qz_ImageBase& base, Qz_Object* window) {
+// The parts of the tool bar the screen's width changes.
+struct ToolBar {
+  Qz_Object* row = nullptr;        // the gadget row, hidden on a narrow screen
+  Qz_Object* undoGroup = nullptr;  // the undo/redo panel's buttons, widened on a wide one
+};
+
+ToolBar buildToolBar(Qz_ImageBase& base, Qz_Object* window) {
+  ToolBar bar;
   Qz_Object* row = Qz_AddObject(window, "Group", kGroupMode, kGroupHorizontal);
-  if (!row) return;
+  if (!row) return bar;
+  bar.row = row;
   Qz_Object* newButton = addButton(row, "Data/Images/ToolBar/New", 293);
   Qz_Object* open = addButton(row, "Data/Images/ToolBar/Open", 294);
   addSpace(row);
@@ -143,12 +153,19 @@ void buildToolBar(Qz_ImageBase& base, Qz_Object* window) {
   // The undo/redo panel travels at the end of the paint-mode selector; the
   // tip of the day comes up with it.
   Qz_Object* undoPanel = Qz_CreateObject("UndoRedoPlugin");
+  // The buttons' row is the panel's content, in its body below the tab bar.
+  if (undoPanel) {
+    auto* tabBar = reinterpret_cast<Qz_Object*>(Qz_DoMethod(undoPanel, kFirstMember));
+    auto* body = tabBar ? reinterpret_cast<Qz_Object*>(Qz_DoMethod(undoPanel, kNextMember, tabBar)) : nullptr;
+    bar.undoGroup = body ? reinterpret_cast<Qz_Object*>(Qz_DoMethod(body, kFirstMember)) : nullptr;
+  }
   qz::app::tipOfTheDay();
   Qz_Object* modePanel = Qz_CreateObject("PaintModeSelectorPlugin");
   if (modePanel && undoPanel) {
     Qz_DoMethod(modePanel, kAddChild, undoPanel);
     undoPanel = nullptr;
   }
+  if (undoPanel) bar.undoGroup = nullptr;  // not on the tool bar
   Qz_DisposeObject(undoPanel);
   if (modePanel) Qz_DoMethod(row, kAddChild, modePanel);
   // Fixed-size buttons alone would cap the bar at their width; the filler
@@ -167,10 +184,11 @@ void buildToolBar(Qz_ImageBase& base, Qz_Object* window) {
   if (fix) Qz_AddNotify(fix, kDeselected, kNotifyAnyValue, kNotifyTargetActiveImage, 1, kQzImageFix);
   if (clear) Qz_AddNotify(clear, kDeselected, kNotifyAnyValue, kNotifyTargetActiveImage, 2, kAsync, kClearLayer);
   if (fill) Qz_AddNotify(fill, kDeselected, kNotifyAnyValue, kNotifyTargetActiveImage, 2, kAsync, kFillLayer);
+  return bar;
 }
 
 // Width rules and the depth warning, once the platform screen is known.
-void fitToScreen(Qz_Object* screen, Qz_Object* window, Screen* opened, const BoxFn& box) {
+void fitToScreen(Qz_Object* screen, Qz_Object* window, const ToolBar& bar, Screen* opened, const BoxFn& box) {
   // The Screen object knows its platform screen only once it is open; until
   // then the one opened at start-up is the same display.
   auto* platform = reinterpret_cast<Screen*>(Qz_DoMethod(screen, kScreenPlatform));
@@ -179,7 +197,11 @@ void fitToScreen(Qz_Object* screen, Qz_Object* window, Screen* opened, const Box
   int32_t width = 0;
   Qz_GetScreenSize(platform, &width, nullptr);
   const ToolBarLayout layout = toolBarLayout(width);
-  if (layout.hideGadgetRow) Qz_DoMethod(window, kHide, 1);
+  // A narrow screen has no room for the tools: the row goes, the menu stays.
+  if (layout.hideGadgetRow && bar.row) Qz_DoMethod(bar.row, kHide);
+  // A wide one gives the undo/redo buttons the room past what the row needs.
+  if (layout.extraSpace > 0 && bar.undoGroup)
+    Qz_AddObject(bar.undoGroup, "Space", kFixHeight, 1, kSpaceWidth, layout.extraSpace);
   Qz_DoMethod(window, kWindowDefaultWidth, static_cast<QzWord>(width));
   // The box is given as a tag list (pairs ending in 0).
   static const QzWord kTopTags[] = {kWindowY, 0, 0};
@@ -236,7 +258,7 @@ MainWindowResult buildMainWindow(Qz_ImageBase& base, const BoxFn& box) {
   if (!window) return out;
   // The main window comes with its menu bar, the one for no image first.
   Qz_SetMainMenu(Qz__CreateMainMenuBar());
-  buildToolBar(base, window);
+  const ToolBar bar = buildToolBar(base, window);
   // Closing the main window asks the application image to quit, which asks
   // the user first; it runs on the image's thread, so the window's own
   // thread goes on drawing while the question waits.
@@ -270,7 +292,7 @@ MainWindowResult buildMainWindow(Qz_ImageBase& base, const BoxFn& box) {
   }
 
   if (base.prefsObject) Qz_DoMethod(base.prefsObject, kPrefsApply);
-  fitToScreen(screen, window, platform, box);
+  fitToScreen(screen, window, bar, platform, box);
   if (base.prefsObject) {
     Qz_DoMethod(screen, kAddChild, base.prefsObject);
     // The screen opens every window it holds; the preferences wait for the menu.

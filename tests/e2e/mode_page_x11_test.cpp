@@ -24,7 +24,7 @@ struct Region {
 };
 constexpr Region kPage{"266x800+22+76", "the Method page"};
 constexpr Region kPicture{"400x300+297+92", "the picture"};
-constexpr Region kSelector{"120x16+701+21", "the mode selector's name"};
+constexpr Region kSelector{"120x16+" QZ_SELECTOR_X(701) "+21", "the mode selector's name"};
 
 enum class Kind {
   Keep,     // saves what it shows as `name` once the screen stands still
@@ -127,7 +127,7 @@ std::string StepLines(const Step& step, size_t index) {
   std::string before, after;
   for (size_t i = 0; i < step.looks.size(); ++i) {
     const Look& look = step.looks[i];
-    const std::string region = std::string("'") + look.region.geometry + "' ", name = std::string(look.name) + ".png";
+    const std::string region = std::string("\"") + look.region.geometry + "\" ", name = std::string(look.name) + ".png";
     const std::string found = LookFile(index, i), was = "was" + std::to_string(i) + ".png";
     switch (look.kind) {
       case Kind::Keep: after += "steady; region " + region + name + "; : > " + found + "\n"; break;

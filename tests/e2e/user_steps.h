@@ -28,8 +28,22 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 // An xdotool command, then a wait until the screen stands still.
 #define QZ_STEP(command) "xdotool " command " mousemove 1500 900; steady\n"
 
+// The width of the screen the cases run on (runUnderVirtualX's "1600x1000").
+#define QZ_SCREEN_WIDTH 1600
+#define QZ_TEXT_OF(x) #x
+#define QZ_TEXT(x) QZ_TEXT_OF(x)
+
+// A screen wider than 820 gives the undo/redo buttons under the paint-mode
+// selector's row the room past 800 pixels. The row stands centred over them
+// and is 84 pixels wider than they are without that room, so it moves right
+// by half of what the room adds beyond those 84, and the buttons then stand
+// at the panel's left. This is where a place of the row that stands at `x`
+// while the room adds nothing beyond those 84 (a screen at most 884 wide)
+// stands on the cases' screen, as a shell expression.
+#define QZ_SELECTOR_X(x) "$((" #x " + (" QZ_TEXT(QZ_SCREEN_WIDTH) " - 800 - 84) / 2))"
+
 // The mode selector's arrow to the previous mode.
-#define QZ_PREVIOUS_MODE QZ_STEP("mousemove 832 25 click 1")
+#define QZ_PREVIOUS_MODE QZ_STEP("mousemove " QZ_SELECTOR_X(832) " 25 click 1")
 
 // A stroke with the first button from (x0, y0) to (x1, y1) in ten moves.
 #define QZ_STROKE(x0, y0, x1, y1)                                                                           \
@@ -43,23 +57,28 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 // The button held down at (x, y) until what it opens changes the screen's
 // `geometry` (as `region` takes it), then released at (toX, toY): how a
 // pop-up, a menu or a compact slider's slider is used.
-#define QZ_HOLD_AND_RELEASE(x, y, geometry, toX, toY)                                                  \
-  "region " geometry " held.png; xdotool mousemove " #x " " #y " mousedown 1; waitForRegionChange " \
+#define QZ_HOLD_AND_RELEASE(x, y, geometry, toX, toY) QZ_HOLD_AND_RELEASE_TEXT(#x, #y, geometry, toX, toY)
+#define QZ_HOLD_AND_RELEASE_TEXT(x, y, geometry, toX, toY)                                            \
+  "region " geometry " held.png; xdotool mousemove " x " " y " mousedown 1; waitForRegionChange " \
   geometry " held.png; xdotool mousemove " toX " " toY " mouseup 1 mousemove 1500 900\n"
 
 // The mode whose name shows at `place` (one of those below) in the mode
 // selector's pop-up of families, chosen from it.
 #define QZ_CHOOSE_MODE(place) QZ_CHOOSE_MODE_AT(place)
-#define QZ_CHOOSE_MODE_AT(x, y) QZ_HOLD_AND_RELEASE(761, 29, "100x100+1000+300", #x, #y)
+#define QZ_CHOOSE_MODE_AT(x, y)                                                                            \
+  QZ_HOLD_AND_RELEASE_TEXT(QZ_SELECTOR_X(761), "29", "100x100+1000+300",                                   \
+                           "$((" QZ_TEXT(QZ_SCREEN_WIDTH) " - " #x "))", #y)
 
-// Where the modes' names show in that pop-up.
-#define QZ_ADJUST 906, 137
-#define QZ_CONVOLVE 1247, 209
-#define QZ_EMBOSS 1246, 263
-#define QZ_NEGATIVE 769, 281
-#define QZ_PIXELIZE 1247, 335
-#define QZ_RUB_THROUGH 1366, 362
-#define QZ_SOLARIZE 906, 389
+// Where the modes' names show in that pop-up: how far left of the screen's
+// right side, and how far down. The pop-up opens below the selector and is
+// wider than the room right of it, so it stands against that side.
+#define QZ_ADJUST 629, 137
+#define QZ_CONVOLVE 288, 209
+#define QZ_EMBOSS 289, 263
+#define QZ_NEGATIVE 766, 281
+#define QZ_PIXELIZE 288, 335
+#define QZ_RUB_THROUGH 169, 362
+#define QZ_SOLARIZE 629, 389
 
 // The compact slider of the Method page's first row (Solarize's threshold,
 // Adjust's hue) moved `by` up from where it stood.
@@ -102,5 +121,6 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 // The tool bar's Fix button.
 #define QZ_FIX_BUTTON QZ_STEP("mousemove 638 44 click 1")
 
-// The tool bar's redo button.
-#define QZ_REDO_BUTTON "xdotool mousemove 780 55 click 1 mousemove 1500 900\n"
+// The tool bar's redo button, at the left of the undo/redo panel since the
+// screen gives that panel more room than the selector's row over it needs.
+#define QZ_REDO_BUTTON "xdotool mousemove 741 55 click 1 mousemove 1500 900\n"

@@ -201,3 +201,72 @@ TEST(MainWindowLayout, StartUpMakesTheTipOfTheDay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool bar on screens of several widths, as its window tree stands: on a
+// screen narrower than 800 the tools' row is hidden, and with it the window
+// that holds nothing else (the menus and panels stay);
+// past 820 the undo/redo buttons get a space of the width past 800. Where the
+// row is shown whole, nothing runs off the screen (the row needs some 855
+// pixels, so screens of 800 to 854 cut its end).
+TEST(MainWindowLayout, NarrowScreensHideTheToolsAndWideOnesWidenTheUndoButtons) {
+  struct Case {
+    int width;
+    bool rowHidden;
+    int undoSpace;  // 0: none
+    bool fits;
+  } cases[] = {{780, true, 0, true},
+               {800, false, 0, false},
+               {820, false, 0, false},
+               {821, false, 21, false},
+               {1280, false, 480, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    qztest::ScopedStateRoot state;
+    qz::headless::setDesktopSize(c.width, 700);
+    qz::app::Session s = startWithMainWindow();
+    ASSERT_EQ(s.exitCode, qz::app::kExitOk);
+    bool windowShown = false, rowHidden = false;
+    std::vector<int> undoSpaces;
+    std::vector<std::string> offScreen;
+    std::thread closer([&] {
+      // The panel column opens in any case; the main window only with something to show.
+      for (int i = 0; i < 1000 && !Qz__PlatformWindowOf(Qz_GetImageBase()->panelWindow); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      qz::headless::settle();
+      windowShown = qz::app::mainPlatformWindow() != nullptr;
+      Qz_Object* window = Qz_GetImageBase()->mainWindow;
+      auto* row = window ? reinterpret_cast<Qz_Object*>(Qz_DoMethod(window, kGroupFirst)) : nullptr;
+      rowHidden = row && Qz_DoMethod(row, kRootHideCount) > 0;
+      for (auto* m = row && !rowHidden ? reinterpret_cast<Qz_Object*>(Qz_DoMethod(row, kGroupFirst)) : nullptr; m;
+           m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(row, kGroupNext, m))) {
+        const Qz_LayoutBox& b = Qz_RootInstance(m)->box;
+        if (b.left + b.width > c.width)
+          offScreen.push_back(std::string(m->objectClass->name) + " " + std::to_string(b.left) + "+" + std::to_string(b.width));
+      }
+      for (Qz_Object* panel : qztest::FindAllOf(window, "UndoRedoPlugin")) {
+        // The buttons' row: the panel's content, in its body below the tab bar.
+        auto* tabBar = reinterpret_cast<Qz_Object*>(Qz_DoMethod(panel, kGroupFirst));
+        auto* body = tabBar ? reinterpret_cast<Qz_Object*>(Qz_DoMethod(panel, kGroupNext, tabBar)) : nullptr;
+        auto* group = body ? reinterpret_cast<Qz_Object*>(Qz_DoMethod(body, kGroupFirst)) : nullptr;
+        for (auto* m = group ? reinterpret_cast<Qz_Object*>(Qz_DoMethod(group, kGroupFirst)) : nullptr; m;
+             m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(group, kGroupNext, m)))
+          if (std::strcmp(m->objectClass->name, "Space") == 0) undoSpaces.push_back(Qz_RootInstance(m)->box.width);
+        const Qz_LayoutBox& b = Qz_RootInstance(panel)->box;
+        if (!rowHidden && b.left + b.width > c.width) offScreen.push_back("UndoRedoPlugin");
+      }
+      if (s.app) Qz_DoMethod(s.app, kRootClose);
+    });
+    qz::app::run(s);
+    closer.join();
+    qz::app::shutDown(s);
+    EXPECT_EQ(rowHidden, c.rowHidden);
+    EXPECT_EQ(windowShown, !c.rowHidden) << "the tool bar's window shows its row alone";
+    EXPECT_EQ(undoSpaces, c.undoSpace ? std::vector<int>{c.undoSpace} : std::vector<int>{});
+    if (c.fits) EXPECT_TRUE(offScreen.empty()) << offScreen.front();
+  }
+  qz::headless::setDesktopSize(1024, 768);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "e2e/program_script.h"
+#include "support/external_tools.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Pixels of exactly that colour in a part (WxH+X+Y) of a screenshot.
+long countColourIn(const std::string& shot, const std::string& geometry, const std::string& hex) {
+  const std::string command = "convert '" + shot + "' -crop " + geometry + " +repage txt:- 2>/dev/null | grep -ci ' " +
+                              hex + " '";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char buf[64] = {0};
+  const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
+  pclose(p);
+  return got ? std::atol(buf) : -1;
+}
+
+constexpr const char* kPanelTitle = "#608CFF";  // the panel column's title bar
+
+// The program on a narrow and a wide screen. Narrower than 800 pixels it
+// shows no tool bar (it would run off the screen), so the panel column
+// starts right under the menu; on 1280 the tool bar's end, the paint-mode
+// selector with the undo/redo buttons, takes the room past 800 and its
+// arrows stand near the screen's right side.
+TEST(ProgramOnX11, ToolBarFollowsTheScreenWidth) {
+  if (const std::string tool = qztest::missingTool({"Xvfb", "xwd", "convert"}); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  qztest::TempDir dir;
+  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+  ASSERT_EQ(std::system(("convert -size 120x80 xc:'#FF0000' '" + dir.file("red.png") + "'").c_str()), 0);
+  struct Case {
+    int width;
+    bool toolBar;
+  } cases[] = {{780, false}, {1280, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::string folder = dir.file("w" + std::to_string(c.width));
+    ASSERT_TRUE(qztest::makeQuietState(folder + "/state"));
+    {
+      std::ofstream script(folder + "/run.sh");
+      script << qztest::programStartLines(program, folder + "/state", folder, "'" + dir.file("red.png") + "'",
+                                          "FF0000")
+             << "shot screen.xwd\n"
+             << "convert screen.xwd '" << QZ_BINARY_DIR << "/screen_width_" << c.width << ".png'\n"
+             << qztest::stopLines(10, "rc");
+    }
+    ASSERT_TRUE(qztest::runUnderVirtualX(folder + "/run.sh", std::to_string(c.width) + "x700"));
+    const std::string err = qztest::fileContents(folder + "/err.log");
+    EXPECT_EQ(qztest::fileContents(folder + "/rc"), "0\n") << err;
+    const std::string shot = folder + "/screen.xwd";
+    // Just under the menu: the panel title there when no tool bar is.
+    const long titleUnderMenu = countColourIn(shot, "200x6+30+26", kPanelTitle);
+    ASSERT_GE(titleUnderMenu, 0) << "the screenshot could not be read\n" << err;
+    EXPECT_EQ(titleUnderMenu > 0, !c.toolBar) << err;
+    if (c.toolBar) {
+      // The mode selector's arrows, black, in the room the undo/redo buttons were given.
+      EXPECT_GT(countColourIn(shot, "120x30+960+18", "#000000"), 0) << err;
+    }
+  }
+}
+
+}  // namespace
