@@ -18,6 +18,7 @@ struct BackAgainCase {
   const char* setUp;   // ends with the screen to come back to
   const char* change;  // must change the screen
   const char* back;    // must bring the set-up screen back
+  const char* setShows = nullptr;  // a colour (RRGGBB) the set-up picture must show, when one proves it set up
 };
 
 const BackAgainCase kCases[] = {
@@ -26,7 +27,7 @@ const BackAgainCase kCases[] = {
     {"TransparencyOffThenOnShowsTheNegativeStrokeAgain",
      QZ_PREVIOUS_MODE QZ_PREVIOUS_MODE QZ_PREVIOUS_MODE QZ_PREVIOUS_MODE
          QZ_STROKE(400, 200, 560, 260),
-     QZ_TRANSPARENCY_ITEM, QZ_TRANSPARENCY_ITEM},
+     QZ_TRANSPARENCY_ITEM, QZ_TRANSPARENCY_ITEM, "00FFFF"},  // red turned cyan
     // The clone tool; a Control drag from the blue half to the red sets the
     // offset, the stroke in the red half copies blue, Ctrl+Z takes it back.
     {"AStrokeAfterANewCloneOffsetUndoes",
@@ -74,14 +75,21 @@ TEST_P(BackAgainOnX11, TheStepTakesTheChangeBack) {
            << c.back << "shot back.xwd\n"
            << "for f in set changed back; do convert $f.xwd " << picture << " $f.png; done\n"
            << "compare -metric AE set.png changed.png null: 2> changed.txt\n"
-           << "compare -metric AE set.png back.png null: 2> back.txt\n"
-           << qztest::stopLines(10, "exit.rc");
+           << "compare -metric AE set.png back.png null: 2> back.txt\n";
+    if (c.setShows)
+      script << "convert set.png -fill black +opaque '#" << c.setShows << "' -fill white -opaque '#" << c.setShows
+             << "' -format '%[fx:round(mean*w*h)]' info: > shows.txt\n";
+    script << qztest::stopLines(10, "exit.rc");
   }
   ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
   const std::string err = qztest::fileContents(dir.file("err.log"));
   EXPECT_GT(std::atol(qztest::fileContents(dir.file("changed.txt")).c_str()), 100) << "the step changed nothing\n"
                                                                                     << err;
   EXPECT_EQ(qztest::fileContents(dir.file("back.txt")), "0") << "the picture did not come back\n" << err;
+  if (c.setShows)
+    EXPECT_GT(std::atol(qztest::fileContents(dir.file("shows.txt")).c_str()), 100)
+        << "the set-up picture shows too little #" << c.setShows << "\n"
+        << err;
   EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
       << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
 }
