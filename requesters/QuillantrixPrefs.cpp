@@ -70,6 +70,7 @@ const BoxRow kBoxes[kBoxCount] = {
 constexpr const char* kTabModeText = "Side tabs automatically select when mouse moves over them";
 
 // Catalogue numbers of the window.
+constexpr uint32_t kEscapeKey = 27;
 constexpr uint32_t kCatTitle = 159, kCatGeneralPage = 161, kCatUndoPage = 163, kCatOptions = 73,
                    kCatUndoFrame = 172, kCatSave = 77, kCatUse = 173, kCatCancel = 20;
 
@@ -81,6 +82,9 @@ struct Qz_PrefsObject {
   int32_t redrawMode = 0;
   uint32_t screenModeId = 0;
   int32_t screenDepth = 8;
+  // The magnifier's setting in force: it has no global word, and the box
+  // alone would keep an edit that Cancel discards.
+  int32_t magnifyRedraw = 0;
   bool closing = false;  // our own close of the window is not the close box
 };
 
@@ -99,6 +103,7 @@ void Qz__Refresh(Qz_PrefsObject* p) {
   for (int box = 0; box < kBoxCount; ++box)
     if (kBoxes[box].global.read)
       Qz_DoMethod(p->boxes[box], kCheckBoxSetState, uint32_t(kBoxes[box].global.read() != 0));
+  Qz_DoMethod(p->boxes[kMagnifyRedraw], kCheckBoxSetState, uint32_t(p->magnifyRedraw));
   Qz_DoMethod(p->undoField, kStringEditSetNumber, Qz_GetImageBase()->undoLevels.load());
 }
 
@@ -107,6 +112,7 @@ void Qz__Refresh(Qz_PrefsObject* p) {
 QzWord Qz__Apply(Qz_PrefsObject* p) {
   for (int box = 0; box < kBoxCount; ++box)
     if (kBoxes[box].global.write) kBoxes[box].global.write(Qz__BoxState(p, box) != 0 ? 1 : 0);
+  p->magnifyRedraw = Qz__BoxState(p, kMagnifyRedraw) != 0 ? 1 : 0;
   const int32_t undo = Qz__UndoField(p);
   Qz_GetImageBase()->undoLevels.store(uint32_t(undo > 0 ? undo : 0));
   // The screen may have changed under the settings: redraw for it afresh.
@@ -117,6 +123,7 @@ QzWord Qz__Apply(Qz_PrefsObject* p) {
 QzWord Qz__SetBox(Qz_PrefsObject* p, int box, QzWord value) {
   const int32_t on = int32_t(value) != 0 ? 1 : 0;
   if (kBoxes[box].global.write) kBoxes[box].global.write(on);
+  if (box == kMagnifyRedraw) p->magnifyRedraw = on;
   Qz_DoMethod(p->boxes[box], kCheckBoxSetState, uint32_t(on));
   return 0;
 }
@@ -224,7 +231,8 @@ QzWord Qz__PrefsDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
 
 // Save writes the file first; Use and Save then apply at once on this
 // thread (a thread per press would race the last one over the globals).
-// The window closes once the work is done.
+// Cancel, Escape and the close box show the settings in force again. The
+// window closes once the work is done.
 void Qz__PrefsButton(QzWord user, Qz_Object* source, uint32_t, const QzWord*) {
   auto* object = reinterpret_cast<Qz_Object*>(user);
   Qz_PrefsObject* p = Qz__Self(object);
@@ -238,12 +246,10 @@ void Qz__PrefsButton(QzWord user, Qz_Object* source, uint32_t, const QzWord*) {
     case kPrefsUse: Qz__Apply(p); break;
     default: Qz__Refresh(p); break;
   }
-  // The close box has closed the window already; closing twice would keep it shut at the next open.
-  if (source != object->super) {
-    p->closing = true;
-    Qz_DoMethod(object->super, kWindowClose);
-    p->closing = false;
-  }
+  // The close box only reports the click: the window closes here, once, whatever asked.
+  p->closing = true;
+  Qz_DoMethod(object->super, kWindowClose);
+  p->closing = false;
 }
 
 // The stored attributes, in the order the file lists them.
@@ -311,6 +317,7 @@ bool Qz__PrefsSetUp(Qz_Object* object) {
   p->buttons[kPrefsCancel] =
       addMember(row, labelledButton(Qz_CatalogString(kCatCancel), "Cancel", kPrefsCancel, ok), ok);
   if (!ok) return false;
+  Qz_DoMethod(p->buttons[kPrefsCancel], kButtonSetKey, kEscapeKey);
   const QzWord self = reinterpret_cast<QzWord>(object);
   for (Qz_Object* button : p->buttons)
     Qz_AddCallBackNotify(button, kButtonPressed, kNotifyAnyValue, Qz__PrefsButton, self);

@@ -7,17 +7,21 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_window.h"
+#include "host/headless/headless_host.h"
+#include "host/host_input.h"
 #include "image/qz_image.h"
 #include "objects/catalogue.h"
 #include "objects/object_services.h"
 #include "objects/object_text.h"
 #include "platform/exec.h"
 #include "platform/paths.h"
+#include "platform/windows.h"
 #include "support/temp_dir.h"
 #include "support/ui_harness.h"
 
@@ -123,28 +127,44 @@ TEST_F(PrefsTest, RestorePrefersTheFileAndKeepsDefaultsForMissingValues) {
   EXPECT_EQ(Qz_DoMethod(prefs_, kPrefsSetUndoSize + kPrefsGetterOffset), 5u);
 }
 
-TEST_F(PrefsTest, CancelRestoresTheWindowAndUseAppliesIt) {
+// Cancel, Escape and the close box each close the window and show the
+// settings in force again, the magnifier's too (it has no global of its
+// own); Use applies the boxes.
+TEST_F(PrefsTest, CancelEscapeAndTheCloseBoxDiscardTheEditsAndUseAppliesThem) {
   prefs_ = Qz_RestorePrefs(kPrefsFile);
   Qz_DoMethod(prefs_, kPrefsSetXSpacing, 7);
   Qz_DoMethod(prefs_, kPrefsSetSmartRefresh, 1);
   Qz_ImageBase* base = Qz_GetImageBase();
-  struct Case {
+  const struct {
     const char* name;
-    const char* button;
-    int32_t areYouSure;
+    std::function<void()> close;
+    int32_t applied;
+  } cases[] = {
+      {"Cancel discards the edits", [this] { Click("Cancel"); }, 0},
+      {"Escape discards the edits", [] { qz::headless::typeKey(qz::host::kVkEscape, 27); }, 0},
+      {"the close box discards the edits",
+       [this] {
+         Window* w = Qz__PlatformWindowOf(prefs_->super);
+         ASSERT_NE(w, nullptr);
+         qz::headless::click(w->LeftEdge + w->Width - kFrameWidth - 2 - 7,
+                             w->TopEdge + kFrameWidth + kCaptionHeight / 2);
+       },
+       0},
+      {"Use applies them", [this] { Click("Use"); }, 1},
   };
-  const Case cases[] = {{"Cancel discards the edit", "Cancel", 0}, {"Use applies it", "Use", 1}};
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     base->closeQuestion = 0;
-    Qz_DoMethod(prefs_, kPrefsRefresh);
+    Qz_DoMethod(prefs_, kPrefsSetMagnifyRedraw, 0);
     ASSERT_TRUE(Open());
     Click("AreYouSure");
+    Click("MagnifyRedraw");
     EXPECT_EQ(base->closeQuestion.load(), 0) << "a box alone changes no global";
-    Click(c.button);
+    c.close();
     ASSERT_TRUE(Closed());
-    EXPECT_EQ(base->closeQuestion.load(), c.areYouSure);
-    EXPECT_EQ(Qz_DoMethod(prefs_, kPrefsSetAreYouSure + kPrefsGetterOffset), uint32_t(c.areYouSure));
+    EXPECT_EQ(base->closeQuestion.load(), c.applied);
+    EXPECT_EQ(Qz_DoMethod(prefs_, kPrefsSetAreYouSure + kPrefsGetterOffset), uint32_t(c.applied));
+    EXPECT_EQ(Qz_DoMethod(prefs_, kPrefsGetMagnifyRedraw), uint32_t(c.applied));
   }
   // Settings without a gadget here keep their globals through Use.
   EXPECT_EQ(qz::prefs::windowXSpacing().load(), 7);
