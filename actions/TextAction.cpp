@@ -35,6 +35,8 @@ struct TextData {
   int32_t changes = 0;  // edits not yet drawn
   bool caretShown = false;
   int32_t caretX = 0, caretY = 0, caretHeight = 0;  // where it was drawn, layer pixels
+  bool grows = false;
+  int32_t grownWidth = 0, grownHeight = 0;  // the size the box was last given to fit its text
 };
 
 void Qz__Changed(Qz_Object* self);
@@ -117,9 +119,55 @@ QzWord Qz__Apply(Qz_Object* self, TextData* t) {
   return 1;
 }
 
+// Writes the box into the first four points (clockwise from the top left),
+// which are what the text is drawn in and what the action stores.
+void Qz__SetBox(Qz_Object* self, const TextBox& b) {
+  Qz_Object* outer = Qz__Outer(self);
+  auto* list = reinterpret_cast<Qz_Object*>(Qz_DoMethod(outer, kActionGetPoints));
+  const int32_t right = b.x + b.width - 1, bottom = b.y + b.height - 1;
+  const int32_t corners[4][2] = {{b.x, b.y}, {right, b.y}, {right, bottom}, {b.x, bottom}};
+  int i = 0;
+  for (Qz_Object* p = list ? listFirst(list) : nullptr; p && i < 4; p = listOlder(list, p), ++i) {
+    Qz_DoMethod(p, kActionSetX, uint32_t(corners[i][0]));
+    Qz_DoMethod(p, kActionSetY, uint32_t(corners[i][1]));
+  }
+  Qz_DoMethod(outer, kActionRecomputeBounds);
+}
+
+// A growing box takes the size its text needs: wider up to the layer's
+// right edge, then a line more at a time down to its bottom edge. A box
+// whose size was changed by hand keeps it from then on.
+void Qz__Grow(Qz_Object* self, TextData* t) {
+  Qz_Image* layer = Qz__Layer(self);
+  if (!t->grows || !layer) return;
+  Layout l = Qz__Layout(self, t);
+  if (l.box.width != t->grownWidth || l.box.height != t->grownHeight) {
+    t->grows = false;
+    return;
+  }
+  if (!l.font) return;
+  FittedSize size;
+  {
+    std::lock_guard<std::mutex> lock(l.font->mutex());
+    size = fittedBoxSize(*l.font, t->edit.text, t->fontSize, layer->width - l.box.x, t->fontSize);
+  }
+  size.height = std::min(size.height, std::max(t->fontSize, layer->height - l.box.y));
+  t->grownWidth = size.width, t->grownHeight = size.height;
+  if (size.width != l.box.width || size.height != l.box.height)
+    Qz__SetBox(self, {l.box.x, l.box.y, size.width, size.height});
+}
+
 void Qz__Redraw(Qz_Object* self, TextData* t) {
+  Qz__Grow(self, t);
   if (Qz_Image* layer = Qz__Layer(self)) Qz_RedoAllLayerActions(layer);
   t->changes = 0;
+}
+
+QzWord Qz__SetGrows(Qz_Object* self, TextData* t, QzWord on) {
+  t->grows = on != 0;
+  const TextBox box = Qz__Box(self);
+  t->grownWidth = box.width, t->grownHeight = box.height;
+  return 0;
 }
 
 void Qz__Changed(Qz_Object* self) {
@@ -261,6 +309,8 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kTextActionGetString: return qz::toWord(t->stored.c_str());
     case kTextActionGetCursor: return QzWord(t->edit.cursor);
     case kTextActionGetLeftOut: return Qz__LeftOut(object, t);
+    case kTextActionSetGrows: return Qz__SetGrows(object, t, args[0]);
+    case kTextActionGetGrows: return t->grows ? 1 : 0;
     case kTextActionDrawCursor: Qz__DrawCaret(object, t); return 0;
     case kTextActionEraseCursor: Qz__EraseCaret(object, t); return 0;
     case kActionInputEvent:

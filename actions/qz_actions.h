@@ -32,6 +32,11 @@ inline constexpr uint32_t kTextActionGetCursor = 0x138c00d2;
 inline constexpr uint32_t kTextActionGetLeftOut = 0x138c00dc;  // 1 while some of the text lies outside its box
 inline constexpr uint32_t kTextActionSetLive = 0x138c00e6;  // 1: every change draws the text at once
 inline constexpr uint32_t kTextActionGetLive = 0x138c00f0;
+// 1: the box grows with the text (wider up to the layer's right edge, then
+// down), until its size is changed by hand. Not stored: a stored box is
+// already the size its text was drawn in.
+inline constexpr uint32_t kTextActionSetGrows = 0x138c00fa;
+inline constexpr uint32_t kTextActionGetGrows = 0x138c0104;
 inline constexpr uint32_t kFloodFillSetTolerance = 0x1391000a;
 inline constexpr uint32_t kFloodFillGetTolerance = 0x13910014;
 inline constexpr uint32_t kFloodFillSetSoftness = 0x1391001e;  // percent

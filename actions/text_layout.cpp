@@ -88,6 +88,19 @@ bool textLeftOut(const std::u32string& text, const std::vector<TextLine>& lines,
   return false;
 }
 
+FittedSize fittedBoxSize(GlyphMetrics& metrics, const std::u32string& text, int minWidth, int maxWidth,
+                         int lineHeight) {
+  constexpr int kCaretWidth = 2;
+  maxWidth = std::max(maxWidth, minWidth);
+  const std::vector<TextLine> lines = layoutLines(metrics, text, maxWidth, INT32_MAX - lineHeight, lineHeight);
+  int widest = 0;
+  for (const TextLine& line : lines) widest = std::max(widest, measureRun(metrics, text, line.start, line.length));
+  int rows = int(lines.size());
+  if (!text.empty() && isLineEnd(text.back())) ++rows;
+  // Any width from the widest line up to maxWidth breaks the lines as maxWidth does.
+  return {std::clamp(widest + kCaretWidth, minWidth, maxWidth), std::max(1, rows) * lineHeight};
+}
+
 CaretPlace caretPlace(GlyphMetrics& metrics, const std::u32string& text, const std::vector<TextLine>& lines,
                       int lineHeight, size_t cursor) {
   CaretPlace place;

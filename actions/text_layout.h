@@ -57,6 +57,16 @@ QZ_EXPORT std::vector<TextLine> layoutLines(GlyphMetrics& metrics, const std::u3
 QZ_EXPORT bool textLeftOut(const std::u32string& text, const std::vector<TextLine>& lines, int boxHeight,
                            int lineHeight);
 
+// The size of a box that grows with its text: as wide as its widest line
+// (the caret's two pixels past it), the lines broken where they would run
+// past maxWidth, and as tall as its lines, a closing line end giving the
+// caret the line below; never less than minWidth by one line.
+struct FittedSize {
+  int width = 0, height = 0;
+};
+QZ_EXPORT FittedSize fittedBoxSize(GlyphMetrics& metrics, const std::u32string& text, int minWidth, int maxWidth,
+                                   int lineHeight);
+
 struct CaretPlace {
   int x = 0, top = 0;  // from the box's left and top
   bool shown = false;  // false when the caret's line lies below the box

@@ -1,5 +1,6 @@
-// TextTool: in its first mode a drag (or a click, giving a box as tall as
-// the size edit's value reaching to the layer's right edge) makes a TextAction on the active layer and switches
+// TextTool: in its first mode a drag (or a click, giving a box of the size
+// edit's value each way that grows with the text typed into it) makes a
+// TextAction on the active layer and switches
 // to the second mode, where a press inside the newest box, typing and the
 // ticks go to that action and everything else to the inner handle editor,
 // which moves and sizes the box. The panel chooses the mode, size and style.
@@ -108,7 +109,7 @@ void Qz__SetMode(TextToolObject* t, uint32_t mode) {
     Qz_DoMethod(t->modeChooser, kMutualExcludeMark, mode);
 }
 
-void Qz__MakeText(TextToolObject* t, Qz_Image* image) {
+void Qz__MakeText(TextToolObject* t, Qz_Image* image, bool grows) {
   int32_t x = t->startX, y = t->startY, w = t->width, h = t->height;
   if (w < 0) x += w, w = -w;
   if (h < 0) y += h, h = -h;
@@ -120,6 +121,7 @@ void Qz__MakeText(TextToolObject* t, Qz_Image* image) {
     Qz_DoMethod(action, kTextActionSetStyle, Qz__Style(t));
     Qz_DoMethod(action, kTextActionSetAntiAlias, Qz__Factor(t));
     Qz_DoMethod(action, kTextActionSetLive, 1u);
+    Qz_DoMethod(action, kTextActionSetGrows, uint32_t(grows));
     if (Qz_AddLayerAction(image->activeLayer, action, 0))
       Qz_DoMethod(action, kRootSelect);
     else
@@ -150,11 +152,10 @@ QzWord Qz__NewBox(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
     return kToolInputDone;
   }
   t->dragging = false;
-  // A click alone makes a box for a line of text: from the click to the
-  // layer's right edge, as tall as the size; an s x s box would hold one
-  // letter at a large size.
-  if (dragX == 0 && dragY == 0) t->width = std::max(s, layer->width - t->startX);
-  Qz__MakeText(t, image);
+  // A click alone makes a box that grows with its text: an s x s box that
+  // stayed so would hold one letter at a large size. A dragged box keeps
+  // the size the user gave it.
+  Qz__MakeText(t, image, dragX == 0 && dragY == 0);
   return kToolInputDone;
 }
 

@@ -95,13 +95,11 @@ TEST_F(TextToolTest, ClicksAndDragsEitherWayGiveTheSameBoxes) {
     int32_t size, x0, y0, x1, y1;
     Points corners;
   } cases[] = {
-      // A click gives a line: s tall, to the layer's right edge (the layer is 60 wide).
-      {"a click gives a line", 8, 10, 12, 10, 12, Points{{10, 12}, {60, 12}, {60, 20}, {10, 20}}},
-      {"a click at the right edge keeps s", 8, 56, 12, 56, 12, Points{{56, 12}, {64, 12}, {64, 20}, {56, 20}}},
+      {"a click gives s by s", 8, 10, 12, 10, 12, Points{{10, 12}, {18, 12}, {18, 20}, {10, 20}}},
       {"a drag", 8, 5, 4, 30, 25, Points{{5, 4}, {30, 4}, {30, 25}, {5, 25}}},
       {"the reversed drag", 8, 30, 25, 5, 4, Points{{5, 4}, {30, 4}, {30, 25}, {5, 25}}},
       {"a short drag keeps s", 8, 20, 20, 22, 17, Points{{20, 12}, {28, 12}, {28, 20}, {20, 20}}},
-      {"a size of 0 counts as 1", 0, 7, 7, 7, 7, Points{{7, 7}, {60, 7}, {60, 8}, {7, 8}}},
+      {"a size of 0 counts as 1", 0, 7, 7, 7, 7, Points{{7, 7}, {8, 7}, {8, 8}, {7, 8}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,7 +122,7 @@ TEST_F(TextToolTest, ThePopUpsSetTheSizeAndSmoothingOfNewAndSelectedBoxes) {
   EXPECT_EQ(Qz_DoMethod(FindGadget(panel_, kStringEditClassId, 2), kStringEditGetNumber), 24u);
   Drag(tool_, d_.doc, 3, 4, 3, 4);
   Qz_Object* action = d_.Newest();
-  EXPECT_EQ(actionPoints(action), (Points{{3, 4}, {60, 4}, {60, 28}, {3, 28}}));
+  EXPECT_EQ(actionPoints(action), (Points{{3, 4}, {27, 4}, {27, 28}, {3, 28}}));
   EXPECT_EQ(Qz_DoMethod(action, kTextActionGetFontSize), 24u);
   EXPECT_EQ(Qz_DoMethod(action, kTextActionGetAntiAlias), 2u);  // the second entry at first
   Qz_DoMethod(smoothing, kPopUpListSetIndex, 3u);
@@ -185,7 +183,62 @@ TEST_F(TextToolTest, TypingKeysAndPasteEditTheBoxAndOneUndoTakesItAway) {
       ASSERT_EQ(d_.layer->grey[y][x], before[size_t(y) * size_t(d_.layer->width) + size_t(x)]) << x << "," << y;
 }
 
-// A click makes a box for a line of text, "Hello" fitting in it. Typing
+// A click's box grows with the text typed: wider up to the layer's right
+// edge, then a line at a time downward, so every character shows; each
+// tick draws the text in the box the action stores, so an undo and a redo
+// give the same pixels. A box sized by hand keeps its size.
+TEST_F(TextToolTest, AClicksBoxGrowsWithItsTextAndKeepsWhatIsDrawn) {
+  SetSize(10);
+  Drag(tool_, d_.doc, 4, 6, 4, 6);
+  Qz_Object* action = d_.Newest();
+  ASSERT_NE(action, nullptr);
+  Input(tool_, d_.doc, IDCMP_MOUSEBUTTONS, SELECTDOWN, 6, 8);
+  Input(tool_, d_.doc, IDCMP_MOUSEBUTTONS, SELECTUP, 6, 8);
+  const struct {
+    const char* typed;
+    int32_t minRight, maxRight;  // where the box's right edge may stand (the layer's last column is 59)
+    int32_t minLines, maxLines;
+  } steps[] = {{"Hi", 15, 40, 1, 1}, {" there, all of you", 59, 59, 2, 4}, {"\r", 59, 59, 3, 5}};
+  int32_t lines = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.typed);
+    Type(step.typed);  // "\r" is the Return key: the caret goes to a line of its own
+    Key(0, 0, IDCMP_INTUITICKS);
+    const Points corners = actionPoints(action);
+    ASSERT_EQ(corners.size(), 4u);
+    EXPECT_EQ(corners[0], (HandlePoint{4, 6}));
+    EXPECT_GE(corners[2].x, step.minRight);
+    EXPECT_LE(corners[2].x, step.maxRight);
+    const int32_t height = corners[2].y + 1 - 6;
+    EXPECT_EQ(height % 10, 0) << "whole lines";
+    EXPECT_GT(height / 10, lines) << "grown downward";
+    lines = height / 10;
+    EXPECT_GE(lines, step.minLines);
+    EXPECT_LE(lines, step.maxLines);
+    EXPECT_EQ(Qz_DoMethod(action, kTextActionGetLeftOut), 0u);
+  }
+
+  // Sized by hand (as the handles do), the box keeps that size.
+  const Points sized = cornersOf(4, 6, 30, 12);
+  setActionPoints(action, sized);
+  Type("more");
+  Key(0, 0, IDCMP_INTUITICKS);
+  EXPECT_EQ(actionPoints(action), sized);
+  EXPECT_EQ(Qz_DoMethod(action, kTextActionGetLeftOut), 1u);
+
+  auto grey = [this] {
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < d_.layer->height; ++y)
+      out.insert(out.end(), d_.layer->grey[y], d_.layer->grey[y] + d_.layer->width);
+    return out;
+  };
+  const std::vector<uint8_t> drawn = grey();
+  ASSERT_EQ(Qz_UndoImageAction(d_.doc), 1u);
+  ASSERT_EQ(Qz_RedoImageAction(d_.doc), 1u);
+  EXPECT_EQ(grey(), drawn) << "the replay draws the box the action stores";
+}
+
+// Typing
 // more than a box can show keeps every character, and the box says it holds more: its frame
 // turns red, with a red plus beyond its bottom-right corner. A box big
 // enough for the text keeps its black frame.
@@ -195,7 +248,7 @@ TEST_F(TextToolTest, ABoxTooSmallForItsTextSaysSoAndKeepsEveryCharacter) {
     const char* name;
     int32_t x1, y1;  // where the drag ends; the start is (4, 4)
     bool leftOut;
-  } cases[] = {{"a click's box", 4, 4, false},
+  } cases[] = {{"a click's box, grown", 4, 4, false},
                {"a short drag's box, s by s", 10, 10, true},
                {"a box dragged wide enough", 56, 40, false}};
   for (const Case& c : cases) {
