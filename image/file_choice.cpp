@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "gadgets/qz_file_requester.h"
+#include "gadgets/qz_group.h"
+#include "gadgets/requester.h"
 #include "image/image_shell.h"
 #include "objects/catalogue.h"
 #include "platform/filesystem.h"
@@ -17,10 +19,15 @@ constexpr uint32_t kOptionsNameField = 0x4e00be;   // the options' slot for the 
 constexpr uint32_t kOptionsFormatName = 0x3e8002a;
 constexpr uint32_t kOptionsReset = 0x3e80020;  // format name: list the formats, choose it
 constexpr uint32_t kOptionsFormat = 0x3e8003e;
+constexpr uint32_t kOptionsResizeWindow = 0x3e80048;  // relay the window out when the format's gadgets change
 constexpr uint32_t kOptionsSaveBuffer = 7221;  // the picture the format objects are given
 constexpr uint32_t kOkCancel = 2;
 constexpr uint32_t kOkOnly = 1;
 constexpr uint32_t kReplaceQuestion = 339;  // "The file already exists. Replace it?"
+constexpr const char* kFormatTitle = "Select File Format for Saving";
+constexpr uint32_t kFormatRequesterWidth = 240;
+constexpr uint32_t kFormatRequesterHeight = 360;
+constexpr int32_t kFormatRequesterFirst = 0;  // the file-requester preference that asks the format first
 
 Qz_ImageBase* liveBase() {
   Qz_ImageBase* base = Qz_GetImageBase();
@@ -49,6 +56,39 @@ std::string activePictureFile(Qz_ImageBase* base) {
   std::string name = active && active->name ? active->name : "";
   ReleaseSemaphore(&base->semaphore);
   return name;
+}
+
+// The format asked for on its own, before the name: OK makes the options'
+// choice the format and gives the start name its extension. The options
+// stay the caller's, for the file requester to show next. False when the
+// user cancelled.
+bool askFormatFirst(SaveTarget& target, std::string& startFile) {
+  // The space under the options takes what a format with few gadgets
+  // leaves of the window, so the buttons keep their place at its foot.
+  Qz_Object* group = Qz_CreateObjects(0, kBuildVGroup, kBuildSpaceVWeighted, 0, kBuildClose, kBuildEnd);
+  // Without room for the requester the file requester alone asks; it shows the formats too.
+  if (!group) return true;
+  Qz_DoMethod(group, kGroupAddHead, target.options);
+  // Alone in its window, the options' gadgets fill it: another format's
+  // gadgets need the whole window laid out and drawn afresh.
+  Qz_DoMethod(target.options, kOptionsResizeWindow, 1);
+  Qz_ImageBase* base = liveBase();
+  const bool ok = Qz_ShowRequester(kFormatTitle, group, 0, base ? base->screen : nullptr, 0,
+                                   kRequesterTagDefaultWidth, kFormatRequesterWidth, kRequesterTagDefaultHeight,
+                                   kFormatRequesterHeight) == 1;
+  Qz_DoMethod(target.options, kOptionsResizeWindow, 0);
+  Qz_DoMethod(group, kGroupRemove, target.options);
+  Qz_DisposeObject(group);
+  if (!ok) return false;
+  if (const char* chosen = reinterpret_cast<const char*>(Qz_DoMethod(target.options, kOptionsFormatName)))
+    target.formatName = chosen;
+  // A picture in no file yet gets no name of a dot and an extension alone.
+  if (startFile.empty()) return true;
+  std::string renamed(startFile.size() + 64, '\0');
+  if (Qz_AutoChangeFileExtension(startFile.c_str(), renamed.data(), target.formatName.c_str(),
+                                 uint32_t(renamed.size())))
+    startFile = renamed.c_str();
+  return true;
 }
 
 }  // namespace
@@ -114,10 +154,13 @@ bool chooseSaveTarget(const std::string& startName, const char* formatName, QZIO
   if (target.options) Qz_DoMethod(target.options, kOptionsSaveBuffer, reinterpret_cast<QzWord>(picture));
   // The pop-up starts filled, on the format the image would be saved in.
   if (target.options) Qz_DoMethod(target.options, kOptionsReset, target.formatName.c_str());
+  std::string startFile = FilePart(startName.c_str());
+  const int32_t requesterType = base ? base->fileRequesterChoice.load() : 0;
+  if (target.options && requesterType == kFormatRequesterFirst && !askFormatFirst(target, startFile)) return false;
   FileRequest request;
   request.title = Qz_CatalogString(26);
   request.save = true;
-  request.name = FilePart(startName.c_str());
+  request.name = startFile;
   request.folder = startingFolder(base ? base->saveFolder : std::string(), startName);
   request.extra = target.options;
   for (;;) {

@@ -33,10 +33,12 @@ struct SaveTarget {
 };
 
 // Asks for the name to save the image under, starting from the file part
-// of startName in the save folder, and asks before replacing a file; a
-// refused replace asks again with the chosen name kept. The format options
-// shown are given the picture, the buffer about to be written. False when
-// nothing is to be written.
+// of startName in the save folder, and asks before replacing a file. With
+// the file-requester preference at 0 the format is asked for first, in a
+// requester of its own, and the name takes its extension; cancelling either
+// requester writes nothing. A refused replace asks again with the chosen
+// name kept. The format options shown are given the picture, the buffer
+// about to be written. False when nothing is to be written.
 bool chooseSaveTarget(const std::string& startName, const char* formatName, QZIO_ImageBuffer* picture,
                       SaveTarget& target);
 

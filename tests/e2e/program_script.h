@@ -21,9 +21,16 @@ inline std::string missingTool(std::initializer_list<const char*> tools) {
 }
 
 // Makes a state folder whose preferences skip the tip of the day, as a
-// returning user's would, so nothing covers the picture; false on failure.
-inline bool makeQuietState(const std::string& state) {
-  return std::system(("mkdir -p '" + state + "/Data/Prefs' && echo 0,0 > '" + state + "/Data/Prefs/TipOfTheDayPrefs'")
+// returning user's would, so nothing covers the picture, and save with the
+// file requester alone (the format is chosen in it), unless the format is to
+// be asked for first as it is by default; false on failure.
+inline bool makeQuietState(const std::string& state, bool formatAskedFirst = false) {
+  const std::string prefs = state + "/Data/Prefs";
+  const std::string fileRequesterAlone =
+      formatAskedFirst ? std::string()
+                       : " && printf 'QuillantrixPrefs\\n{\\n\\tQz_SetFileRequesterTypePrefs,\\t1,\\n}\\n' > '" + prefs +
+                             "/QuillantrixPrefs.QzStr'";
+  return std::system(("mkdir -p '" + prefs + "' && echo 0,0 > '" + prefs + "/TipOfTheDayPrefs'" + fileRequesterAlone)
                          .c_str()) == 0;
 }
 

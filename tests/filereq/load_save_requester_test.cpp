@@ -12,12 +12,14 @@
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_list_tree.h"
+#include "gadgets/qz_popups.h"
 #include "gadgets/qz_text_entry.h"
 #include "host/headless/headless_host.h"
 #include "image/image_shell.h"
 #include "objects/catalogue.h"
 #include "objects/message_box.h"
 #include "platform/exec.h"
+#include "platform/filesystem.h"
 #include "platform/windows.h"
 #include "qzio/qzio.h"
 #include "qzio/qzio_format_classes.h"
@@ -57,6 +59,8 @@ class LoadSaveRequester : public testing::Test {
     qztest::WritePattern(dir.file("two.ppm"), 4, 6);
     Qz_GetImageBase()->loadFolder = dir.path();
     Qz_GetImageBase()->saveFolder = dir.path();
+    // The file requester alone, as the cases not about the format requester expect.
+    Qz_GetImageBase()->fileRequesterChoice = 1;
     qz::msgbox::resetScript();
   }
   void TearDown() override {
@@ -73,14 +77,31 @@ class LoadSaveRequester : public testing::Test {
     Qz_CleanupImageClass();
     Qz_CleanupImageBase();
   }
+  // The window titled so, once it is the active one; none after 10 seconds.
+  static Qz_Object* activeWindowTitled(const char* title) {
+    Window* active = Qz_GetActiveWindow();
+    return active && active->Title && std::strcmp(active->Title, title ? title : "") == 0
+               ? static_cast<Qz_Object*>(active->OwnerObject)
+               : nullptr;
+  }
+  Qz_Object* shown(const char* title) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (Qz_Object* window = activeWindowTitled(title)) {
+        ui.settle(window);
+        return window;
+      }
+      Delay(1);
+    }
+    ADD_FAILURE() << title << " did not come up";
+    return nullptr;
+  }
   // The requester titled so, once it is up and has listed its two pictures.
   Qz_Object* requester(const char* title) {
     if (!title) title = "";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      Window* active = Qz_GetActiveWindow();
-      if (active && active->Title && std::strcmp(active->Title, title) == 0) {
-        auto* window = static_cast<Qz_Object*>(active->OwnerObject);
+      if (Qz_Object* window = activeWindowTitled(title)) {
         ui.settle(window);
         // The rows are added on the window's thread; they are counted there.
         QzWord listed = 0;
@@ -104,6 +125,7 @@ class LoadSaveRequester : public testing::Test {
   void theFormatOptionsShownWorkWithThePictureSaved();
   void frontEndsTakeTheirTagsAsArguments();
   void aLayerFromNoFileAsksForTheFile();
+  void theFormatIsAskedForFirstWhenPreferred();
 
   qztest::UiHarness ui;
   qztest::TempDir dir;
@@ -120,6 +142,7 @@ TEST_F(LoadSaveRequester, LoadingAndSavingWithoutANameGoThroughTheRequester) {
   theFormatOptionsShownWorkWithThePictureSaved();
   frontEndsTakeTheirTagsAsArguments();
   aLayerFromNoFileAsksForTheFile();
+  theFormatIsAskedForFirstWhenPreferred();
 }
 
 void LoadSaveRequester::loadingLoadsEveryChosenFileInListOrder() {
@@ -397,6 +420,80 @@ void LoadSaveRequester::aLayerFromNoFileAsksForTheFile() {
   }
   base->foldersFollow = 0;
   base->saveFolder = dir.path();
+}
+
+// With the file-requester preference at 0 the format is asked for first,
+// in its own requester: OK makes the format chosen there the one saved and
+// gives the file requester's name its extension; Cancel shows no file
+// requester and writes nothing, also when the caller named the file.
+void LoadSaveRequester::theFormatIsAskedForFirstWhenPreferred() {
+  SCOPED_TRACE("format first");
+  Qz_Image* image = Qz__LoadImage(dir.file("one.ppm").c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet);
+  ASSERT_NE(image, nullptr);
+  made.push_back(image);
+  Qz_GetImageBase()->fileRequesterChoice = 0;
+  const std::string named = dir.file("named.pcx");
+  struct Case {
+    const char* name;
+    const char* callerName;
+    const char* format;
+    bool ok;
+  } cases[] = {
+      {"OK with JPEG chosen", nullptr, "PPM", true},
+      {"Cancel", nullptr, "PPM", false},
+      {"Cancel, the caller's name given with a format that cannot save", named.c_str(), "PCX", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qz::msgbox::resetScript();
+    auto saved = std::async(std::launch::async, [&] {
+      return Qz__SaveImageA(image, c.callerName, c.format, nullptr, kQuiet | kQzSaveKeepName, nullptr);
+    });
+    if (Qz_Object* w = shown("Select File Format for Saving")) {
+      const std::vector<Qz_Object*> options = qztest::FindAllOf(w, "QZIOOptions");
+      const std::vector<Qz_Object*> popUps = qztest::FindAllOf(w, "PopUpList");
+      EXPECT_EQ(options.size(), 1u);
+      if (c.ok && options.size() == 1 && !popUps.empty()) {
+        // The formats' pop-up is the options' first; its entries are chosen until JPEG is.
+        std::string chosen;
+        ui.onWindowThread(w, [&] {
+          for (uint32_t i = 0; i < 32 && chosen != "JPEG"; ++i) {
+            Qz_DoMethod(popUps[0], kPopUpListSetIndex, i);
+            const auto* name = reinterpret_cast<const char*>(Qz_DoMethod(options[0], kOptionsFormatName));
+            chosen = name ? name : "";
+          }
+        });
+        EXPECT_EQ(chosen, "JPEG");
+      }
+      qz::headless::typeKey(c.ok ? 0x0D : 0x1B, c.ok ? 13 : 27);
+    }
+    if (c.ok) {
+      if (Qz_Object* w = requester(Qz_CatalogString(26))) {
+        auto* field = reinterpret_cast<Qz_Object*>(Qz_DoMethod(w, kRootFindByName, "FileRequesterName"));
+        const auto* typed = reinterpret_cast<const char*>(Qz_DoMethod(field, kStringEditGetText));
+        EXPECT_STREQ(typed ? typed : "(none)", "one.jpg") << "the name takes the chosen format's extension";
+        const std::vector<Qz_Object*> options = qztest::FindAllOf(w, "QZIOOptions");
+        const auto* format = options.empty() ? nullptr
+                                             : reinterpret_cast<const char*>(Qz_DoMethod(options[0], kOptionsFormatName));
+        EXPECT_STREQ(format ? format : "(none)", "JPEG");
+        qz::headless::typeKey(0x0D, 13);
+      }
+    }
+    // A file requester after Cancel is a fault; it is cancelled too, so the save ends.
+    while (!c.ok && saved.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+      if (!activeWindowTitled(Qz_CatalogString(26))) continue;
+      ADD_FAILURE() << "the file requester came up after Cancel";
+      qz::headless::typeKey(0x1B, 27);
+      break;
+    }
+    EXPECT_EQ(saved.get(), c.ok ? 1 : 0);
+    EXPECT_TRUE(qz::msgbox::shownBoxes().empty());
+    EXPECT_EQ(qztest::fileContents(dir.file("one.jpg")).substr(0, 3), c.ok ? "\xFF\xD8\xFF" : "");
+    EXPECT_FALSE(Qz_DoesFileExist(named.c_str()));
+    EXPECT_FALSE(Qz_DoesFileExist(dir.file("named.jpg").c_str()));
+    std::remove(dir.file("one.jpg").c_str());
+  }
+  Qz_GetImageBase()->fileRequesterChoice = 1;
 }
 
 }  // namespace
