@@ -84,6 +84,38 @@ TEST(ProgramOnX11, SaveAsNamesTheFileForItsFormatRenamesThePictureAndAsksBeforeR
   EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
 }
 
+// Under a virtual X server with the preferences as they come, File > Save
+// As of pic.png asks for the format first: BMP chosen in that requester's
+// pop-up and Ok, the file requester offers pic.bmp, and its Ok writes a BMP
+// there, the PNG untouched.
+TEST(ProgramOnX11, SaveAsAsksForTheFormatFirstByDefault) {
+  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert", "identify"});
+      !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  qztest::TempDir dir;
+  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+  ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + dir.file("pic.png") + "'").c_str()), 0);
+  const std::string png = qztest::fileContents(dir.file("pic.png"));
+  const std::string state = dir.file("state");
+  ASSERT_TRUE(qztest::makeQuietState(state, true));
+  // The format requester's pop-up, in the middle of the screen.
+  constexpr int kFormatPopUpX = 690, kFormatPopUpY = 433, kBmp = 4;
+  {
+    std::ofstream script(dir.file("run.sh"));
+    script << qztest::programStartLines(program, state, dir.path(), "pic.png", "00FF00", "HOME='" + dir.path() + "'")
+           << QZ_SAVE_AS << chooseFormat(kFormatPopUpX, kFormatPopUpY, kPng, kBmp)
+           << "shot chosen.xwd; xdotool key Return; changed chosen.xwd named.xwd; steady\n"
+           << QZ_SAVE_OK << "steady\n"
+           << identify("pic.bmp") << " > saved.txt\n"
+           << qztest::stopLines(5, "exit.rc");
+  }
+  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+  const std::string err = qztest::fileContents(dir.file("err.log"));
+  EXPECT_EQ(qztest::fileContents(dir.file("saved.txt")), "BMP3") << err;
+  EXPECT_EQ(qztest::fileContents(dir.file("pic.png")), png) << "the PNG was written over";
+  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+}
+
 // Under a virtual X server, Save (Ctrl+S) of a PCX picture, a format that
 // only loads: the requester comes up on JPEG with scan.jpg, and Ok writes a
 // JPEG there, the PCX untouched.
