@@ -424,8 +424,9 @@ void LoadSaveRequester::aLayerFromNoFileAsksForTheFile() {
 
 // With the file-requester preference at 0 the format is asked for first,
 // in its own requester: OK makes the format chosen there the one saved and
-// gives the file requester's name its extension; Cancel shows no file
-// requester and writes nothing, also when the caller named the file.
+// gives the file requester's name its extension (a picture in no file gets
+// no name of an extension alone); Cancel shows no file requester and writes
+// nothing, also when the caller named the file.
 void LoadSaveRequester::theFormatIsAskedForFirstWhenPreferred() {
   SCOPED_TRACE("format first");
   Qz_Image* image = Qz__LoadImage(dir.file("one.ppm").c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet);
@@ -438,14 +439,19 @@ void LoadSaveRequester::theFormatIsAskedForFirstWhenPreferred() {
     const char* callerName;
     const char* format;
     bool ok;
+    bool inAFile;         // the picture has a file of its own
+    const char* offered;  // the name the file requester starts on
   } cases[] = {
-      {"OK with JPEG chosen", nullptr, "PPM", true},
-      {"Cancel", nullptr, "PPM", false},
-      {"Cancel, the caller's name given with a format that cannot save", named.c_str(), "PCX", false},
+      {"OK with JPEG chosen", nullptr, "PPM", true, true, "one.jpg"},
+      {"OK for a picture in no file", nullptr, "PPM", true, false, ""},
+      {"Cancel", nullptr, "PPM", false, true, ""},
+      {"Cancel, the caller's name given with a format that cannot save", named.c_str(), "PCX", false, true, ""},
   };
+  char* const file = image->name;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qz::msgbox::resetScript();
+    image->name = c.inAFile ? file : nullptr;
     auto saved = std::async(std::launch::async, [&] {
       return Qz__SaveImageA(image, c.callerName, c.format, nullptr, kQuiet | kQzSaveKeepName, nullptr);
     });
@@ -471,11 +477,13 @@ void LoadSaveRequester::theFormatIsAskedForFirstWhenPreferred() {
       if (Qz_Object* w = requester(Qz_CatalogString(26))) {
         auto* field = reinterpret_cast<Qz_Object*>(Qz_DoMethod(w, kRootFindByName, "FileRequesterName"));
         const auto* typed = reinterpret_cast<const char*>(Qz_DoMethod(field, kStringEditGetText));
-        EXPECT_STREQ(typed ? typed : "(none)", "one.jpg") << "the name takes the chosen format's extension";
+        EXPECT_STREQ(typed ? typed : "(none)", c.offered) << "the name takes the chosen format's extension";
         const std::vector<Qz_Object*> options = qztest::FindAllOf(w, "QZIOOptions");
         const auto* format = options.empty() ? nullptr
                                              : reinterpret_cast<const char*>(Qz_DoMethod(options[0], kOptionsFormatName));
         EXPECT_STREQ(format ? format : "(none)", "JPEG");
+        ui.post(w, field, kStringEditSetText, "one.jpg");
+        ui.settle(w);
         qz::headless::typeKey(0x0D, 13);
       }
     }
@@ -493,6 +501,7 @@ void LoadSaveRequester::theFormatIsAskedForFirstWhenPreferred() {
     EXPECT_FALSE(Qz_DoesFileExist(dir.file("named.jpg").c_str()));
     std::remove(dir.file("one.jpg").c_str());
   }
+  image->name = file;
   Qz_GetImageBase()->fileRequesterChoice = 1;
 }
 
