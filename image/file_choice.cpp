@@ -19,7 +19,6 @@ constexpr uint32_t kOptionsNameField = 0x4e00be;   // the options' slot for the 
 constexpr uint32_t kOptionsFormatName = 0x3e8002a;
 constexpr uint32_t kOptionsReset = 0x3e80020;  // format name: list the formats, choose it
 constexpr uint32_t kOptionsFormat = 0x3e8003e;
-constexpr uint32_t kOptionsResizeWindow = 0x3e80048;  // relay the window out when the format's gadgets change
 constexpr uint32_t kOptionsSaveBuffer = 7221;  // the picture the format objects are given
 constexpr uint32_t kOkCancel = 2;
 constexpr uint32_t kOkOnly = 1;
@@ -69,14 +68,10 @@ bool askFormatFirst(SaveTarget& target, std::string& startFile) {
   // Without room for the requester the file requester alone asks; it shows the formats too.
   if (!group) return true;
   Qz_DoMethod(group, kGroupAddHead, target.options);
-  // Alone in its window, the options' gadgets fill it: another format's
-  // gadgets need the whole window laid out and drawn afresh.
-  Qz_DoMethod(target.options, kOptionsResizeWindow, 1);
   Qz_ImageBase* base = liveBase();
   const bool ok = Qz_ShowRequester(kFormatTitle, group, 0, base ? base->screen : nullptr, 0,
                                    kRequesterTagDefaultWidth, kFormatRequesterWidth, kRequesterTagDefaultHeight,
                                    kFormatRequesterHeight) == 1;
-  Qz_DoMethod(target.options, kOptionsResizeWindow, 0);
   Qz_DoMethod(group, kGroupRemove, target.options);
   Qz_DisposeObject(group);
   if (!ok) return false;

@@ -77,13 +77,19 @@ class LoadSaveRequester : public testing::Test {
     Qz_CleanupImageClass();
     Qz_CleanupImageBase();
   }
-  // The window titled so, once it is the active one; none after 10 seconds.
+  // The active window's object when it has that title. Read under the
+  // compose lock, which a closing window is freed under: the requester
+  // closed a moment ago may be going while it is looked at.
   static Qz_Object* activeWindowTitled(const char* title) {
+    Qz_LockHostCompose();
     Window* active = Qz_GetActiveWindow();
-    return active && active->Title && std::strcmp(active->Title, title ? title : "") == 0
-               ? static_cast<Qz_Object*>(active->OwnerObject)
-               : nullptr;
+    Qz_Object* owner = active && active->Title && std::strcmp(active->Title, title ? title : "") == 0
+                           ? static_cast<Qz_Object*>(active->OwnerObject)
+                           : nullptr;
+    Qz_UnlockHostCompose();
+    return owner;
   }
+  // The window titled so, once it is the active one; none after 10 seconds.
   Qz_Object* shown(const char* title) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
