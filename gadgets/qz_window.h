@@ -15,6 +15,7 @@
 #include "objects/qz_object.h"
 
 struct Window;
+struct MsgPort;
 
 inline constexpr uint32_t kWindowClassId = 0x90000;
 inline constexpr uint32_t kWindowOpen = 0x90028;   // opens on the window's thread (lowers the open count)
@@ -100,4 +101,8 @@ QZ_EXPORT struct Window* Qz__PlatformWindowOf(Qz_Object* windowObject);
 // object holding it (the pop-up's owner).
 QZ_EXPORT uint32_t Qz__WindowKindOf(void* windowObject);
 QZ_EXPORT struct Window* Qz__OwnerPlatformWindowOf(void* windowObject);
+// The port of the event thread running the window that holds the object,
+// when that thread is not the caller; null when the caller may lay the
+// window out at once (it is that thread, or no thread runs the window).
+QZ_EXPORT struct MsgPort* Qz__OtherWindowThreadPort(Qz_Object* object);
 QZ_EXTERN_C_END

@@ -147,8 +147,14 @@ QzWord Qz__Close(Qz_RootPluginObject* p) {
 }
 
 // Walks up through the paged groups above the panel and shows, in each, the
-// page the panel lies on.
+// page the panel lies on. Showing a page lays out and draws the window, so
+// a caller on another thread (the tool bar's, as a tool is chosen) has it
+// done by the panel's window thread, which may be laying it out meanwhile.
 QzWord Qz__BringToFront(Qz_RootPluginObject* p) {
+  if (MsgPort* port = Qz__OtherWindowThreadPort(Qz__Outer(p))) {
+    const QzWord words[] = {kQzPluginBringToFront, 0, 0};
+    if (Qz__QueueAsyncMethod(Qz__Outer(p), port, words)) return 1;
+  }
   Qz_Object* from = nullptr;
   for (Qz_Object* o = Qz__Outer(p); o; from = o, o = Qz_GetParentObject(o)) {
     if (Qz_GetObjectClassID(o) != kGroupClassId || Qz_DoMethod(o, kGroupGetMode) != 4 || !from) continue;

@@ -60,6 +60,7 @@ QzWord gadgetDispatch(Qz_Object* self, uint32_t id, const QzWord* args) {
       std::lock_guard<std::mutex> lock(g->log->lock);
       ++g->log->draws;
       g->log->drawThread = std::this_thread::get_id();
+      g->log->drawThreads.push_back(g->log->drawThread);
       return 1;
     }
     case kRootHandleIDCMP: {

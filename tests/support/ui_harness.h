@@ -4,6 +4,7 @@
 // See UI_HARNESS.md.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -44,7 +45,8 @@ struct GadgetLog {
   std::vector<GadgetEvent> events;
   std::vector<GadgetCall> calls;
   int draws = 0;
-  std::thread::id drawThread;
+  std::thread::id drawThread;                 // the last draw's
+  std::vector<std::thread::id> drawThreads;  // every draw's, in order
   // Called (on the window thread) for each press of the left button over the gadget.
   std::function<void(Qz_Object* gadget)> onPress;
   std::vector<GadgetEvent> snapshot() {
@@ -58,6 +60,10 @@ struct GadgetLog {
   int drawCount() {
     std::lock_guard<std::mutex> g(lock);
     return draws;
+  }
+  bool drawnOn(std::thread::id thread) {
+    std::lock_guard<std::mutex> g(lock);
+    return std::find(drawThreads.begin(), drawThreads.end(), thread) != drawThreads.end();
   }
 };
 
