@@ -188,7 +188,11 @@ void post(MenuCommandContext& c, Qz_Image* target, uint32_t method, std::vector<
 // closes. The open one comes to the front instead.
 constexpr uint32_t kOpenTitle = 25;
 constexpr uint32_t kSaveTitle = 26;
-bool raisedFileRequester(uint32_t title) { return Qz__RaiseOpenRequester(Qz_CatalogString(title)); }
+bool raisedFileRequester(uint32_t title) {
+  if (Qz__RaiseOpenRequester(Qz_CatalogString(title))) return true;
+  // A save may be asking for the format still, before the name.
+  return title == kSaveTitle && Qz__RaiseOpenRequester(kQzSaveFormatTitle);
+}
 
 void postAsking(MenuCommandContext& c, Qz_Image* target, uint32_t method, uint32_t title, std::vector<QzWord> args = {}) {
   if (!raisedFileRequester(title)) post(c, target, method, std::move(args));

@@ -23,7 +23,6 @@ constexpr uint32_t kOptionsSaveBuffer = 7221;  // the picture the format objects
 constexpr uint32_t kOkCancel = 2;
 constexpr uint32_t kOkOnly = 1;
 constexpr uint32_t kReplaceQuestion = 339;  // "The file already exists. Replace it?"
-constexpr const char* kFormatTitle = "Select File Format for Saving";
 constexpr uint32_t kFormatRequesterWidth = 240;
 constexpr uint32_t kFormatRequesterHeight = 360;
 constexpr int32_t kFormatRequesterFirst = 0;  // the file-requester preference that asks the format first
@@ -69,7 +68,7 @@ bool askFormatFirst(SaveTarget& target, std::string& startFile) {
   if (!group) return true;
   Qz_DoMethod(group, kGroupAddHead, target.options);
   Qz_ImageBase* base = liveBase();
-  const bool ok = Qz_ShowRequester(kFormatTitle, group, 0, base ? base->screen : nullptr, 0,
+  const bool ok = Qz_ShowRequester(kQzSaveFormatTitle, group, 0, base ? base->screen : nullptr, 0,
                                    kRequesterTagDefaultWidth, kFormatRequesterWidth, kRequesterTagDefaultHeight,
                                    kFormatRequesterHeight) == 1;
   Qz_DoMethod(group, kGroupRemove, target.options);

@@ -34,6 +34,9 @@ inline constexpr uint32_t kQzViewShowStatus = 0x440078;
 inline constexpr uint32_t kQzProgressStart = 0x130096;
 inline constexpr uint32_t kQzProgressStep = 0x1300a0;
 inline constexpr uint32_t kQzProgressDone = 0x1300aa;
+// The requester a save without a name asks for the format in, before the
+// file requester, while the file-requester preference is 0.
+inline constexpr const char* kQzSaveFormatTitle = "Select File Format for Saving";
 
 struct RastPort;
 

@@ -16,35 +16,44 @@ namespace {
 
 // Under a virtual X server (1600x1000): File > Save As chosen a second time
 // while its requester is open brings that one to the front, so one Escape
-// leaves no requester on the screen.
+// leaves no requester on the screen; so too while the format is being
+// asked for first, as the preferences have it when they come.
 TEST(ProgramOnX11, ASecondSaveAsBringsTheOpenRequesterForward) {
   if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
   const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.png")));
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
-  // Part of the requester's file list, over the picture.
-  const std::string lists = "150x100+330+200";
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "0000FF")
-           << "region " << lists << " before.png\n"
-           << QZ_SAVE_AS << "waitForRegionChange " << lists << " before.png\n"
-           << "region " << lists << " open.png\n"
-           << QZ_SAVE_AS << QZ_STEP("key Escape") << "steady\n"
-           << "region " << lists << " after.png\n"
-           << "compare -metric AE before.png open.png null: 2> open.txt\n"
-           << "compare -metric AE before.png after.png null: 2> after.txt\n"
-           << "xdotool key Escape\n"
-           << qztest::stopLines(10, "exit.rc");
+  struct Case {
+    const char* name;
+    bool formatAskedFirst;
+    const char* region;  // a part of the requester, over the picture or the desktop
+  } cases[] = {{"the file requester", false, "150x100+330+200"},
+               {"the format requester", true, "150x100+700+400"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qztest::TempDir dir;
+    ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.png")));
+    const std::string state = dir.file("state");
+    ASSERT_TRUE(qztest::makeQuietState(state, c.formatAskedFirst));
+    const std::string part = c.region;
+    {
+      std::ofstream script(dir.file("run.sh"));
+      script << qztest::programStartLines(program, state, dir.path(), "photo.png", "0000FF")
+             << "region " << part << " before.png\n"
+             << QZ_SAVE_AS << "waitForRegionChange " << part << " before.png\n"
+             << "region " << part << " open.png\n"
+             << QZ_SAVE_AS << QZ_STEP("key Escape") << "steady\n"
+             << "region " << part << " after.png\n"
+             << "compare -metric AE before.png open.png null: 2> open.txt\n"
+             << "compare -metric AE before.png after.png null: 2> after.txt\n"
+             << "xdotool key Escape\n"
+             << qztest::stopLines(10, "exit.rc");
+    }
+    ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+    const std::string err = qztest::fileContents(dir.file("err.log"));
+    EXPECT_GT(std::atol(qztest::fileContents(dir.file("open.txt")).c_str()), 100) << "no requester opened\n" << err;
+    EXPECT_EQ(qztest::fileContents(dir.file("after.txt")), "0") << "a second requester was left\n" << err;
+    EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
+        << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
   }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_GT(std::atol(qztest::fileContents(dir.file("open.txt")).c_str()), 100) << "no requester opened\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("after.txt")), "0") << "a second requester was left\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
-      << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
 }
 
 // Under a virtual X server: File > Save As on a picture opened from a
