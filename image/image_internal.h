@@ -104,10 +104,6 @@ void markRecomposited(Qz_Image* document, int32_t x0, int32_t y0, int32_t x1, in
 // source stays in its slot.
 void unwatchSource(Qz_Image* layer, bool second);
 
-// The layer strokes go to when `layer` is made active: an image layer's own
-// active layer, any other layer itself.
-Qz_Image* paintLayerFor(Qz_Image* layer);
-
 }  // namespace qz
 
 namespace qz {

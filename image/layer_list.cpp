@@ -247,10 +247,6 @@ QzWord deleteLayer(Qz_Image* image, Qz_Image* layer) {
 
 }  // namespace
 
-Qz_Image* paintLayerFor(Qz_Image* layer) {
-  return layer && layer->type == kQzImageLayer && layer->activeLayer ? layer->activeLayer : layer;
-}
-
 bool isLinkedIn(Qz_Image* image, Qz_Image* layer) {
   if (!image) return false;
   for (Qz_Image* l = first_layer(image); l; l = next_layer(l))

@@ -532,3 +532,13 @@ QZ_EXPORT QzWord Qz_InitImageClass(Qz_GlobalData* globalData);
 QZ_EXPORT void Qz_CleanupImageClass(void);
 
 QZ_EXTERN_C_END
+
+namespace qz {
+
+// The layer strokes go to while `layer` is active: an image layer paints on
+// the paint layer it holds (its own active layer), any other layer on itself.
+inline Qz_Image* paintLayerFor(Qz_Image* layer) {
+  return layer && layer->type == kQzImageLayer && layer->activeLayer ? layer->activeLayer : layer;
+}
+
+}  // namespace qz

@@ -1,8 +1,8 @@
-// PaintModeSelectorPlugin: chooses the paint mode of the active layer from a
-// pop-up of modes by family (or all in one list), or steps to the previous
-// or next mode; shows the current mode's name and follows mode changes made
-// elsewhere. A choice goes to the layer as a request its image carries out
-// (an undoable step).
+// PaintModeSelectorPlugin: chooses the paint mode of the active layer (of
+// the paint layer it holds, for an image layer) from a pop-up of modes by
+// family (or all in one list), or steps to the previous or next mode; shows
+// the current mode's name and follows mode changes made elsewhere. A choice
+// goes to the layer as a request its image carries out (an undoable step).
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -97,13 +97,20 @@ std::string Qz__RememberedMode() {
   return key;
 }
 
-// The active image's active layer, where a chosen mode goes; read under the
-// image's lock, which is let go before anything waits or is posted.
+// The mode a layer paints with next: its waiting choice, else the one in force.
+std::string Qz__ModeKeyOf(const Qz_Image* layer) {
+  return layer->chosenMode ? layer->chosenModeName : layer->modeName;
+}
+
+// The active image's current paint layer, where a chosen mode goes: the
+// layer strokes paint on, which for an image layer is the paint layer it
+// holds (an image layer's own mode paints nothing). Read under the image's
+// lock, which is let go before anything waits or is posted.
 Qz_Image* Qz__ModeTarget(std::string* currentKey) {
   Qz_Image* image = Qz_LockActiveImageA(kQzLockRead, nullptr);
   if (!image) return nullptr;
-  Qz_Image* layer = image->activeLayer;
-  if (layer && currentKey) *currentKey = layer->chosenMode ? layer->chosenModeName : layer->modeName;
+  Qz_Image* layer = qz::paintLayerFor(image->activeLayer);
+  if (layer && currentKey) *currentKey = Qz__ModeKeyOf(layer);
   Qz_UnlockImageA(image, kQzLockRead, nullptr);
   return layer;
 }
@@ -176,8 +183,10 @@ void Qz__ModeChanged(QzWord user, Qz_Object*, uint32_t method, const QzWord* val
   if (!layer || Qz__RememberedMode().empty()) return;
   std::string key;
   if (Qz_Image* document = Qz_LockActiveImageA(kQzLockRead, nullptr)) {
-    if (layer->parent == document || layer == document->activeLayer)
-      key = layer->chosenMode ? layer->chosenModeName : layer->modeName;
+    // An image layer shows the mode of the paint layer it holds, which is
+    // also told of on its own.
+    Qz_Image* painting = qz::paintLayerFor(layer);
+    if (layer->parent == document || painting == document->paintLayer) key = Qz__ModeKeyOf(painting);
     Qz_UnlockImageA(document, kQzLockRead, nullptr);
   }
   if (key.empty()) return;

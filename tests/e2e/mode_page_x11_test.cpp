@@ -112,6 +112,14 @@ const StepsCase kCases[] = {
       {"Negative chosen", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kSelector, Kind::Changes, "negative"}}},
       {"Ctrl+Z", "xdotool key ctrl+z\n", {{kSelector, Kind::Shows, "paint"}, {kPicture, Kind::Shows, "start"}}},
       {"a stroke", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Colour, "64B1FF"}}}}},
+    // A new image layer paints through the paint layer it holds: Negative,
+    // chosen while the image layer is active, is the mode the next stroke
+    // paints with there, turning the layer's own black pixels white.
+    {"AModeChosenOnANewImageLayerIsTheModeItPaintsWith",
+     {{"an image layer added", QZ_NEW_IMAGE_LAYER, {{kSelector, Kind::Keep, "paint"}}},
+      {"Negative chosen", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kSelector, Kind::Changes, "negative"}}},
+      {"a stroke over the red half", QZ_STROKE(330, 150, 420, 300),
+       {{kPicture, Kind::Colour, "FFFFFF"}}}}},
 };
 
 // The script lines of a step. Each look writes what it found to

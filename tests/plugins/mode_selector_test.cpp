@@ -187,6 +187,46 @@ TEST_F(ModeSelectorPanelTest, PreviousAndNextStepThroughTheFlatList) {
   EXPECT_EQ(shownName(), "Paint");
 }
 
+// An image layer paints through the paint layer it holds: a choice made
+// while it is active reaches that layer, the arrows step from its mode, and
+// the selector shows the mode of whichever layer becomes active.
+TEST_F(ModeSelectorPanelTest, WithAnImageLayerActiveTheModeGoesToThePaintLayerItHolds) {
+  Qz_DoMethod(&layer_->object, kQzImageSetLayerMode, "Negative");
+  auto* imageLayer = reinterpret_cast<Qz_Image*>(
+      Qz_DoMethod(&doc_->object, kQzImageMakeLayer, kQzImageLayer, doc_->width, doc_->height, 8));
+  ASSERT_NE(imageLayer, nullptr);
+  ASSERT_EQ(doc_->activeLayer, imageLayer);
+  Qz_Image* held = imageLayer->activeLayer;
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(doc_->paintLayer, held);
+
+  Qz_Object* item = Qz_CreateObject("MenuItem", kRootSetObjectName, "ColourToGrey", kMenuItemSetText,
+                                    "Colour to Grey");
+  Qz_DoNotify(popUp_, kPopUpChosen, item);
+  Qz_DisposeObject(item);
+  EXPECT_STREQ(held->chosenModeName, "ColourToGrey") << "the choice did not reach the layer strokes paint on";
+  EXPECT_STREQ(layer_->chosenModeName, "Negative");
+
+  const auto buttons = arrowButtons();
+  ASSERT_EQ(buttons.size(), 2u);
+  Qz_DoNotify(buttons[1], kButtonPressed, 0);
+  EXPECT_STRNE(held->chosenModeName, "ColourToGrey") << "the arrow stepped another layer";
+  Qz_DoNotify(buttons[0], kButtonPressed, 0);
+  EXPECT_STREQ(held->chosenModeName, "ColourToGrey") << "the arrows stepped from another layer's mode";
+
+  struct Switch {
+    Qz_Image* to;
+    const char* key;
+    const char* name;
+  };
+  for (const Switch& s :
+       {Switch{layer_, "Negative", "Negative"}, Switch{imageLayer, "ColourToGrey", "Colour to Grey"}}) {
+    Qz_DoMethod(&doc_->object, kQzImageMakeActive, s.to);
+    EXPECT_STREQ(Qz_GetImageBase()->defaultMode, s.key);
+    EXPECT_EQ(shownName(), s.name);
+  }
+}
+
 TEST_F(ModeSelectorPanelTest, FollowsModesSetElsewhere) {
   Qz_Object* app = &Qz_GetImageBase()->applicationImage->object;
   Qz_DoNotify(app, kQzImageSetLayerMode, "HSVBlur");
