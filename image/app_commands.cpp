@@ -40,18 +40,13 @@ uint32_t packColour(const int32_t colour[3]) {
 // asynchronous port), else here.
 void postOrCall(Qz_Image* target, uint32_t id, QzWord value) { Qz_PostImageMethod(target, id, value, 0); }
 
-// A layer of the active image, read under its lock (pick chooses which).
-template <class Pick>
-Qz_Image* activeImageLayer(Pick pick) {
+// The active image's current paint layer (the one strokes go to), read under its lock.
+Qz_Image* activePaintLayer() {
   Qz_Image* image = Qz_LockActiveImageA(kQzLockRead, nullptr);
   if (!image) return nullptr;
-  Qz_Image* layer = pick(image);
+  Qz_Image* layer = image->paintLayer;
   Qz_UnlockImageA(image, kQzLockRead, nullptr);
   return layer;
-}
-
-Qz_Image* activePaintLayer() {
-  return activeImageLayer([](Qz_Image* image) { return image->paintLayer; });
 }
 
 // ---- the current colour ----------------------------------------------------------------
@@ -124,11 +119,11 @@ QzWord chooseMedia(Qz_Image* receiver, const char* name) {
   Qz_DoMethod(imageObject(receiver), kQzImageSetMedia, preset);
   for (Qz_Image* document : otherDocuments(base, receiver))
     postOrCall(document, kQzImageSetMedia, toWord(preset));
-  // A preset used before brings back the mode it was used with.
+  // A preset used before brings back the mode it was used with, on the
+  // layer strokes paint on.
   if (reused) {
     if (const QzWord modeName = Qz_DoMethod(preset, kMediaModeName))
-      postOrCall(activeImageLayer([](Qz_Image* image) { return image->activeLayer; }),
-                 kQzImageSetLayerMode, modeName);
+      postOrCall(activePaintLayer(), kQzImageSetLayerMode, modeName);
   }
   return toWord(preset);
 }

@@ -206,6 +206,22 @@ TEST_F(MediaPresetTest, EveryDocumentGetsThePresetAndAReusedOneBringsBackItsMode
   EXPECT_STREQ(active->activeLayer->chosenModeName, "LevelTest");
 }
 
+// An image layer paints through the paint layer it holds: that is the layer
+// a reused preset's mode must reach.
+TEST_F(MediaPresetTest, AReusedPresetBringsItsModeToThePaintLayerAnActiveImageLayerHolds) {
+  Qz_Image* active = ActiveDocument(5, 5);
+  ASSERT_NE(active, nullptr);
+  ASSERT_NE(Choose("Chalk"), 0u);
+  ASSERT_NE(Choose("Pencil"), 0u);
+  auto* imageLayer =
+      reinterpret_cast<Qz_Image*>(Qz_DoMethod(&active->object, kQzImageMakeLayer, kQzImageLayer, 5, 5, 8));
+  ASSERT_NE(imageLayer, nullptr);
+  ASSERT_EQ(active->activeLayer, imageLayer);
+  ASSERT_NE(imageLayer->activeLayer, nullptr);
+  ASSERT_NE(Choose("Chalk"), 0u);
+  EXPECT_STREQ(imageLayer->activeLayer->chosenModeName, "LevelTest");
+}
+
 // The program's application object, as far as quitting goes.
 struct QuitRecorder {
   static QzWord Dispatch(Qz_Object* o, uint32_t id, const QzWord* args) {
