@@ -53,8 +53,11 @@ bool Qz__IsCloneMode(Qz_Object* mode) {
   return mode && mode->objectClass && mode->objectClass->classId == kQzCloneModeClassId;
 }
 
-// The layer's clone mode: the one in force, else the one chosen; none when neither is one.
-Qz_Object* Qz__CloneModeOf(Qz_Image* layer) {
+// The clone mode of the layer that paints while `layer` is active (the
+// paint layer an image layer holds): the one in force, else the one chosen;
+// none when neither is one.
+Qz_Object* Qz__CloneModeOf(Qz_Image* active) {
+  Qz_Image* layer = qz::paintLayerFor(active);
   if (!layer) return nullptr;
   if (Qz__IsCloneMode(layer->mode)) return layer->mode;
   return Qz__IsCloneMode(layer->chosenMode) ? layer->chosenMode : nullptr;
@@ -148,7 +151,8 @@ bool Qz__FollowLayer(CloneToolObject* t) {
   Qz_Image* image = Qz_LockActiveImageA(kQzLockRead, nullptr);
   if (!image) return true;
   Qz_Image* layer = image->activeLayer;
-  const bool clone = !layer || std::strcmp(layer->chosenModeName, kCloneModeName) == 0;
+  const Qz_Image* painting = qz::paintLayerFor(layer);
+  const bool clone = !painting || std::strcmp(painting->chosenModeName, kCloneModeName) == 0;
   if (Qz_Object* mode = Qz__CloneModeOf(layer))
     Qz__ShowOffsets(t, int32_t(Qz_DoMethod(mode, kQzCloneGetX)), int32_t(Qz_DoMethod(mode, kQzCloneGetY)));
   Qz_UnlockImageA(image, kQzLockRead, nullptr);
@@ -165,7 +169,8 @@ void Qz__Notice(QzWord userData, Qz_Object*, uint32_t, const QzWord*) {
 
 QzWord Qz__Activate(Qz_Object* object, CloneToolObject* t, const QzWord* args) {
   if (Qz_Image* image = Qz_LockActiveImageA(kQzLockRead, nullptr)) {
-    if (image->activeLayer) Qz_DoMethod(&image->activeLayer->object, kQzImageSetLayerMode, kCloneModeName);
+    if (Qz_Image* layer = qz::paintLayerFor(image->activeLayer))
+      Qz_DoMethod(&layer->object, kQzImageSetLayerMode, kCloneModeName);
     Qz_UnlockImageA(image, kQzLockRead, nullptr);
   }
   Qz_DoMethod(Qz_GetImageBase()->panelGroups[1], kPanelRelayout);

@@ -201,6 +201,25 @@ TEST_F(CloneToolTest, StrokesWithoutControlArePaintedByTheFreehandTool) {
   EXPECT_TRUE(gCalls.empty());
 }
 
+// An image layer paints through the paint layer it holds: the clone mode
+// and its offsets go there.
+TEST_F(CloneToolTest, WithAnImageLayerActiveTheCloneModeGoesToThePaintLayerItHolds) {
+  auto* imageLayer = reinterpret_cast<Qz_Image*>(
+      Qz_DoMethod(&doc_->object, kQzImageMakeLayer, kQzImageLayer, doc_->width, doc_->height, 8));
+  ASSERT_NE(imageLayer, nullptr);
+  Qz_DoMethod(&doc_->object, kQzImageMakeActive, imageLayer);
+  Qz_Image* held = imageLayer->activeLayer;
+  ASSERT_NE(held, nullptr);
+  Qz_DoMethod(tool_, kToolActivate);
+  EXPECT_STREQ(held->chosenModeName, "Clone");
+  EXPECT_EQ(Qz_GetImageBase()->currentTool, tool_);
+  Qz_DoMethod(fields_[0], kStringEditSetNumber, 7u);
+  ASSERT_NE(held->chosenMode, nullptr);
+  EXPECT_EQ(int32_t(Qz_DoMethod(held->chosenMode, kQzCloneGetX)), 7);
+  Qz_DoMethod(&held->object, kQzImageSetLayerMode, "Other");
+  EXPECT_EQ(Qz_GetImageBase()->currentTool, drawTool_);
+}
+
 TEST_F(CloneToolTest, ChoosingAnotherModeHandsOverToTheFreehandTool) {
   Qz_DoMethod(&layer_->object, kQzImageSetLayerMode, "Other");
   EXPECT_EQ(Qz_GetImageBase()->currentTool, drawTool_);
