@@ -417,13 +417,10 @@ Window* Qz__PlatformWindowOf(Qz_Object* windowObject) {
   return o ? publishedPlatformWindow(asWindow(o)) : nullptr;
 }
 
-MsgPort* Qz__OtherWindowThreadPort(Qz_Object* object) {
+MsgPort* Qz__WindowThreadPortOf(Qz_Object* object) {
   Qz_Object* o = object != nullptr ? Qz__WindowInstance(Qz_SearchHierachyForClassId(object, kWindowClassId)) : nullptr;
-  if (o == nullptr) return nullptr;
-  // The event thread makes and publishes the port itself, so the port's
-  // task is that thread.
-  MsgPort* port = asyncPortOf(asWindow(o)).load(std::memory_order_acquire);
-  return port != nullptr && port->mp_SigTask != FindTask(nullptr) ? port : nullptr;
+  // The event thread makes and publishes the port itself.
+  return o != nullptr ? asyncPortOf(asWindow(o)).load(std::memory_order_acquire) : nullptr;
 }
 
 uint32_t Qz__WindowKindOf(void* windowObject) {

@@ -102,7 +102,8 @@ QZ_EXPORT struct Window* Qz__PlatformWindowOf(Qz_Object* windowObject);
 QZ_EXPORT uint32_t Qz__WindowKindOf(void* windowObject);
 QZ_EXPORT struct Window* Qz__OwnerPlatformWindowOf(void* windowObject);
 // The port of the event thread running the window that holds the object,
-// when that thread is not the caller; null when the caller may lay the
-// window out at once (it is that thread, or no thread runs the window).
-QZ_EXPORT struct MsgPort* Qz__OtherWindowThreadPort(Qz_Object* object);
+// or null when no thread runs it. The window is found through the object's
+// parents, so an object on a page not shown (which has no draw info) finds
+// it too. The port's task is that thread.
+QZ_EXPORT struct MsgPort* Qz__WindowThreadPortOf(Qz_Object* object);
 QZ_EXTERN_C_END

@@ -18,6 +18,7 @@
 #include "objects/qz_linked_list.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
+#include "platform/exec.h"
 #include "platform/windows.h"
 #include "plugins/plugin_family.h"
 #include "plugins/plugin_layout.h"
@@ -151,7 +152,8 @@ QzWord Qz__Close(Qz_RootPluginObject* p) {
 // a caller on another thread (the tool bar's, as a tool is chosen) has it
 // done by the panel's window thread, which may be laying it out meanwhile.
 QzWord Qz__BringToFront(Qz_RootPluginObject* p) {
-  if (MsgPort* port = Qz__OtherWindowThreadPort(Qz__Outer(p))) {
+  MsgPort* port = Qz__WindowThreadPortOf(Qz__Outer(p));
+  if (port && port->mp_SigTask != FindTask(nullptr)) {
     const QzWord words[] = {kQzPluginBringToFront, 0, 0};
     if (Qz__QueueAsyncMethod(Qz__Outer(p), port, words)) return 1;
   }

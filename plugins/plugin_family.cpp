@@ -12,6 +12,7 @@
 #include "objects/qz_root.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_sliders.h"
+#include "gadgets/qz_window.h"
 
 namespace qz::plugins {
 
@@ -61,7 +62,12 @@ void stopFollowing(QzWord& handle) {
 // finds the port of the window the panel is shown in.
 void runOnPanelThread(Qz_Object* panel, uint32_t id, QzWord first, QzWord second) {
   const QzWord words[] = {id, first, second, 0, 0};
-  if (Qz_DoAsyncMethodA(panel, words)) return;  // queued to its window's thread
+  // Queued to its window's thread, found through the panel's parents: a
+  // panel on a page not shown has no draw info to find it by, and was
+  // changed on the caller's thread while its window drew the column.
+  MsgPort* port = Qz__WindowThreadPortOf(panel);
+  if (port && Qz__QueueAsyncMethod(Qz_GetTopMostObject(panel), port, words)) return;
+  if (Qz_DoAsyncMethodA(panel, words)) return;
   Qz_DoMethod(panel, id, first, second);
 }
 

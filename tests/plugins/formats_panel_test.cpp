@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -218,33 +222,72 @@ TEST_F(FormatsPanelTest, AChosenFormatsOptionsTakeThePlaceholdersPlace) {
 
 // A save of a document, as the File menu and Ctrl+S send it, brings the
 // panel's save page to the front on the panel's own thread, whichever page
-// was showing; the save itself goes on as before.
+// was showing, also when the panel stood behind another page of its column
+// (with no draw info to find its window by, the panel was changed on the
+// saving thread while its window drew); the save itself goes on as before.
 TEST_F(FormatsPanelTest, ASaveBeginningShowsTheSavePage) {
-  OpenPanelWindow();
-  Qz_Object* pages = Find(panel_, "Pages");
-  ASSERT_NE(pages, nullptr);
-  auto shownPage = [&] {
-    Qz_Object* shown = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kGroupGetPageObject));
-    for (size_t page : {kLoadPage, kSavePage})
-      for (Qz_Object* o = lists_[page]; o; o = Qz_GetParentObject(o))
-        if (o == shown) return page;
-    return size_t(2);
-  };
   qztest::TempDir dir;
   const std::string path = dir.file("saved.ppm");
   doc_->name = strdup(path.c_str());
   std::snprintf(doc_->saveFormat, sizeof doc_->saveFormat, "PPM");
   constexpr uint32_t kSave = 0x130046;
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    ui.post(window_, pages, kGroupShowPage, static_cast<uint32_t>(kLoadPage));
-    ASSERT_TRUE(ui.settle(window_));
-    ASSERT_EQ(shownPage(), kLoadPage);
-    std::remove(path.c_str());
-    EXPECT_EQ(Qz_DoMethod(&doc_->object, kSave), 1u);
-    ASSERT_TRUE(ui.settle(window_));
-    EXPECT_EQ(shownPage(), kSavePage);
-    EXPECT_EQ(Output("head -c 2 '" + path + "'"), "P6");
+  for (bool behindAnotherPage : {false, true}) {
+    SCOPED_TRACE(behindAnotherPage);
+    if (behindAnotherPage) {  // a panel of its own again, in a column
+      ui.dispose(window_);
+      window_ = nullptr;
+      qztest::InDataRoot here;
+      panel_ = Qz_CreateObject("QZIOPlugin");
+      ASSERT_NE(panel_, nullptr);
+      lists_ = qztest::FindAllOf(panel_, "ListTree");
+    }
+    OpenPanelWindow(behindAnotherPage);
+    Qz_Object* pages = Find(panel_, "Pages");
+    ASSERT_NE(pages, nullptr);
+    auto shownPage = [&] {
+      Qz_Object* shown = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kGroupGetPageObject));
+      for (size_t page : {kLoadPage, kSavePage})
+        for (Qz_Object* o = lists_[page]; o; o = Qz_GetParentObject(o))
+          if (o == shown) return page;
+      return size_t(2);
+    };
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      ui.post(window_, pages, kGroupShowPage, static_cast<uint32_t>(kLoadPage));
+      if (column_) ui.post(window_, column_, kGroupShowPage, 0u);
+      ASSERT_TRUE(ui.settle(window_));
+      ASSERT_EQ(shownPage(), kLoadPage);
+      std::remove(path.c_str());
+      // The window's thread held meanwhile: the save page can only be
+      // shown once it goes on, never by the saving thread.
+      std::mutex lock;
+      std::condition_variable wake;
+      bool held = false, released = false;
+      const std::function<void()> hold = [&] {
+        std::unique_lock<std::mutex> l(lock);
+        held = true;
+        wake.notify_all();
+        wake.wait(l, [&] { return released; });
+      };
+      std::atomic<bool> holdEnded{false};
+      ASSERT_TRUE(ui.queueOnWindowThread(window_, hold, holdEnded));
+      {
+        std::unique_lock<std::mutex> l(lock);
+        wake.wait(l, [&] { return held; });
+      }
+      EXPECT_EQ(Qz_DoMethod(&doc_->object, kSave), 1u);
+      const size_t shownBySaver = shownPage();
+      {
+        std::lock_guard<std::mutex> l(lock);
+        released = true;
+      }
+      wake.notify_all();
+      ASSERT_TRUE(ui.settle(window_));
+      EXPECT_EQ(shownBySaver, kLoadPage);
+      EXPECT_EQ(shownPage(), kSavePage);
+      if (column_) EXPECT_EQ(Qz_DoMethod(Qz_GetParentObject(panel_), kGroupGetPageIndex), 1u);
+      EXPECT_EQ(Output("head -c 2 '" + path + "'"), "P6");
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 #include "panel_fixture.h"
 
 #include "gadgets/qz_group.h"
+#include "gadgets/qz_pages.h"
 #include "objects/object_services.h"
+#include "objects/qz_root.h"
 #include "platform/paths.h"
 #include "platform/windows.h"
 #include "support/object_tree.h"
@@ -45,17 +47,31 @@ void PanelImageTest::StartUp(const PanelClass& panel, std::initializer_list<qz::
   ASSERT_NE(panel_, nullptr);
 }
 
-void PanelImageTest::OpenPanelWindow() {
+void PanelImageTest::OpenPanelWindow(bool behindAnotherPage) {
   window_ = ui.window(panelClass_.name, 40, 40, 240, 480);  // the panel column's size
   ASSERT_NE(window_, nullptr);
-  Qz_DoMethod(window_, kGroupAddTail, panel_);
+  if (!behindAnotherPage) {
+    Qz_DoMethod(window_, kGroupAddTail, panel_);
+    ASSERT_TRUE(ui.open(window_));
+    return;
+  }
+  column_ = Qz_CreateObject("Pages");
+  ASSERT_NE(column_, nullptr);
+  Qz_DoMethod(column_, kPagesLabelsPhase, 1);
+  for (const char* label : {"Other", "Panel"}) Qz_DoMethod(column_, kGroupAddTail, Qz_CreateObject("Text", kRootSetLabel, label));
+  Qz_DoMethod(column_, kPagesLabelsPhase, 0);
+  Qz_DoMethod(column_, kGroupAddTail, TestGadget::make({.minWidth = 60, .minHeight = 30}));
+  Qz_DoMethod(column_, kGroupAddTail, panel_);
+  Qz_DoMethod(window_, kGroupAddTail, column_);
   ASSERT_TRUE(ui.open(window_));
+  ui.post(window_, column_, kGroupShowPage, 0u);
+  ASSERT_TRUE(ui.settle(window_));
 }
 
 void PanelImageTest::TearDown() {
   if (window_) {
     ui.dispose(window_);  // the panel goes with it
-    window_ = panel_ = nullptr;
+    window_ = panel_ = column_ = nullptr;
   }
   Qz_DisposeObject(panel_);
   SetActive(nullptr);

@@ -42,14 +42,16 @@ class PanelImageTest : public testing::Test {
   // The first object made from the class in a tree, in tree order; null when none.
   static Qz_Object* Find(Qz_Object* tree, const char* className);
   // Puts the panel in a window of its own and opens it (window_); the
-  // window goes with the panel at tear-down.
-  void OpenPanelWindow();
+  // window goes with the panel at tear-down. Behind another page, the panel
+  // is the second page of a paged column (column_) showing its first.
+  void OpenPanelWindow(bool behindAnotherPage = false);
 
   UiHarness ui;
   Qz_Image* doc_ = nullptr;
   Qz_Image* layer_ = nullptr;
   Qz_Object* panel_ = nullptr;
   Qz_Object* window_ = nullptr;
+  Qz_Object* column_ = nullptr;
 
  private:
   PanelClass panelClass_{};
