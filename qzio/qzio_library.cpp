@@ -106,8 +106,10 @@ void PutTag(const TagItem* tags, QzWord tag, uint32_t value) {
   if (auto* p = reinterpret_cast<uint32_t*>(GetTagData(tag, 0, tags))) *p = value;
 }
 
+const char* ProgressFallback(uint32_t titleNumber) { return titleNumber == kCatLoadingTitle ? "Loading" : "Saving"; }
+
 std::string ProgressText(uint32_t titleNumber, const char* formatName) {
-  const char* title = CatalogText(titleNumber, titleNumber == kCatLoadingTitle ? "Loading" : "Saving");
+  const char* title = CatalogText(titleNumber, ProgressFallback(titleNumber));
   const char* word = CatalogText(kCatImageWord, "Image");
   std::string text = title;
   if (!formatName || !*formatName) return text;
@@ -117,6 +119,24 @@ std::string ProgressText(uint32_t titleNumber, const char* formatName) {
   text += word;
   return text;
 }
+
+// The progress display of one load or save, ended however the work ends,
+// also when a format runs out of memory half way: a display left open
+// would show the work going on after it stopped.
+class ShownProgress {
+ public:
+  ShownProgress(bool wanted, uint32_t titleNumber, const char* formatName)
+      : display_(wanted ? BeginProgress(CatalogText(titleNumber, ProgressFallback(titleNumber)),
+                                        ProgressText(titleNumber, formatName).c_str())
+                        : nullptr) {}
+  ~ShownProgress() { EndProgress(display_); }
+  ShownProgress(const ShownProgress&) = delete;
+  ShownProgress& operator=(const ShownProgress&) = delete;
+  void* display() const { return display_; }
+
+ private:
+  void* display_;
+};
 
 // The header and buffer of a load, before any format has looked at them.
 QZIO_ImageBuffer* NewLoadBuffer() {
@@ -244,23 +264,20 @@ uint32_t LoadAccepted(FormatHandle& format, QZIO_Header* h, const char* formatNa
     }
   }
   if (!AllocBufferMemQuiet(b)) return kQzioNoMemory;
-  void* display = nullptr;
-  if (!quiet && !(classFlags & kQzioFlagNoProgress)) {
-    display = BeginProgress(CatalogText(kCatLoadingTitle, "Loading"),
-                            ProgressText(kCatLoadingTitle, formatName).c_str());
-    h->progress = display;
-  }
+  const ShownProgress progress(!quiet && !(classFlags & kQzioFlagNoProgress), kCatLoadingTitle, formatName);
+  void* const display = progress.display();
+  h->progress = display;
   if (h->stream) std::fseek(h->stream, 0, SEEK_SET);
   uint32_t result;
-  {
+  try {
     const PagesAhead ahead(b);
     result = static_cast<uint32_t>(format.send(kQzioLoad, reinterpret_cast<QzWord>(h)));
-  }
-  if (display) {
-    if (!SetProgress(display, 100, 100)) result = kQzioCancelled;
-    EndProgress(display);
+  } catch (...) {
     h->progress = nullptr;
+    throw;
   }
+  if (display && !SetProgress(display, 100, 100)) result = kQzioCancelled;
+  h->progress = nullptr;
   return result;
 }
 
@@ -673,13 +690,15 @@ uint32_t QZIO_SaveBufferA(QZIO_Header* header, const char* path, const char* for
     }
     const uint32_t classFlags = static_cast<uint32_t>(format->send(kQzioGetFlags, 0));
 
-    // The caller's header is lent for the call and given back as it was.
-    const QZIO_Header saved = *header;
-    void* display = nullptr;
-    if (!quiet && !(classFlags & kQzioFlagNoProgress)) {
-      display = BeginProgress(CatalogText(kCatSavingTitle, "Saving"),
-                              ProgressText(kCatSavingTitle, formatName).c_str());
-    }
+    // The caller's header is lent for the call and given back as it was,
+    // also when a format runs out of memory.
+    struct GiveBack {
+      QZIO_Header* header;
+      const QZIO_Header saved;
+      ~GiveBack() { *header = saved; }
+    } giveBack{header, *header};
+    const ShownProgress progress(!quiet && !(classFlags & kQzioFlagNoProgress), kCatSavingTitle, formatName);
+    void* const display = progress.display();
     header->progress = display;
     header->progressStep = ProgressStep(header->buffer->height);
     if (!header->fileName) header->fileName = path;
@@ -715,8 +734,6 @@ uint32_t QZIO_SaveBufferA(QZIO_Header* header, const char* path, const char* for
         }
       }
     }
-    EndProgress(display);
-    *header = saved;
   } catch (const std::bad_alloc&) {
     result = kQzioNoMemory;
   }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "objects/object_text.h"
 #include "platform/memory_budget.h"
@@ -29,6 +30,7 @@ struct Probe {
   uint32_t loadAnswer = kQzioSuccess;
   uint32_t saveAnswer = kQzioSuccess;
   bool offersOptions = false;
+  bool runsOutOfMemory = false;  // the load or save throws as an allocation would
   int identifyCalls = 0, loadCalls = 0;
   std::string probeSeen;
   bool sawDescriptor = false;
@@ -50,11 +52,14 @@ uint32_t Load(Probe& p, QZIO_Header* h) {
   if (!h->buffer->red) return kQzioBadArguments;  // the driver allocated the pixels
   h->buffer->red[0] = 77;
   qzio::ReportProgress(h, 1, 2);
+  if (p.runsOutOfMemory) throw std::bad_alloc();
   return p.loadAnswer;
 }
 uint32_t Save(Probe& p, QZIO_Header* h) {
   p.sawDescriptor = h->saveDescriptor >= 0;
   if (h->stream) std::fputs("partial", h->stream);
+  qzio::ReportProgress(h, 1, 2);
+  if (p.runsOutOfMemory) throw std::bad_alloc();
   return p.saveAnswer;
 }
 bool Options(Probe& p, uint32_t id, QzWord* answer) {
@@ -248,6 +253,7 @@ TEST_F(DriverTest, OptionsProgressAndBoxes) {
     size_t boxes;
     int identifyCalls;
     int progressBegun;
+    bool runsOutOfMemory = false;
   };
   const Case cases[] = {
       {"plain load", 0, false, 1, 0, 1, 1, 0, 1, 1},
@@ -257,12 +263,14 @@ TEST_F(DriverTest, OptionsProgressAndBoxes) {
       {"stop during load", 0, false, 1, 1, 1, kQzioCancelled, 0, 1, 1},
       {"load fails", 0, false, 1, 0, kQzioReadError, kQzioReadError, 1, 1, 1},
       {"load fails quietly", kQzioQuiet, false, 1, 0, kQzioReadError, kQzioReadError, 0, 1, 0},
+      {"memory runs out during load", 0, false, 1, 0, 1, kQzioNoMemory, 1, 1, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Start({"FakeA"});
     gA.offersOptions = c.options;
     gA.loadAnswer = c.loadAnswer;
+    gA.runsOutOfMemory = c.runsOutOfMemory;
     Ui().requesterAnswer = c.requesterAnswer;
     Ui().stopAtCall = c.stopAtCall;
     uint32_t result = 0;
@@ -272,6 +280,7 @@ TEST_F(DriverTest, OptionsProgressAndBoxes) {
     EXPECT_EQ(Ui().boxes.size(), c.boxes);
     EXPECT_EQ(gA.identifyCalls, c.identifyCalls);
     EXPECT_EQ(Ui().progressBegun, c.progressBegun);
+    EXPECT_EQ(Ui().progressEnded, c.progressBegun);  // however the load ends
     QZIO_FreeBuffer(b);
     TearDown();
     SetUp();
@@ -381,6 +390,7 @@ TEST_F(SaveTest, RefusedOrFailedSavesLeaveTheOldFile) {
     int stopAtCall;
     uint32_t result;
     size_t boxes;
+    bool runsOutOfMemory = false;
   };
   const Case cases[] = {
       {"unknown format", "Nothing", 1, 0, 0, kQzioNotRecognised, 1},
@@ -388,17 +398,26 @@ TEST_F(SaveTest, RefusedOrFailedSavesLeaveTheOldFile) {
       {"format refuses", "FakeA", kQzioBadArguments, 0, 0, kQzioBadArguments, 1},
       {"write fails quietly", "FakeA", kQzioWriteError, kQzioQuiet, 0, kQzioWriteError, 0},
       {"stopped", "FakeA", 1, 0, 1, kQzioCancelled, 0},
+      {"memory runs out", "FakeA", 1, 0, 0, kQzioNoMemory, 1, true},
   };
   const size_t filesBefore = FilesInFolder();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Ui().boxes.clear();
-    Ui().stopAtCall = c.stopAtCall;
-    Ui().progressCalls = 0;
+    const int stopAt = c.stopAtCall;
+    Ui() = qztest::UiRecord{};
+    Ui().stopAtCall = stopAt;
     gA.saveAnswer = c.saveAnswer;
+    gA.runsOutOfMemory = c.runsOutOfMemory;
     uint32_t flags = c.quiet;
     EXPECT_EQ(QZIO_SaveBufferA(&header_, target_.c_str(), c.format, nullptr, &flags), c.result);
     EXPECT_EQ(Ui().boxes.size(), c.boxes);
+    // A display begun is ended however the save ends, and its values only grow.
+    EXPECT_EQ(Ui().progressEnded, Ui().progressBegun);
+    for (size_t i = 1; i < Ui().progress.size(); ++i)
+      EXPECT_LE(uint64_t(Ui().progress[i - 1].first) * Ui().progress[i].second,
+                uint64_t(Ui().progress[i].first) * Ui().progress[i - 1].second);
+    EXPECT_EQ(header_.progress, nullptr);  // the header comes back as lent
+    EXPECT_EQ(header_.stream, nullptr);
     EXPECT_EQ(qztest::ReadFile(target_), "old contents");
     EXPECT_EQ(FilesInFolder(), filesBefore);  // no temporary file left behind
   }

@@ -28,7 +28,7 @@ int32_t RecordSet(void*, uint32_t done, uint32_t total) {
   u.progress.emplace_back(done, total);
   return (u.stopAtCall && u.progressCalls >= u.stopAtCall) ? 0 : 1;
 }
-void RecordEnd(void*) {}
+void RecordEnd(void*) { ++Ui().progressEnded; }
 
 }  // namespace
 

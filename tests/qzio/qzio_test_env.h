@@ -24,6 +24,7 @@ struct UiRecord {
   int requesters = 0;
   int requesterAnswer = 1;
   int progressBegun = 0;
+  int progressEnded = 0;
   int progressCalls = 0;
   int stopAtCall = 0;  // 1-based call of setProgress that asks to stop; 0 never
   std::vector<std::pair<uint32_t, uint32_t>> progress;
