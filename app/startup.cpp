@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/waiting_documents.h"
 #include "gadgets/qz_text_entry.h"
+#include "image/file_progress.h"
 #include "image/image_shell.h"
 #include "image/qz_image.h"
 #include "objects/async_methods.h"
@@ -108,6 +109,7 @@ bool completeImageBase(Session& s, const StartupOptions& options) {
   qzio::UiHooks ui;
   ui.catalogString = Qz_CatalogString;
   ui.showRequester = Qz_ShowFormatOptions;
+  qz::image::useFileProgress(ui);
   qzio::SetUiHooks(&ui);
 
   QzInitAllClasses(base->globalData);

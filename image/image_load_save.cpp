@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/file_choice.h"
+#include "image/file_progress.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/image_text.h"
@@ -349,6 +350,7 @@ void prepareComposite(const PictureShape& shape, std::optional<EarlyMainPlanes>&
 int32_t loadInto(Qz_Image* image, const char* fileName, Qz_Object* format, uint32_t flags, const TagItem* tags,
                  std::string& notice) {
   if (!image) return 0;
+  const qz::image::PictureAtWork atWork(image);
   LibraryUse library;
   if (!library.ok()) return 0;
   const uint32_t libraryFlags = flags & ~uint32_t(kQzLoadPlain | kQzLoadNoView);
@@ -585,6 +587,8 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
   Backup backup;
   Qz_ImageBase* base = Qz_GetImageBase();
   if (base->backups.load() && !(flags & kQzSaveNoBackup)) backup.make(path);
+  // Its progress shows in the picture's own status line when it has one.
+  const qz::image::PictureAtWork atWork(image);
   // Readers only: the save runs beside redraws but not beside a resize.
   const bool locked = Qz_LockImageA(image, kQzLockRead, nullptr) != 0;
   const uint32_t result =

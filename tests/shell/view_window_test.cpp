@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
 #include "host/headless/headless_host.h"
+#include "image/file_progress.h"
 #include "image/image_shell.h"
 #include "objects/catalogue.h"
 #include "objects/message_box.h"
@@ -25,6 +27,8 @@
 #include "objects/qz_object.h"
 #include "platform/exec.h"
 #include "platform/windows.h"
+#include "qzio/qzio.h"
+#include "qzio/qzio_ui.h"
 #include "tools/qz_handle_tools.h"
 #include "tools/qz_root_tool.h"
 #include "view_fixture.h"
@@ -467,6 +471,87 @@ TEST_F(ViewWindowTest, TheStatusLineFollowsTheDocumentsProgress) {
       if (!inText && ui_.pixel(window, x, y) != paper) ++stray;
     }
   EXPECT_EQ(stray, 0);
+}
+
+// A save of a picture shown in its window tells its progress to the
+// window's status line: begun, rising, and ended however the save ends
+// (written, refused for want of a folder, stopped by a break sent to the
+// saving thread), the status line showing its text again.
+TEST_F(ViewWindowTest, ASavesProgressGoesToThePicturesStatusLine) {
+  struct Hooks {
+    static int32_t box(const char*, const char*) { return 1; }
+    Hooks() {
+      qzio::UiHooks hooks;
+      hooks.messageBox = box;
+      qz::image::useFileProgress(hooks);
+      qzio::SetUiHooks(&hooks);
+    }
+    ~Hooks() { qzio::SetUiHooks(nullptr); }
+  } hooks;
+  const std::string path = dir_.file("pic.ppm");
+  WritePicture(path, 30, 400);  // tall enough for several bands of rows
+  Qz_Object* window = LoadShown(path);
+  ASSERT_NE(window, nullptr);
+  auto* status = reinterpret_cast<Qz_Object*>(Qz_DoMethod(window, kGroupLast));
+  ASSERT_NE(status, nullptr);
+
+  struct Heard {
+    std::mutex lock;
+    std::vector<std::vector<QzWord>> notices;  // method, then done and total of a step
+    static void Record(QzWord self, Qz_Object*, uint32_t method, const QzWord* args) {
+      auto* h = reinterpret_cast<Heard*>(self);
+      std::lock_guard<std::mutex> hold(h->lock);
+      if (method == kQzProgressStep)
+        h->notices.push_back({method, args[0], args[1]});
+      else
+        h->notices.push_back({method});
+    }
+  } heard;
+  QzWord notes[3];
+  const uint32_t ids[3] = {kQzProgressStart, kQzProgressStep, kQzProgressDone};
+  for (int i = 0; i < 3; ++i)
+    notes[i] = Qz_AddCallBackNotify(&image_->object, ids[i], kNotifyAnyValue, Heard::Record,
+                                    reinterpret_cast<QzWord>(&heard));
+
+  struct Case {
+    const char* name;
+    std::string target;
+    bool stopped;
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {"written", dir_.file("out.ppm"), false, kQzioSuccess},
+      {"no such folder", dir_.file("none/out.ppm"), false, kQzioCannotOpen},
+      {"stopped", dir_.file("stopped.ppm"), true, kQzioCancelled},
+  };
+  constexpr uint32_t kKeepNameNoBackup = 0x60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    heard.notices.clear();
+    if (c.stopped) SetSignal(SIGBREAKF_CTRL_C, SIGBREAKF_CTRL_C);
+    uint32_t result = 0;
+    const TagItem tags[] = {{kQzioTagResult, reinterpret_cast<QzWord>(&result)}, {TAG_DONE, 0}};
+    Qz__SaveImageA(image_, c.target.c_str(), "PPM", nullptr, kKeepNameNoBackup, tags);
+    SetSignal(0, SIGBREAKF_CTRL_C);
+    EXPECT_EQ(result, c.result);
+    std::lock_guard<std::mutex> hold(heard.lock);
+    ASSERT_GE(heard.notices.size(), 2u);
+    EXPECT_EQ(heard.notices.front()[0], kQzProgressStart);
+    EXPECT_EQ(heard.notices.back()[0], kQzProgressDone);
+    size_t steps = 0;
+    for (size_t i = 1; i + 1 < heard.notices.size(); ++i) {
+      const std::vector<QzWord>& n = heard.notices[i];
+      ASSERT_EQ(n[0], kQzProgressStep);
+      ++steps;
+      if (i > 1) EXPECT_LE(heard.notices[i - 1][1] * n[2], n[1] * heard.notices[i - 1][2]);
+    }
+    if (c.result == kQzioSuccess) EXPECT_GE(steps, 3u);
+    ASSERT_TRUE(Settle(window));
+    EXPECT_EQ(Qz_DoMethod(status, kGroupGetPageIndex), 0u);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir_.file("out.ppm")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("stopped.ppm")));
+  for (int i = 0; i < 3; ++i) Qz_RemoveNotify(&image_->object, notes[i]);
 }
 
 
