@@ -15,7 +15,9 @@ struct Qz_ProgressDisplay {
 
 QZ_EXTERN_C_BEGIN
 // Opens the display (added to owner's window list when owner is given);
-// NULL when out of memory or the window cannot be made.
+// NULL when out of memory or the window cannot be made. The window shows
+// title and text without copying them: they must stay valid until the
+// display ends.
 QZ_EXPORT Qz_ProgressDisplay* Qz_BeginProgressDisplay(Qz_Object* owner, const char* title, const char* text);
 // 1 to go on, 0 to stop (the button was pressed, the window closed, or the
 // calling thread has a break pending). NULL record: 1 unless a break is pending.

@@ -18,7 +18,8 @@ struct UiHooks {
   int32_t (*messageBox)(const char* title, const char* text) = nullptr;
   // Shows the options object of a format; 0 when the user cancels.
   int32_t (*showRequester)(const char* title, Qz_Object* format, Qz_Object* options) = nullptr;
-  // A progress display, or null for none.
+  // A progress display, or null for none. The texts are lent for the call
+  // only: a display that keeps showing them keeps copies.
   void* (*beginProgress)(const char* title, const char* text) = nullptr;
   // 0 when the user has asked to stop.
   int32_t (*setProgress)(void* display, uint32_t done, uint32_t total) = nullptr;
