@@ -237,10 +237,6 @@ uint32_t Qz__Encode(FILE* file, uint32_t width, uint32_t height, const JpegSaveO
   encoder.in_color_space = JCS_RGB;
   jpeg_set_defaults(&encoder);
   jpeg_set_quality(&encoder, options->quality, TRUE);
-  // Huffman tables made for this picture instead of the standard ones: the
-  // same coefficients, so the same decoded pixels, in a smaller file (the
-  // progressive script makes its own tables already).
-  encoder.optimize_coding = TRUE;
   if (options->progressive) jpeg_simple_progression(&encoder);
   jpeg_start_compress(&encoder, TRUE);
   JSAMPARRAY row = (*encoder.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&encoder),

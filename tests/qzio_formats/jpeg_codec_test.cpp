@@ -154,33 +154,6 @@ TEST_F(JpegCodec, WhatWeWriteReadsBackElsewhereAndMarksProgression) {
   }
 }
 
-// A baseline file carries Huffman tables made for its picture: smaller than
-// one with the standard tables at the same quality, and decoding to exactly
-// the pixels of ImageMagick's file with the standard tables.
-TEST_F(JpegCodec, BaselineTablesFitThePictureAndLeaveItsPixels) {
-  if (convert_.empty()) GTEST_SKIP() << "ImageMagick is not installed";
-  const RgbImage picture = qztest::makeGradient(320, 200);
-  qztest::writePpm(dir_.file("source.ppm"), picture);
-  for (const int quality : {50, 90}) {
-    SCOPED_TRACE(quality);
-    PictureRows rows(picture);
-    JpegSaveOptions options;
-    options.quality = quality;
-    options.progressive = false;
-    const std::string ours = dir_.file("ours.jpg");
-    ASSERT_EQ(encodeFile(ours, rows, options), kOk);
-    const std::string standard =
-        imageMagickJpeg("standard.jpg", "-quality " + std::to_string(quality) +
-                                            " -sampling-factor 2x2 -define jpeg:dct-method=islow"
-                                            " -define jpeg:optimize-coding=false");
-    RgbImage oursDecoded, standardDecoded;
-    ASSERT_TRUE(qztest::decodeWithImageMagick(ours, oursDecoded, dir_.path()));
-    ASSERT_TRUE(qztest::decodeWithImageMagick(standard, standardDecoded, dir_.path()));
-    EXPECT_EQ(qztest::maxDifference(oursDecoded, standardDecoded), 0);
-    EXPECT_LT(qztest::readFile(ours).size() * 100, qztest::readFile(standard).size() * 95);
-  }
-}
-
 TEST_F(JpegCodec, RefusesWhatItCannotTake) {
   // Only 24-bit pictures are written.
   PictureRows rows(source_);
