@@ -35,7 +35,7 @@ void fillImage(Qz_Image* image, uint32_t colour) {
   if (!image) return;
   fillPlanes(image, colour);
   if (image->type == kQzPaintLayer) {
-    Qz_RedoLayerChanges(image);
+    if (!replayingOnThisThread()) Qz_RedoLayerChanges(image);
     return;
   }
   Qz_CopyImageToUndoData(image, 0, 0, image->width - 1, image->height - 1, 0, 0);

@@ -14,25 +14,6 @@ namespace {
 
 using namespace qz::undo;
 
-// Moves the waiting choice into force. The mode in force is what compositing
-// passes call, so it changes only under the document's exclusive lock; when
-// that is refused the waiting choice, never used yet, is dropped instead.
-void Qz__PromoteChosenMode(Qz_Image* layer) {
-  Qz_Image* document = owningDocument(layer);
-  if (document && Qz_LockImageA(document, kQzLockExclusive, nullptr)) {
-    Qz_Object* old = layer->mode;
-    layer->mode = layer->chosenMode;
-    qz::copyName(layer->modeName, sizeof layer->modeName, layer->chosenModeName);
-    layer->chosenMode = nullptr;
-    Qz_NoteImageChange(layer);
-    Qz_UnlockImageA(document, kQzLockExclusive, nullptr);
-    Qz__RetireLayerMode(layer, old);
-  } else {
-    Qz_DisposeObject(layer->chosenMode);
-    layer->chosenMode = nullptr;
-  }
-}
-
 // Every choice of the layer on the list is told the mode leaves: the one
 // that replaced it may keep it (one step at most), the one that made it
 // forgets it. True when it was kept.
@@ -114,13 +95,18 @@ QZ_EXPORT int32_t Qz__ApplyLayerMode(Qz_Image* layer, const char* name) {
   std::snprintf(className, sizeof className, "%sMode", name);
   Qz_Object* mode = Qz_CreateObject(className);
   if (!mode) return 0;
-  if (layer->chosenMode) Qz__PromoteChosenMode(layer);
+  // A choice still waiting is replaced, never moved into force: the layer
+  // was not fixed since, so what it holds was painted in the mode in force
+  // and is shown in it; in force, the abandoned choice would render that
+  // paint anew at the next re-render (or replay) in a mode it never had.
+  Qz_Object* replaced = layer->chosenMode;
   layer->chosenMode = mode;
   qz::copyName(layer->chosenModeName, sizeof layer->chosenModeName, name);
   // Handed the layer, the new mode shows its panel in place of the one shown
   // and draws the page, under the panel lock: a draw here would race another
   // thread's choice taking panels off the page.
   Qz_DoMethod(mode, kQzModeSetImage, layer);
+  Qz__RetireLayerMode(layer, replaced);
   announceLayerMode(layer);
   Qz_LayerNeedsFixing(layer);
   return 1;

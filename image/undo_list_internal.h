@@ -86,8 +86,13 @@ void setChangedSpans(Qz_Image* layer, bool full);
 
 // The fill of an image as the Image class does it (planes, then a paint
 // layer asks for a re-render, any other image takes the result as its undo
-// planes, is composited and marked modified).
+// planes, is composited and marked modified). Within a replay a paint layer
+// only takes the planes: the replay composites what it rebuilt, and a
+// re-render would commit a mode still waiting to be fixed.
 void fillImage(Qz_Image* image, uint32_t colour);
+
+// Whether this thread is replaying a layer's steps.
+bool replayingOnThisThread();
 
 // The commit of a layer's chosen mode, when the compositor is linked in.
 void commitLayerMode(Qz_Image* layer);

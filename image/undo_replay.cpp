@@ -84,6 +84,12 @@ bool restoreReplayStart(const ReplayStart* start, Qz_Image* layer) {
   return false;
 }
 
+namespace {
+thread_local int tReplaying = 0;
+}  // namespace
+
+bool replayingOnThisThread() { return tReplaying > 0; }
+
 // Hands the action the layers as they are now; what it does not take is freed.
 void giveReplayStart(Qz_Object* action, Qz_Image* document) {
   ReplayStart* start = takeReplayStart(document);
@@ -213,10 +219,12 @@ QZ_EXPORT void Qz_RedoLayerActions(Qz_Image* layer, int32_t x0, int32_t y0, int3
       if (appliedBeforeCheckpoint(replay[i])) Qz_DoMethod(replay[i], kActionApply);
     ReplayProgress progress(document, replay.size() - resume);
     ReplayCheckpoints* outer = swapThreadReplay(checkpoints.background ? &checkpoints : nullptr);
+    ++tReplaying;
     for (size_t i = resume; i < replay.size(); ++i) {
       progress.step(i - resume);
       Qz_DoMethod(replay[i], kActionApply);
     }
+    --tReplaying;
     swapThreadReplay(outer);
   }
   if (checkpoints.background) {

@@ -1,5 +1,7 @@
 // RootAction's stroke replay to the media, sizes, bounds and names; the
 // colour, mode and media-settings actions; the mode choice.
+#include <string>
+
 #include "action_fixture.h"
 
 namespace qztest {
@@ -217,10 +219,13 @@ TEST_F(ActionClassesTest, ModeChoiceAndItsUndo) {
   EXPECT_EQ(Qz__ApplyLayerMode(layer, "NoSuch"), 0);
   EXPECT_EQ(layer->chosenMode, chosen);
   EXPECT_STREQ(layer->chosenModeName, "Probe");
+  Qz_Object* const inForceFirst = layer->mode;
+  const std::string inForceName = layer->modeName;
   ASSERT_EQ(Qz__ApplyLayerMode(layer, "OtherProbe"), 1);
-  EXPECT_EQ(layer->mode, chosen) << "the waiting choice moves into force";
-  EXPECT_STREQ(layer->modeName, "Probe");
+  EXPECT_EQ(layer->mode, inForceFirst) << "a choice replaces the waiting one, the mode in force stays";
+  EXPECT_EQ(layer->modeName, inForceName);
   EXPECT_STREQ(layer->chosenModeName, "OtherProbe");
+  EXPECT_EQ(gProbeModes, live + 1) << "the replaced choice is gone";
 
   // A recorded choice, undone with no older choice: the very mode current
   // before it (the one waiting) returns, in force; redone, the choice's own

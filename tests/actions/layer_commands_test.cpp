@@ -284,12 +284,12 @@ TEST_F(LayerCommandTest, ModeChoiceReusesTheNewestChoiceOfTheLayer) {
   EXPECT_EQ(Qz_DoMethod(&layer->object, kQzImageSetLayerMode, "Other"), 1u);
   EXPECT_EQ(Count(doc), steps + 1) << "the same step, chosen again";
   EXPECT_STREQ(layer->chosenModeName, "Other");
-  EXPECT_STREQ(layer->modeName, "Probe");
+  EXPECT_STRNE(layer->modeName, "Probe") << "the replaced choice never came into force";
   EXPECT_EQ(Qz_DoMethod(&layer->object, kQzImageSetLayerMode, "Other"), 0u) << "already coming";
   EXPECT_EQ(Qz_DoMethod(&layer->object, kQzImageSetLayerMode, "Missing"), 0u);
   EXPECT_EQ(Qz_DoMethod(&layer->object, kQzImageSetLayerMode, ""), 0u);
   EXPECT_EQ(Count(doc), steps + 1);
-  // The mode in force chosen while another waits: it is what stays in force.
+  // The first choice made again while another waits: the fix puts it in force.
   EXPECT_EQ(Qz_DoMethod(&layer->object, kQzImageSetLayerMode, "Probe"), 1u);
   Qz_DoLayerDoesntNeedsFixing(layer);
   EXPECT_STREQ(layer->modeName, "Probe");

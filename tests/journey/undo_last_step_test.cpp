@@ -24,6 +24,9 @@ const Action kCrop = [](JourneyProgram& p) {
   p.Drag({{5, 5}, {40, 30}});
   p.PressCrop();
 };
+Action Mode(const char* key) {
+  return [key](JourneyProgram& p) { p.ChooseMode(key); };
+}
 Action Menu(uint16_t command) {
   return [command](JourneyProgram& p) { p.Menu(command); };
 }
@@ -50,6 +53,12 @@ const Case kCases[] = {
     {"a crop after a new colour", {kStroke, kNewColour, kCrop}},
     {"a crop over a stroke on an image layer", {Menu(kNewImageLayer), kStroke, kCrop}},
     {"a crop over Fill Layer on an image layer", {Menu(kNewImageLayer), Menu(kFillLayer), kCrop}},
+    // The second choice replaces the first; neither is in force before the fix.
+    {"fix after a mode chosen twice", {kStroke, Mode("GaussianBlur"), Mode("Posterize"), kFix}, false},
+    {"fix after a scale and a mode chosen twice",
+     {kStroke, Menu(kScaleHalf), kStroke, Mode("GaussianBlur"), Mode("Posterize"), kFix}, false},
+    // Undone, the fill is replayed in the mode it was made in, the choice still waiting.
+    {"fix after Fill Layer and a mode", {Menu(kFillLayer), kStroke, Mode("GaussianBlur"), kFix}, false},
 };
 
 TEST(UndoLastStep, ShowsThePictureBeforeIt) {

@@ -160,11 +160,13 @@ TEST_F(ModeOptionsTest, ANewLayersModeReplacesTheOldLayersPanel) {
   EXPECT_EQ(shownPanels(), std::vector<Qz_Object*>{PanelOf(solarize)});
 }
 
-// Two choices before the layer is fixed: the first is moved into force and
-// the second waits; only the second's panel is shown, however often the
+// A mode with a panel in force, then two choices before the layer is fixed:
+// the second replaces the first; only its panel is shown, however often the
 // active layer is announced, and after the fix.
 TEST_F(ModeOptionsTest, OnlyTheNewestChoiceOfALayerShowsItsPanel) {
   choose("Convolve");
+  Qz_DoLayerDoesntNeedsFixing(layer_);
+  choose("Solarize");
   Qz_Object* pixelize = choose("Pixelize");
   ASSERT_NE(pixelize, nullptr);
   ASSERT_NE(layer_->mode, nullptr);
