@@ -200,13 +200,19 @@ void Qz__Collapse(Qz_Object* self, CollapseData* c) {
 // Before the layers are replayed: each waits to be fixed as it did, with
 // the mode that was in force then and the colour it had committed.
 void Qz__PutBackLayerStates(CollapseData* c) {
+  bool announced = false;
   for (FixedLayer& f : c->fixed) {
     if (f.modeBefore) putChoiceBack(f.layer, f.modeBefore, f.modeBeforeName);
+    announced = announced || f.modeBefore;
     f.modeBefore = nullptr;
     std::memcpy(f.layer->committedColour, f.committedColour, sizeof f.committedColour);
     if (f.layer->needsFixing.load() < f.needsFixing) f.layer->needsFixing.store(f.needsFixing);
     Qz_NoteImageChange(f.layer);
   }
+  // Each layer given its choice back told the mode selector of it: the
+  // selector ends on the active layer's, the mode the next stroke paints with.
+  Qz_Image* target = Qz__Target(c);
+  if (announced && target && target->activeLayer) announceLayerMode(target->activeLayer);
 }
 
 // After the replay, which marked the whole layer changed: each row's span

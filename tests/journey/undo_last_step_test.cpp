@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "journey/journey_program.h"
@@ -59,6 +60,9 @@ const Case kCases[] = {
      {kStroke, Menu(kScaleHalf), kStroke, Mode("GaussianBlur"), Mode("Posterize"), kFix}, false},
     // Undone, the fill is replayed in the mode it was made in, the choice still waiting.
     {"fix after Fill Layer and a mode", {Menu(kFillLayer), kStroke, Mode("GaussianBlur"), kFix}, false},
+    // Undone, the fix gives each layer its waiting choice back; the selector ends on the active one's.
+    {"fix after modes on two paint layers",
+     {Mode("Posterize"), Menu(kNewPaintLayer), Mode("GaussianBlur"), kStroke, kFix}, false},
 };
 
 TEST(UndoLastStep, ShowsThePictureBeforeIt) {
@@ -75,6 +79,9 @@ TEST(UndoLastStep, ShowsThePictureBeforeIt) {
     program.UndoKey();
     const Picture undone = program.Shown();
     EXPECT_EQ(PixelsApart(undone, before), 0) << undone.width << "x" << undone.height;
+    // The selector shows the mode the next stroke paints with.
+    const std::string modeShown = program.ModeShown();
+    if (!modeShown.empty()) EXPECT_EQ(modeShown, program.ModePainting());
   }
 }
 
