@@ -2,6 +2,7 @@
 // the day, on the X11 host for people to look at.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -23,7 +24,10 @@ namespace {
 
 using namespace qztest::x11;
 
-void noteColour(QzWord user, Qz_Object*, uint32_t, const QzWord* value) { *reinterpret_cast<QzWord*>(user) = value[0]; }
+// Told on the editor's window thread while the test polls: one atomic word.
+void noteColour(QzWord user, Qz_Object*, uint32_t, const QzWord* value) {
+  reinterpret_cast<std::atomic<QzWord>*>(user)->store(value[0]);
+}
 
 TEST(X11Gui, ColourEditorWithAPickedColour) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -33,7 +37,7 @@ TEST(X11Gui, ColourEditorWithAPickedColour) {
   ASSERT_NE(OpenScreenTags(nullptr), nullptr);
   Qz_Object* edit = Qz_CreateObject("ColourEdit");
   ASSERT_NE(edit, nullptr);
-  QzWord picked = 0xFFFFFFFF;
+  std::atomic<QzWord> picked{0xFFFFFFFF};
   Qz_AddCallBackNotify(edit, kQzColourEditColour, kNotifyAnyValue, noteColour, reinterpret_cast<QzWord>(&picked));
   Qz_Object* win = Qz_CreateObject("Window", kWindowSetTitle, "Colour", kWindowSetKind, 1, kWindowSetX, 120,
                                    kWindowSetY, 80, kWindowSetW, 520);
@@ -46,10 +50,10 @@ TEST(X11Gui, ColourEditorWithAPickedColour) {
   // A press in the colour field under the tab strips, a little right of its middle: a light tone.
   const Qz_LayoutBox b = qztest::UiHarness::box(edit);
   ASSERT_TRUE(clickAt(w->LeftEdge + b.left + b.width * 2 / 3, w->TopEdge + b.top + 90));
-  for (int i = 0; i < 100 && picked == 0xFFFFFFFF; ++i) Delay(5);
+  for (int i = 0; i < 100 && picked.load() == 0xFFFFFFFF; ++i) Delay(5);
   ASSERT_TRUE(settle(win));
-  EXPECT_NE(picked, 0xFFFFFFFFu) << "a colour was picked";
-  EXPECT_NE(picked, 0u);
+  EXPECT_NE(picked.load(), 0xFFFFFFFFu) << "a colour was picked";
+  EXPECT_NE(picked.load(), 0u);
   Delay(20);
   Screenshot shot;
   ASSERT_TRUE(shot.take(screenshotPath("colour_editor.png")));
