@@ -99,6 +99,7 @@ QzWord Qz__MeasurementEditDispatch(Qz_Object* object, uint32_t id, const QzWord*
     case kMeasurementGetResolution: return Qz_FloatToULONG(m->resolution);
     case kMeasurementUnitChosen: return Qz_DoNotify(Qz__UnitsObject(), kMeasurementUnitChosen, uint32_t(args[0]));
     case kMeasurementEdited: return Qz__Edited(m);
+    case kStringEditSetLive: return Qz_DoMethodA(m->field, id, args);  // its value then follows the typing
     default: return qz::kit::inherited(object, id, args);
   }
 }

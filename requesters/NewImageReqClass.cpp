@@ -180,6 +180,9 @@ bool Qz__SetUp(Qz_Object* object) {
   if (req->fill) Qz_DoMethod(column, kGroupAddTail, req->fill);
   req->memory = Qz_AddObject(column, "Text", kRootSetLabel, "");
   if (!req->width || !req->height || !req->resolution || !req->kind || !req->fill) return false;
+  // The memory line follows the size as it is typed.
+  Qz_DoMethod(req->width, kStringEditSetLive, 1);
+  Qz_DoMethod(req->height, kStringEditSetLive, 1);
   Qz__Watch(req, req->width, kMeasurementSetValue);
   Qz__Watch(req, req->height, kMeasurementSetValue);
   Qz__Watch(req, req->resolution, kMeasurementSetValue);

@@ -143,6 +143,51 @@ TEST_F(RequestersTest, NewImageWindowIsWideEnoughForEveryField) {
   Qz_DisposeObject(request);
 }
 
+// The memory line follows the width as it is typed, before the field is left.
+TEST_F(RequestersTest, NewImageMemoryFollowsTheTyping) {
+  Qz_Object* request = Qz_CreateObject("NewImageReq", kNewImageSetWidth, Float(640), kNewImageSetHeight, Float(480));
+  ASSERT_NE(request, nullptr);
+  auto shown = InBackground([&] { return Qz_ShowNewImageReq(request); });
+  Qz_Object* window = WaitForWindow(ui_, "New Image");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ui_.settle(window));
+  QzWindowHooks hooks{};  // as start-up sets it: a field reads its editor back when told
+  hooks.editLostFocus = Qz_StringEditFocusLost;
+  Qz_SetWindowHooks(&hooks);
+  struct Unhook {
+    ~Unhook() {
+      const QzWindowHooks none{};
+      Qz_SetWindowHooks(&none);
+    }
+  } unhook;
+  auto memoryLine = [&] {
+    for (Qz_Object* t : FindAllOf(window, "Text"))
+      if (const auto* label = reinterpret_cast<const char*>(Qz_DoMethod(t, kRootGetLabel));
+          label && std::string(label).find("Memory") != std::string::npos)
+        return std::string(label);
+    return std::string();
+  };
+  const std::string before = memoryLine();
+  ASSERT_FALSE(before.empty());
+  const auto fields = FindAllOf(window, "StringEdit");
+  ASSERT_FALSE(fields.empty());
+  const Qz_LayoutBox b = UiHarness::box(fields[0]);  // the width
+  ui_.click(window, b.left + b.width / 2, b.top + b.height / 2);
+  ASSERT_TRUE(ui_.settle(window));
+  qz::headless::keyDown(qz::host::kVkControl);
+  qz::headless::typeKey('A');
+  qz::headless::keyUp(qz::host::kVkControl);
+  qz::headless::typeText("6400");
+  ASSERT_TRUE(ui_.settle(window));
+  EXPECT_EQ(Qz_DoMethod(request, kNewImageGetWidth), 6400u);
+  EXPECT_NE(memoryLine(), before) << "the line waits for the field to be left";
+  qz::headless::typeKey(qz::host::kVkReturn, 13);  // the first Return leaves the field
+  ASSERT_TRUE(ui_.settle(window));
+  Answer(ui_, window, Reply::Cancel);
+  EXPECT_EQ(shown.get(), nullptr);
+  Qz_DisposeObject(request);
+}
+
 // The labels stand in one column and the fields in the next, none over
 // another; Grey and Colour are buttons, each press choosing the other, and
 // the picture made is of the depth shown.
