@@ -123,14 +123,14 @@ void Qz__EndEditing(Qz_StringEditObject* f) {
   Qz__Draw(f);
 }
 
-QzWord Qz__BeginEditing(Qz_StringEditObject* f, const Qz_InputEvent* e) {
+// Lays the line editor over the field (once); false when it cannot be.
+bool Qz__OpenEditor(Qz_StringEditObject* f, Window* w) {
   Qz_Object* self = &f->header;
   const Qz_LayoutBox* b = &Qz_RootInstance(self)->box;
-  Window* w = e->window ? e->window : f->window;
-  if (!w || b->width <= 0 || b->height <= 0) return 2;
+  if (!w || b->width <= 0 || b->height <= 0 || (b->flags & kQzBoxHidden)) return false;
   if (!f->control) {
     f->control = Qz_CreateEditControl(w, b->left, b->top, b->width, b->height);
-    if (!f->control) return 2;
+    if (!f->control) return false;
     f->window = w;
     Qz_SetEditControlText(f->control, f->text);
     Qz_SetEditControlUserData(f->control, self);
@@ -142,9 +142,27 @@ QzWord Qz__BeginEditing(Qz_StringEditObject* f, const Qz_InputEvent* e) {
       Qz_UnlockDrawInfoForInspection(self);
     }
   }
-  Qz_EditControlClick(f->control, int16_t(e->mouseX - b->left), 4);
   f->editing = true;
+  return true;
+}
+
+QzWord Qz__BeginEditing(Qz_StringEditObject* f, const Qz_InputEvent* e) {
+  if (!Qz__OpenEditor(f, e->window ? e->window : f->window)) return 2;
+  Qz_EditControlClick(f->control, int16_t(e->mouseX - Qz_RootInstance(&f->header)->box.left), 4);
   return 2;
+}
+
+// Typing moves on to this field: its whole text is selected, so typing replaces it.
+QzWord Qz__TakeFocus(Qz_StringEditObject* f) {
+  if (Qz_DoMethod(&f->header, kRootDisableCount)) return 0;
+  Window* w = f->window;
+  if (Qz_DrawInfo* info = Qz_LockDrawInfoForInspection(&f->header)) {
+    if (info->window) w = info->window;
+    Qz_UnlockDrawInfoForInspection(&f->header);
+  }
+  if (!Qz__OpenEditor(f, w)) return 0;
+  Qz_EditControlFocusWhole(f->control);
+  return 1;
 }
 
 QzWord Qz__Input(Qz_StringEditObject* f, const Qz_InputEvent* e) {
@@ -222,6 +240,9 @@ QzWord Qz__StringEditDispatch(Qz_Object* object, uint32_t id, const QzWord* args
     case kStringEditGetNumber: return uint32_t(qz::measure::parseInteger(f->text));
     case kStringEditReadBack: return Qz__ReadBack(f);
     case kStringEditGetCursor: return uint32_t(f->cursor);
+    case kStringEditGetEditing: return f->control ? 1 : 0;
+    case kStringEditBeginEditing: return Qz__TakeFocus(f);
+    case kStringEditEndEditing: Qz__EndEditing(f); return 0;
     case kRootMeasure: return Qz__Measure(f);
     case kRootDraw: return Qz__Draw(f);
     case kRootSetDrawInfo: return Qz__SetDrawInfo(f, args);

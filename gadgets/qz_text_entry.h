@@ -19,6 +19,13 @@ inline constexpr uint32_t kStringEditGetCursor = 0x1E0064;
 // 1: the field takes the text at every change typed, firing its change each
 // time, not only when the editor loses the focus.
 inline constexpr uint32_t kStringEditSetLive = 0x1E006E;
+// 1 while the line editor lies over the field.
+inline constexpr uint32_t kStringEditGetEditing = 0x1E0078;
+// Lays the line editor over the field with its whole text selected (1), as
+// Tab from the field before does; 0 when the field is not shown.
+inline constexpr uint32_t kStringEditBeginEditing = 0x1E0082;
+// Takes the editor's text and removes the editor.
+inline constexpr uint32_t kStringEditEndEditing = 0x1E008C;
 inline constexpr uint32_t kStringEditTextBytes = 256;
 inline constexpr uint32_t kStringEditDefaultMaxLength = 255;
 

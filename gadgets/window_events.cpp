@@ -5,6 +5,7 @@
 #include <atomic>
 #include <vector>
 
+#include "gadgets/field_focus.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_input_event.h"
 #include "gadgets/qz_screen.h"
@@ -308,6 +309,9 @@ void handleMessage(WindowObject* win, InputMessage* im) {
     case IDCMP_ARROWKEY:
     case IDCMP_VANILLAKEY: {
       const QzWord result = Qz_DoMethod(win->content, kRootHandleIDCMP, eventWord);
+      // Tab left the field being typed into: the next field takes the typing.
+      if (result == 2 && im->Class == IDCMP_VANILLAKEY && im->Code == '\t' && qz::gadgets::focusNextField(win->content))
+        return;
       if (result == 2 && im->Class == IDCMP_VANILLAKEY) passZoomKey(w, im->Code, im->Qualifier);
       if ((result == 2 && (im->Qualifier & IEQUALIFIER_CONTROL) != 0 && im->Class != IDCMP_RAWKEYUP) ||
           (im->Class == IDCMP_RAWKEY && im->Code == 112)) {

@@ -269,7 +269,9 @@ QZ_EXPORT uint32_t Qz_GetDisplayDepth(void);
 
 // Makes an edit control at (x, y) in the window's outer frame, width x height;
 // it draws itself there, takes the keys while it has the focus, and loses the
-// focus to a click elsewhere, Enter (to its window) or Tab (to the next one).
+// focus to a click elsewhere, Enter (to its window) or Tab (to the next one;
+// in the window's only control, to the window, which is sent the Tab as a
+// key of class IDCMP_VANILLAKEY, code 9).
 QZ_EXPORT QzEditControl Qz_CreateEditControl(Window* window, int16_t x, int16_t y, int16_t width, int16_t height);
 QZ_EXPORT void Qz_DestroyEditControl(QzEditControl control);
 QZ_EXPORT int32_t Qz_SetEditControlText(QzEditControl control, const char* utf8);
@@ -283,6 +285,8 @@ QZ_EXPORT void* Qz_GetEditControlUserData(QzEditControl control);
 QZ_EXPORT void Qz_SetEditControlLive(QzEditControl control, int32_t live);
 // A click at (x, y) inside the control: it takes the focus and the caret goes there.
 QZ_EXPORT void Qz_EditControlClick(QzEditControl control, int16_t x, int16_t y);
+// The control takes the focus with its whole text selected (as Tab gives it).
+QZ_EXPORT void Qz_EditControlFocusWhole(QzEditControl control);
 QZ_EXPORT QzEditControl Qz_GetFocusedEditControl(void);
 
 QZ_EXTERN_C_END

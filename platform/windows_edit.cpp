@@ -274,26 +274,33 @@ void destroyEdits(Window* w) {
   host->edits.clear();
 }
 
-// Enter gives the focus to the window, Tab to the window's next control.
-std::pair<void*, void*> editFocusKey(uint16_t vk) {
+// The focus to the control, its whole text selected, so typing replaces it.
+void focusWhole(EditControl* e) {
+  focus(e);
+  e->anchor = 0;
+  e->caret = e->text.size();
+  draw(e);
+}
+
+// Enter gives the focus to the window, Tab to the window's next control;
+// Tab in the window's only control gives the focus to the window too, and
+// *tabTo names it, for the program to move on to a field of its own.
+std::pair<void*, void*> editFocusKey(uint16_t vk, Window** tabTo) {
   Desk& d = desk();
   EditControl* e = d.focusedEdit;
   if (!e) return {nullptr, nullptr};
-  if (vk == host::kVkReturn) {
-    Window* w = e->window;
-    auto lost = editBlur();
-    d.focus = w;
-    return lost;
-  }
   auto& edits = hostOf(e->window)->edits;
   auto it = std::find(edits.begin(), edits.end(), e);
   EditControl* next = (it + 1 != edits.end()) ? *(it + 1) : edits.front();
-  if (next == e) return {nullptr, nullptr};
+  if (vk == host::kVkReturn || next == e) {
+    Window* w = e->window;
+    auto lost = editBlur();
+    d.focus = w;
+    if (vk == host::kVkTab && tabTo) *tabTo = w;
+    return lost;
+  }
   auto lost = editBlur();
-  focus(next);
-  next->anchor = 0;
-  next->caret = next->text.size();
-  draw(next);
+  focusWhole(next);
   return lost;
 }
 
@@ -393,6 +400,14 @@ void Qz_EditControlClick(QzEditControl handle, int16_t x, int16_t y) {
   const int dx = e->window->LeftEdge + e->box.x0, dy = e->window->TopEdge + e->box.y0;
   editPointer(e, true, false, dx + x, dy + y);
   editPointer(e, false, false, dx + x, dy + y);
+  qz::host::backend().presentLater();
+}
+
+void Qz_EditControlFocusWhole(QzEditControl handle) {
+  std::lock_guard<std::recursive_mutex> lock(desk().lock);
+  EditControl* e = find(handle);
+  if (!e) return;
+  focusWhole(e);
   qz::host::backend().presentLater();
 }
 

@@ -441,8 +441,10 @@ void keyEvent(uint16_t vk, char32_t character, bool down) {
       present = true;
     } else if (d.focusedEdit) {
       // The focused control takes its keys; Enter and Tab move the focus on.
-      if (down && (vk == kVkReturn || vk == kVkTab)) lost = editFocusKey(vk);
+      Window* tabTo = nullptr;
+      if (down && (vk == kVkReturn || vk == kVkTab)) lost = editFocusKey(vk, &tabTo);
       else if (down) editKey(vk, character, &lost);
+      if (tabTo) postSimple(tabTo, IDCMP_VANILLAKEY, '\t', currentQualifier(true));
       present = true;
     } else {
       postKey(vk, character, down, mainWindow);

@@ -112,7 +112,8 @@ bool editKey(uint16_t vk, char32_t ch, std::pair<void*, void*>* changed);
 // report to the editLostFocus hook once the locks are released (owner null: none).
 std::pair<void*, void*> editBlur();
 // Enter or Tab in the focused control: the focus moves on; returns as editBlur.
-std::pair<void*, void*> editFocusKey(uint16_t vk);
+// Tab in a window's only control leaves the window in *tabTo, to be told.
+std::pair<void*, void*> editFocusKey(uint16_t vk, Window** tabTo);
 // Shows a window's controls over its store in the composed desktop.
 void composeEdits(Window* w, PixelBuffer& out, const IntRect& area);
 void destroyEdits(Window* w);

@@ -72,6 +72,16 @@ int32_t DocumentCount() {
   return n;
 }
 
+// The active image, read under the lock its writers hold: the new view's
+// window thread makes it active again when the window is activated.
+Qz_Image* ActiveImage() {
+  Qz_ImageBase* base = Qz_GetImageBase();
+  ObtainSemaphore(&base->semaphore);
+  Qz_Image* active = base->activeImage;
+  ReleaseSemaphore(&base->semaphore);
+  return active;
+}
+
 class RequestersTest : public ::testing::Test {
  protected:
   void SetUp() override { qz::msgbox::resetScript(); }
@@ -116,7 +126,7 @@ TEST_F(RequestersTest, NewImageMakesTheTypedDocumentWhiteWithItsResolution) {
       for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(p[y][x], 255) << x << "," << y;
   ASSERT_NE(first_layer(image_), nullptr);
   EXPECT_EQ(first_layer(image_)->type, kQzPaintLayer);
-  EXPECT_EQ(Qz_GetImageBase()->activeImage, image_);
+  EXPECT_EQ(ActiveImage(), image_);
   EXPECT_NE(Qz_CurrentViewOf(image_), nullptr);
 }
 
@@ -143,8 +153,9 @@ TEST_F(RequestersTest, NewImageWindowIsWideEnoughForEveryField) {
   Qz_DisposeObject(request);
 }
 
-// The memory line follows the width as it is typed, before the field is left.
-TEST_F(RequestersTest, NewImageMemoryFollowsTheTyping) {
+// The memory line follows the width as it is typed, before the field is
+// left; Tab then moves the typing on to the height, its text selected.
+TEST_F(RequestersTest, NewImageMemoryFollowsTheTypingAndTabMovesOn) {
   Qz_Object* request = Qz_CreateObject("NewImageReq", kNewImageSetWidth, Float(640), kNewImageSetHeight, Float(480));
   ASSERT_NE(request, nullptr);
   auto shown = InBackground([&] { return Qz_ShowNewImageReq(request); });
@@ -181,6 +192,12 @@ TEST_F(RequestersTest, NewImageMemoryFollowsTheTyping) {
   ASSERT_TRUE(ui_.settle(window));
   EXPECT_EQ(Qz_DoMethod(request, kNewImageGetWidth), 6400u);
   EXPECT_NE(memoryLine(), before) << "the line waits for the field to be left";
+  qz::headless::typeKey(qz::host::kVkTab, 9);
+  ASSERT_TRUE(ui_.settle(window));
+  qz::headless::typeText("50");
+  ASSERT_TRUE(ui_.settle(window));
+  EXPECT_EQ(Qz_DoMethod(request, kNewImageGetHeight), 50u) << "Tab left the typing in the width";
+  EXPECT_EQ(Qz_DoMethod(request, kNewImageGetWidth), 6400u);
   qz::headless::typeKey(qz::host::kVkReturn, 13);  // the first Return leaves the field
   ASSERT_TRUE(ui_.settle(window));
   Answer(ui_, window, Reply::Cancel);
