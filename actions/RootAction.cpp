@@ -10,6 +10,7 @@
 #include "actions/action_internal.h"
 #include "gadgets/qz_group.h"
 #include "image/image_internal.h"
+#include "image/picture_alpha.h"
 #include "image/polygon_fill.h"
 #include "image/qz_compositor.h"
 #include "image/qz_tool_protocol.h"
@@ -392,6 +393,7 @@ QzWord Qz__RestoreUndoCopy(RootActionData* a) {
   }
   Qz_BlitImageToImage(image, 0, 0, copy, 0, 0, copy->width, copy->height, 255, 0);
   Qz_CopyImageToUndoData(image, 0, 0, image->width - 1, image->height - 1, 0, 0);
+  if (image->type == kQzDocument) Qz__TakePictureAlpha(image, copy);
   image->notifySuspend.fetch_add(1);
   Qz__RestoreLayers(image, copy);
   image->notifySuspend.fetch_sub(1);

@@ -117,6 +117,9 @@ class Pass {
       : doc_(document), stop_(stop), xs_(xs), x1_(x1) {
     dst_[0] = r, dst_[1] = g, dst_[2] = b;
     grey_ = grey;
+    // Only the pass that writes the document's own pixels keeps how opaque
+    // they are; a pass below a layer makes data for a mode, not the picture.
+    if (!stop && r == doc_->r && doc_->pictureAlpha && doc_->shownAlpha) shown_ = doc_->shownAlpha;
     background_[0] = doc_->undoR, background_[1] = doc_->undoG, background_[2] = doc_->undoB;
     if (outermost && doc_->scratchR && doc_->scratchG && doc_->scratchB) {
       scratch_[0] = doc_->scratchR, scratch_[1] = doc_->scratchG, scratch_[2] = doc_->scratchB;
@@ -141,9 +144,11 @@ class Pass {
       layerRow(layer, y);
     }
     if (backgroundPending_) copyBackground(y, xs_, x1_ + 1);
+    if (shown_) coverRow(y);
   }
 
  private:
+  void coverRow(int32_t y);
   void layerRow(Qz_Image* layer, int32_t y);
   bool paintLayerRow(Qz_Image* layer, int32_t y, int32_t ly, int32_t s, int32_t c, int32_t count,
                      int32_t sc, bool fromBackground);
@@ -164,6 +169,7 @@ class Pass {
   uint8_t** dst_[3];
   Qz_Plane background_[3];
   uint8_t** grey_;
+  Qz_Plane shown_ = nullptr;
   uint8_t* scratch_[3];
   uint8_t* scratchGrey_;
   std::vector<uint8_t> own_;
@@ -204,6 +210,40 @@ const uint8_t* Pass::toneTable(const Qz_Image* layer) {
   std::vector<uint8_t> table(kToneTableSize);
   buildToneTable(layer->blend[6], layer->blend[7], layer->blend[8], table.data());
   return toneTables_.emplace_back(layer, std::move(table)).second.data();
+}
+
+// The row's shown alpha: the picture's own, with each visible layer's cover
+// laid over it as the layer lies over the pixels (cover c takes c/255 of
+// what is still clear).
+void Pass::coverRow(int32_t y) {
+  uint8_t* shown = shown_[y];
+  std::memcpy(shown + xs_, doc_->pictureAlpha[y] + xs_, size_t(x1_ - xs_ + 1));
+  for (Qz_Image* layer = first_layer(doc_); layer; layer = next_layer(layer)) {
+    if (!layer->visible) continue;
+    const int32_t offX = layer->placement.layerX, ly = y - layer->placement.layerY;
+    if (ly < 0 || ly >= layer->height) continue;
+    const int32_t from = std::max(xs_, offX), to = std::min(x1_, offX + layer->width - 1);
+    const int32_t opacity = Qz__Clamp256(layer->opacity);
+    for (int32_t x = from; x <= to; ++x) {
+      const int32_t lx = x - offX;
+      int32_t cover = 0;
+      if (layer->depth == 8 && layer->grey) {
+        cover = layer->grey[ly][lx];
+      } else if (layer->depth == 24 && layer->r && layer->g && layer->b) {
+        // An image layer's pixels cover where its inner mask is set; a
+        // 24-bit paint layer as far as its strongest channel.
+        const Qz_Image* inner = layer->inner;
+        if (layer->type == kQzImageLayer)
+          cover = inner && inner->width == layer->width && inner->height == layer->height
+                      ? (inner->depth == 8 && inner->grey ? inner->grey[ly][lx] : inner->g ? inner->g[ly][lx] : 0)
+                      : 0;
+        else
+          cover = std::max({layer->r[ly][lx], layer->g[ly][lx], layer->b[ly][lx]});
+      }
+      cover = (cover * opacity) >> 8;
+      if (cover) shown[x] = uint8_t(shown[x] + ((255 - shown[x]) * cover + 127) / 255);
+    }
+  }
 }
 
 void Pass::layerRow(Qz_Image* layer, int32_t y) {

@@ -177,6 +177,8 @@ EarlyMainPlanes::~EarlyMainPlanes() { PlaneSet{r, g, b, nullptr}.free(); }
 void freeImageStorage(Qz_Image* image) {
   Qz_FreeImageData(image->pictureAlpha);
   image->pictureAlpha = nullptr;
+  Qz_FreeImageData(image->shownAlpha);
+  image->shownAlpha = nullptr;
   Qz__TakeMainPlanes(image).free();
   Qz__TakeUndoPlanes(image).free();
   Qz__FreeStash(image);
@@ -329,6 +331,8 @@ QZ_EXPORT int32_t Qz_BeginNewImageSize(Qz_Image* image, int32_t width, int32_t h
   // The file's transparency no longer lines up with what the planes will hold.
   Qz_FreeImageData(image->pictureAlpha);
   image->pictureAlpha = nullptr;
+  Qz_FreeImageData(image->shownAlpha);
+  image->shownAlpha = nullptr;
   if (image->type == kQzPaintLayer) {
     // The old pixels stay readable as the undo planes until End or Abort.
     Qz__TakeUndoPlanes(image).free();

@@ -4,6 +4,7 @@
 
 #include "image/image_internal.h"
 #include "image/image_text.h"
+#include "image/picture_alpha.h"
 
 QZ_EXTERN_C_BEGIN
 QZ_EXPORT void Qz_DoLayerDoesntNeedsFixing(Qz_Image* layer) __attribute__((weak));
@@ -106,6 +107,9 @@ QZ_EXPORT Qz_Image* Qz__CopyImage(Qz_Image* source, uint32_t flags) {
     if (!Qz__HasUndo(source))
       Qz_CopyImageToUndoData(copy, 0, 0, copy->width - 1, copy->height - 1, 0, 0);
   }
+  // The picture's alpha goes with it, so that putting an undo copy back
+  // gives the picture back as it was, clear parts and all.
+  if (source->type == kQzDocument && source->pictureAlpha) Qz__TakePictureAlpha(copy, source);
   std::memcpy(copy->committedColour, source->committedColour, sizeof copy->committedColour);
   std::memcpy(copy->chosenColour, source->chosenColour, sizeof copy->chosenColour);
   copy->opacity = source->opacity;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image/alpha_for_saving.h"
 #include "image/file_choice.h"
 #include "image/file_progress.h"
 #include "image/image_internal.h"
@@ -397,6 +398,14 @@ int32_t loadInto(Qz_Image* image, const char* fileName, Qz_Object* format, uint3
   copyPlaneRows(composite, background, 3, width, height);
   // Without memory for it the picture comes without its transparency.
   image->pictureAlpha = pictureAlphaFrom(loaded->mask, width, height);
+  // Until a layer covers some of it, what shows is the picture's own alpha.
+  if (image->pictureAlpha) {
+    image->shownAlpha = pictureAlphaFrom(loaded->mask, width, height);
+    if (!image->shownAlpha) {
+      Qz_FreeImageData(image->pictureAlpha);
+      image->pictureAlpha = nullptr;
+    }
+  }
 
   const char* path = loaded->header && loaded->header->fileName ? loaded->header->fileName : fileName;
   if (path && *path) {
@@ -591,8 +600,13 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
   const qz::image::PictureAtWork atWork(image);
   // Readers only: the save runs beside redraws but not beside a resize.
   const bool locked = Qz_LockImageA(image, kQzLockRead, nullptr) != 0;
+  // A picture with an alpha goes with it; without memory for that, nothing
+  // is written rather than a file that lost its transparency.
+  AlphaForSaving alpha;
+  const bool withAlpha = locked && alpha.attach(image, buffer);
   const uint32_t result =
-      locked ? QZIO_SaveBufferA(header, path.c_str(), formatName, format, &libraryFlags) : 0;
+      withAlpha ? QZIO_SaveBufferA(header, path.c_str(), formatName, format, &libraryFlags) : 0;
+  alpha.detach();
   if (locked) Qz_UnlockImageA(image, kQzLockRead, nullptr);
   // A quiet save's caller may want to say why it failed.
   if (auto* told = reinterpret_cast<uint32_t*>(GetTagData(kQzioTagResult, 0, tags))) *told = result;

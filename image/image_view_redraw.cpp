@@ -24,18 +24,17 @@ int32_t scaleDown(int64_t c, int64_t num, int64_t den) { return den ? int32_t(c 
 // c * num / den rounded up, for c >= 0.
 int32_t scaleUp(int64_t c, int64_t num, int64_t den) { return den ? int32_t((c * num + den - 1) / den) : 0; }
 
-// View columns from..to of a zoomed row as B, G, R, column c from image
-// column c * iw / zw exactly: a fixed-point step drifts a column off the
-// cell edges that pointer positions and overlays are placed by.
-void zoomedRow(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* out, int32_t from, int32_t to,
-               int32_t iw, int32_t zw) {
+// Calls shade(c, image column) for view columns from..to of a zoomed row,
+// column c showing image column c * iw / zw exactly: a fixed-point step
+// drifts a column off the cell edges that pointer positions and overlays
+// are placed by.
+template <typename Shade>
+void forZoomedColumns(int32_t from, int32_t to, int32_t iw, int32_t zw, Shade shade) {
   const int64_t start = int64_t(from) * iw;
   int64_t source = start / zw, rest = start % zw;
   const int32_t whole = iw / zw, part = iw % zw;  // image columns a view column moves
-  for (int32_t c = from; c <= to; ++c, out += 3) {
-    out[0] = b[source];
-    out[1] = g[source];
-    out[2] = r[source];
+  for (int32_t c = from; c <= to; ++c) {
+    shade(c, source);
     source += whole;
     rest += part;
     if (rest >= zw) {
@@ -43,6 +42,44 @@ void zoomedRow(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* ou
       ++source;
     }
   }
+}
+
+// View columns from..to of a zoomed row as B, G, R.
+void zoomedRow(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* out, int32_t from, int32_t to,
+               int32_t iw, int32_t zw) {
+  forZoomedColumns(from, to, iw, zw, [&](int32_t, int64_t source) {
+    out[0] = b[source];
+    out[1] = g[source];
+    out[2] = r[source];
+    out += 3;
+  });
+}
+
+// The checkerboard clear pixels show through, so that they never pass for
+// paint: cells of kCheckerCell view pixels, light and lighter grey.
+constexpr int32_t kCheckerCell = 8;
+constexpr int32_t kCheckerLight = 0xFF, kCheckerDark = 0xC6;
+
+// A row of a picture with an alpha, as B, G, R over the checkerboard. The
+// composite holds the layers over the picture's own (clear) colours; what
+// of those colours is still clear gives way to the checkerboard, so paint
+// on a clear part shows as it would on the checkerboard itself.
+void clearShownRow(const Qz_Image* image, int32_t iy, int32_t wy, uint8_t* out, int32_t from, int32_t to,
+                   int32_t iw, int32_t zw) {
+  const uint8_t* shown = image->shownAlpha[iy];
+  const uint8_t* composite[3] = {image->b[iy], image->g[iy], image->r[iy]};
+  const uint8_t* background[3] = {image->undoB[iy], image->undoG[iy], image->undoR[iy]};
+  const bool oddRow = (wy / kCheckerCell) & 1;
+  forZoomedColumns(from, to, iw, zw, [&](int32_t c, int64_t source) {
+    const int32_t clear = 255 - shown[source];
+    const int32_t check = ((c / kCheckerCell) & 1) != oddRow ? kCheckerDark : kCheckerLight;
+    for (int ch = 0; ch < 3; ++ch) {
+      const int32_t shift = clear * (check - background[ch][source]);
+      const int32_t v = composite[ch][source] + (shift + (shift < 0 ? -127 : 127)) / 255;
+      out[ch] = uint8_t(std::clamp(v, 0, 255));
+    }
+    out += 3;
+  });
 }
 
 void drawRect(Qz_ImageView* view, const DrawTarget& to, uint8_t* buffer, size_t bytesPerRow, int32_t bufferRows,
@@ -76,7 +113,9 @@ void drawRect(Qz_ImageView* view, const DrawTarget& to, uint8_t* buffer, size_t 
       for (int32_t wy = band; wy <= bandEnd; ++wy) {
         const int32_t iy = std::min(scaleDown(wy - top, ih, zh), ih - 1);
         uint8_t* out = buffer + size_t(wy - band) * bytesPerRow;
-        if (image->depth == 24) {
+        if (image->depth == 24 && image->shownAlpha && image->undoR && image->undoG && image->undoB) {
+          clearShownRow(image, iy, wy - top, out, cx0 - left, cx1 - left, iw, zw);
+        } else if (image->depth == 24) {
           if (zw == iw)
             Qz_MakeRGBLine(image->r[iy] + (cx0 - left), image->g[iy] + (cx0 - left),
                            image->b[iy] + (cx0 - left), out, count);

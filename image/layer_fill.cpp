@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "image/image_internal.h"
+#include "image/picture_alpha.h"
 #include "image/undo_list_internal.h"
 
 namespace qz::undo {
@@ -39,6 +40,8 @@ void fillImage(Qz_Image* image, uint32_t colour) {
     return;
   }
   Qz_CopyImageToUndoData(image, 0, 0, image->width - 1, image->height - 1, 0, 0);
+  // A filled picture is the colour all over, its clear parts too.
+  if (image->type == kQzDocument) Qz__MakePictureOpaque(image);
   qz::fullProcessImage(qz::topDocument(image));
   Qz_ModifiedAllImageData(image);
 }

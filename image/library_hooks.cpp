@@ -35,7 +35,11 @@ void thumbnailLimits(uint32_t* width, uint32_t* height) {
 int maskByteAt(const Qz_Image* image, uint32_t x, uint32_t y) {
   const Qz_Image* layer = image ? image->activeLayer : nullptr;
   const Qz_Image* mask = layer ? layer->firstSource : nullptr;
-  if (!mask) return -1;
+  // Without a mask image the picture's own alpha is the mask.
+  if (!mask)
+    return image && image->shownAlpha && x < uint32_t(image->width) && y < uint32_t(image->height)
+               ? image->shownAlpha[y][x]
+               : -1;
   const int64_t ox = int64_t(layer->placement.layerX) + layer->placement.firstX;
   const int64_t oy = int64_t(layer->placement.layerY) + layer->placement.firstY;
   const int64_t mx = int64_t(x) - ox, my = int64_t(y) - oy;

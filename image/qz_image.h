@@ -237,6 +237,12 @@ struct Qz_Image {
   // 255 opaque, the image's size), or none. It lines up with the planes
   // until they are moved or resized, which drops it.
   Qz_Plane pictureAlpha;
+  // With a picture alpha: how opaque each composited pixel is, the
+  // picture's alpha with every layer's cover laid over it. The compositor
+  // keeps it beside the planes it writes (under the compositor semaphore);
+  // views show the clear part over a checkerboard and a save keeps it as
+  // the file's alpha. None without a picture alpha.
+  Qz_Plane shownAlpha;
 };
 
 // The document's current view: a window thread sets it when its view comes

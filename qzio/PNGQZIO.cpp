@@ -61,8 +61,11 @@ uint32_t Qz__PngSave(const qzio::FormatCall&, QZIO_Header* header) {
   options.compressionLevel = gLevel.load(std::memory_order_relaxed);
   options.interlaced = gInterlace.load(std::memory_order_relaxed) != 0;
   options.alpha = gUseAlpha.load(std::memory_order_relaxed) != 0;
+  // A picture that carries its own alpha keeps it, the check box unset.
+  options.ownAlpha = !options.alpha && buffer->mask;
   BufferRows rows(header);
-  uint32_t result = pngEncode(out, buffer->width, buffer->height, options, rows);
+  AlphaMaskRows withAlpha(rows, buffer);
+  uint32_t result = pngEncode(out, buffer->width, buffer->height, options, withAlpha);
   if (std::fclose(out) != 0 && result == kOk) result = kWriteFailed;
   return result;
 }

@@ -238,14 +238,15 @@ uint32_t Qz__Encode(FILE* file, uint32_t width, uint32_t height, const PngSaveOp
   }
   png_init_io(png, file);
   png_set_compression_level(png, options->compressionLevel);
-  png_set_compression_strategy(png, pngChooseStrategy(*rows, width, height, options->alpha ? kLayoutRGBMask : kLayoutRGB,
-                                                      options->alpha ? 4 : 3, options->compressionLevel));
-  png_set_IHDR(png, pngInfo, width, height, 8, options->alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+  const bool rgba = options->alpha || options->ownAlpha;
+  const uint32_t layout = options->alpha ? kLayoutRGBMask : options->ownAlpha ? kLayoutRGBX : kLayoutRGB;
+  png_set_compression_strategy(png, pngChooseStrategy(*rows, width, height, layout, rgba ? 4 : 3,
+                                                      options->compressionLevel));
+  png_set_IHDR(png, pngInfo, width, height, 8, rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                options->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, pngInfo);
   const int passes = options->interlaced ? png_set_interlace_handling(png) : 1;
-  const uint32_t layout = options->alpha ? kLayoutRGBMask : kLayoutRGB;
   row = static_cast<png_bytep>(png_malloc_warn(png, static_cast<png_alloc_size_t>(width) * 4));
   if (!row) {
     png_destroy_write_struct(&png, &pngInfo);

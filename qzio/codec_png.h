@@ -31,9 +31,11 @@ struct PngSaveOptions {
   int compressionLevel = 6;  // zlib level 0..9, clamped by the PNG class's option row
   bool interlaced = false;   // Adam7
   bool alpha = false;        // RGBA with the alpha from the mask (layout 16)
+  bool ownAlpha = false;     // RGBA with the picture's own alpha (layout 4, its fourth byte)
 };
 
-// Encodes width x height rows fetched as layout 3 (or 16 with alpha).
+// Encodes width x height rows fetched as layout 3 (16 with alpha, 4 with
+// the picture's own).
 // 1; 6 for a bad size or a libpng failure; 2 without memory; 4 when the
 // stream fails; 9 when stopped.
 QZ_EXPORT uint32_t pngEncode(FILE* file, uint32_t width, uint32_t height,

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "host/raster/pixel_buffer.h"
 #include "image/image_shell.h"
 #include "image/qz_mirror.h"
+#include "image/qz_rotation.h"
 #include "objects/async_methods.h"
 #include "objects/message_box.h"
 #include "objects/qz_class_record.h"
@@ -224,9 +226,9 @@ TEST_F(ShellTest, PngWrittenByAnIndependentToolLoads) {
 }
 
 // A PNG with transparency opens with its own colours in the planes, also
-// under its clear part, and its alpha channel beside them; once the picture
-// is mirrored its file's alpha no longer lines up and is let go.
-TEST_F(ShellTest, APngsAlphaComesBesideItsColoursUntilThePictureMoves) {
+// under its clear part, and its alpha channel beside them; mirrored or
+// turned, the alpha goes along with the pixels.
+TEST_F(ShellTest, APngsAlphaComesBesideItsColoursAndMovesWithThem) {
   if (system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick missing";
   const std::string ppm = dir_.file("source.ppm"), png = dir_.file("clear.png");
   WritePattern(ppm, 12, 5);
@@ -240,7 +242,78 @@ TEST_F(ShellTest, APngsAlphaComesBesideItsColoursUntilThePictureMoves) {
   for (int32_t y = 0; y < 5; ++y)
     for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(image->pictureAlpha[y][x], x < 5 ? 0 : 255) << x << "," << y;
   ASSERT_EQ(Qz__MirrorImage(image, kQzFlipHorizontally), 1);
-  EXPECT_EQ(image->pictureAlpha, nullptr);
+  ASSERT_NE(image->pictureAlpha, nullptr);
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(image->pictureAlpha[y][x], x >= 7 ? 0 : 255) << x << "," << y;
+  ASSERT_EQ(Qz__RotateImage(image, 9000, 0), 1);
+  ASSERT_EQ(image->width, 5);
+  ASSERT_NE(image->pictureAlpha, nullptr);
+  int32_t clear = 0;
+  for (int32_t y = 0; y < 12; ++y)
+    for (int32_t x = 0; x < 5; ++x) clear += image->pictureAlpha[y][x] == 0;
+  EXPECT_EQ(clear, 25) << "the clear 5 x 5 corner turned";
+}
+
+// The RGBA bytes of a picture file as ImageMagick reads them.
+std::string RgbaOf(const std::string& path, const std::string& scratch) {
+  if (system(("convert '" + path + "' rgba:'" + scratch + "'").c_str()) != 0) return {};
+  std::ifstream in(scratch, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A picture with a clear ground saved as PNG writes what shows: the ground
+// keeps its alpha and colours where nothing covers it, paint over it
+// becomes as opaque as it lies there, in its own colour, and the opaque
+// part stays opaque. With the paint hidden the file comes back byte for
+// byte, as read by ImageMagick.
+TEST_F(ShellTest, APictureWithAlphaSavesWhatCoversItsClearGround) {
+  if (system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick missing";
+  const std::string png = dir_.file("clear.png"), saved = dir_.file("saved.png");
+  ASSERT_EQ(system(("convert -size 4x1 xc:'rgba(10,20,30,0)' -fill 'rgb(100,150,200)' -draw 'point 3,0' PNG32:'" +
+                    png + "'")
+                       .c_str()),
+            0);
+  const std::string original = RgbaOf(png, dir_.file("original.rgba"));
+  ASSERT_EQ(original.size(), 16u);
+  Qz_Image* image = Load(png);
+  ASSERT_NE(image, nullptr);
+  Qz_Image* layer = image->activeLayer;
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->depth, 8);
+  const uint8_t paint[3] = {200, 0, 0};
+  struct Column {
+    uint8_t cover;  // of the paint layer
+    uint8_t alpha;  // saved
+    bool paintColour;  // saved in the paint's colour (else as composited)
+  };
+  const Column columns[4] = {{0, 0, false}, {128, 128, true}, {255, 255, true}, {128, 255, false}};
+  ASSERT_TRUE(Qz_LockImageA(image, kQzLockExclusive, nullptr));
+  for (int32_t x = 0; x < 4; ++x) layer->grey[0][x] = columns[x].cover;
+  std::memcpy(layer->committedColour, paint, 3);
+  // The plain paint colour, which the compositor lays without a mode object.
+  std::snprintf(layer->modeName, sizeof layer->modeName, "Paint");
+  Qz_ModifiedLayer(layer, 0, 0, 3, 0);
+  Qz_UnlockImageA(image, kQzLockExclusive, nullptr);
+  Qz_FullProcessImage(image);
+  ASSERT_EQ(Qz__SaveImageA(image, saved.c_str(), "PNG", nullptr, kQuiet, nullptr), 1);
+  const std::string covered = RgbaOf(saved, dir_.file("covered.rgba"));
+  ASSERT_EQ(covered.size(), 16u);
+  for (int32_t x = 0; x < 4; ++x) {
+    SCOPED_TRACE("column " + std::to_string(x));
+    const Column& c = columns[x];
+    EXPECT_EQ(uint8_t(covered[4 * x + 3]), c.alpha);
+    const uint8_t composite[3] = {image->r[0][x], image->g[0][x], image->b[0][x]};
+    for (int ch = 0; ch < 3; ++ch) {
+      const int want = c.cover == 0 ? uint8_t(original[4 * x + ch]) : c.paintColour ? paint[ch] : composite[ch];
+      EXPECT_NEAR(uint8_t(covered[4 * x + ch]), want, c.paintColour && c.alpha < 255 ? 2 : 0) << "channel " << ch;
+    }
+  }
+  ASSERT_TRUE(Qz_LockImageA(image, kQzLockExclusive, nullptr));
+  layer->visible = 0;
+  Qz_UnlockImageA(image, kQzLockExclusive, nullptr);
+  Qz_FullProcessImage(image);
+  ASSERT_EQ(Qz__SaveImageA(image, saved.c_str(), "PNG", nullptr, kQuiet, nullptr), 1);
+  EXPECT_EQ(RgbaOf(saved, dir_.file("hidden.rgba")), original);
 }
 
 // A photograph large enough that its planes are mapped and their pages made

@@ -1,0 +1,88 @@
+#include "image/picture_alpha.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/exec.h"
+
+namespace {
+
+Qz_Plane Qz__CopyPlane(Qz_Plane from, int32_t width, int32_t height) {
+  if (!from) return nullptr;
+  Qz_Plane plane = Qz_AllocImageData(width, height, 8);
+  if (!plane) return nullptr;
+  for (int32_t y = 0; y < height; ++y) std::memcpy(plane[y], from[y], size_t(width));
+  return plane;
+}
+
+}  // namespace
+
+QZ_EXTERN_C_BEGIN
+
+QZ_EXPORT Qz_Plane Qz__CopyPictureAlpha(const Qz_Image* image) {
+  return image ? Qz__CopyPlane(image->pictureAlpha, image->width, image->height) : nullptr;
+}
+
+QZ_EXPORT int32_t Qz__TakePictureAlpha(Qz_Image* document, const Qz_Image* from) {
+  if (!document) return 0;
+  const bool fits = from && from->pictureAlpha && from->width == document->width && from->height == document->height;
+  Qz_Plane picture = nullptr, shown = nullptr;
+  if (fits && !(document->pictureAlpha && document->shownAlpha)) {
+    picture = Qz__CopyPlane(from->pictureAlpha, from->width, from->height);
+    shown = Qz__CopyPlane(from->pictureAlpha, from->width, from->height);
+    if (!picture || !shown) {
+      Qz_FreeImageData(picture);
+      Qz_FreeImageData(shown);
+      return 0;
+    }
+  }
+  // The compositor and the views read the planes under the compositor
+  // semaphore: they are swapped under it, and old ones freed after.
+  ObtainSemaphore(&document->compositorSemaphore);
+  if (fits && !picture) {
+    for (int32_t y = 0; y < document->height; ++y)
+      std::memcpy(document->pictureAlpha[y], from->pictureAlpha[y], size_t(document->width));
+  } else {
+    std::swap(picture, document->pictureAlpha);
+    std::swap(shown, document->shownAlpha);
+  }
+  ReleaseSemaphore(&document->compositorSemaphore);
+  Qz_FreeImageData(picture);
+  Qz_FreeImageData(shown);
+  return 1;
+}
+
+QZ_EXPORT void Qz__MakePictureOpaque(Qz_Image* document) {
+  if (!document || !document->pictureAlpha) return;
+  ObtainSemaphore(&document->compositorSemaphore);
+  for (int32_t y = 0; y < document->height; ++y) std::memset(document->pictureAlpha[y], 255, size_t(document->width));
+  ReleaseSemaphore(&document->compositorSemaphore);
+}
+
+QZ_EXPORT Qz_Plane Qz__DetachPictureAlpha(Qz_Image* image) {
+  if (!image || !image->pictureAlpha) return nullptr;
+  ObtainSemaphore(&image->compositorSemaphore);
+  Qz_Plane alpha = image->pictureAlpha, shown = image->shownAlpha;
+  image->pictureAlpha = image->shownAlpha = nullptr;
+  ReleaseSemaphore(&image->compositorSemaphore);
+  Qz_FreeImageData(shown);
+  return alpha;
+}
+
+QZ_EXPORT int32_t Qz__AttachPictureAlpha(Qz_Image* image, Qz_Plane alpha) {
+  if (!image || !alpha) return 0;
+  Qz_Plane shown = Qz__CopyPlane(alpha, image->width, image->height);
+  if (!shown) {
+    Qz_FreeImageData(alpha);
+    return 0;
+  }
+  ObtainSemaphore(&image->compositorSemaphore);
+  std::swap(alpha, image->pictureAlpha);
+  std::swap(shown, image->shownAlpha);
+  ReleaseSemaphore(&image->compositorSemaphore);
+  Qz_FreeImageData(alpha);
+  Qz_FreeImageData(shown);
+  return 1;
+}
+
+QZ_EXTERN_C_END

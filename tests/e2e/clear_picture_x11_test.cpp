@@ -1,0 +1,74 @@
+// A whole-program case under a virtual X server (1600x1000): a PNG whose
+// ground is clear (transparent black) with an opaque black square opens
+// in its window and its thumbnail with the ground shown light, so the
+// square stands out; a stroke across it shows, its undo gives back the
+// screen exactly, and Ctrl+S writes the file's colours and alpha back
+// byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "e2e/program_script.h"
+#include "e2e/user_steps.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Where the 200x150 picture shows in its window, and the picture part of
+// the image control panel's thumbnail of it.
+constexpr const char* kPicture = "200x150+297+92";
+constexpr const char* kThumbnail = "60x44+126+113";
+constexpr int kSquarePixels = 81 * 71;  // rectangle 60,40 140,110, corners inclusive
+
+// A shell command writing how many pixels of the picture FILE are darker
+// than half (dark) or lighter (light) to OUT.
+std::string countLines(const std::string& file, const char* which, const std::string& out) {
+  return std::string("convert ") + file + " -colorspace gray -threshold 50% " +
+         (std::string(which) == "dark" ? "-negate " : "") + "-format '%[fx:round(mean*w*h)]' info: > " + out + "\n";
+}
+
+long number(const qztest::TempDir& dir, const char* name) {
+  return std::atol(qztest::fileContents(dir.file(name)).c_str());
+}
+
+TEST(ProgramOnX11, AClearGroundShowsLightAndKeepsItsAlphaThroughPaintUndoAndSave) {
+  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
+  qztest::TempDir dir;
+  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+  const std::string pic = dir.file("pic.png");
+  ASSERT_EQ(std::system(("convert -size 200x150 xc:none -fill black -draw 'rectangle 60,40 140,110' PNG32:'" + pic +
+                         "' && convert '" + pic + "' rgba:'" + dir.file("before.rgba") + "'")
+                            .c_str()),
+            0);
+  const std::string state = dir.file("state");
+  ASSERT_TRUE(qztest::makeQuietState(state));
+  {
+    std::ofstream script(dir.file("run.sh"));
+    // The start waits for the darker checks of the clear ground.
+    script << qztest::programStartLines(program, state, dir.path(), "pic.png", "C6C6C6 5000") << "region " << kPicture
+           << " opened.png; region " << kThumbnail << " thumb.png\n"
+           << countLines("opened.png", "dark", "dark.txt") << countLines("thumb.png", "light", "thumbLight.txt")
+           << countLines("thumb.png", "dark", "thumbDark.txt")
+           // A stroke from the clear top left across the square.
+           << QZ_STROKE(310, 110, 480, 225) << "region " << kPicture << " stroked.png\n"
+           << "compare -metric AE opened.png stroked.png null: 2> stroke.txt\n"
+           << "xdotool key ctrl+z; waitForRegion " << kPicture << " opened.png; echo $? > undo.txt\n"
+           << "xdotool key ctrl+s; steady; convert pic.png rgba:after.rgba; cmp -s before.rgba after.rgba; "
+              "echo $? > saved.txt\n"
+           << qztest::stopLines(10, "exit.rc");
+  }
+  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000", 360));
+  const std::string err = qztest::fileContents(dir.file("err.log"));
+  EXPECT_EQ(number(dir, "dark.txt"), kSquarePixels) << "only the square shows dark in the window\n" << err;
+  EXPECT_GT(number(dir, "thumbLight.txt"), 600) << "the thumbnail's clear ground shows light";
+  EXPECT_GT(number(dir, "thumbDark.txt"), 100) << "the thumbnail shows the square";
+  EXPECT_GT(std::atol(qztest::fileContents(dir.file("stroke.txt")).c_str()), 1000) << "the stroke shows";
+  EXPECT_EQ(qztest::fileContents(dir.file("undo.txt")), "0\n") << "the undo gives back what the window showed";
+  EXPECT_EQ(qztest::fileContents(dir.file("saved.txt")), "0\n") << "the saved file has other colours or alpha";
+  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
+      << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
+}
+
+}  // namespace
