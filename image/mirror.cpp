@@ -72,6 +72,7 @@ bool Qz__MirrorTree(Qz_Image* image, Directions d, bool withLayers) {
     if (!ok) return false;
     Qz__MirrorPlace(layer, image->width, image->height, d);
   }
+  qz::showLayersOfMovedImageLayer(image);
   return true;
 }
 

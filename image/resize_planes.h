@@ -3,6 +3,7 @@
 // as its undo planes, other images aside until the resize ends).
 #pragma once
 
+#include "image/qz_compositor.h"
 #include "image/qz_image.h"
 
 namespace qz {
@@ -37,6 +38,13 @@ inline ResizePlanes sourcePlanes(const Qz_Image* image) {
 // and columns no longer says where its paint lies.
 inline void markPixelsMoved(Qz_Image* image) {
   if (image->type != kQzDocument) Qz_ModifiedLayer(image, 0, 0, image->width - 1, image->height - 1);
+}
+
+// An image layer's resize leaves its main planes holding its background:
+// once its own layers have moved with it, they are laid over it again. (Its
+// layers' change notices, which would do it, are held back while they move.)
+inline void showLayersOfMovedImageLayer(Qz_Image* image) {
+  if (image->type == kQzImageLayer) Qz_FullProcessImage(image);
 }
 
 // Calls fn(old, new) for every plane the image has, stopping at the first false.

@@ -158,6 +158,7 @@ int32_t Qz__RotateTree(Qz_Image* image, int32_t angle, uint32_t flags) {
     layer->placement.layerX = int16_t(std::clamp<int64_t>(offset.x, INT16_MIN, INT16_MAX));
     layer->placement.layerY = int16_t(std::clamp<int64_t>(offset.y, INT16_MIN, INT16_MAX));
   }
+  qz::showLayersOfMovedImageLayer(image);
   return 1;
 }
 

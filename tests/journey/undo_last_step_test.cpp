@@ -1,6 +1,7 @@
 // Short sequences the random journeys found wrong, played through the
 // program's own commands: one Ctrl+Z after the last step shows the picture
-// from before it.
+// from before it, and two steps that take each other back (a flip done
+// twice, a turn and the opposite turn) show it too.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,7 +32,7 @@ Action Mode(const char* key) {
 Action Menu(uint16_t command) {
   return [command](JourneyProgram& p) { p.Menu(command); };
 }
-constexpr uint16_t kTurnLeft = 96, kTurnRight = 95, kFlipAcross = 89, kScaleHalf = 79;
+constexpr uint16_t kTurnLeft = 96, kTurnRight = 95, kFlipAcross = 89, kScaleHalf = 79, kFlipLayerDown = 93;
 constexpr uint16_t kNewPaintLayer = 73, kNewImageLayer = 74, kFillLayer = 143;
 
 struct Case {
@@ -82,6 +83,41 @@ TEST(UndoLastStep, ShowsThePictureBeforeIt) {
     // The selector shows the mode the next stroke paints with.
     const std::string modeShown = program.ModeShown();
     if (!modeShown.empty()) EXPECT_EQ(modeShown, program.ModePainting());
+  }
+}
+
+struct BackAgainCase {
+  const char* name;
+  std::vector<Action> setUp;
+  Action step, back;
+};
+
+// An image layer shows its own layers over its pixels: a stroke on one must
+// move with it, whether it is the active layer or lies under another.
+const BackAgainCase kBackAgainCases[] = {
+    {"a layer flip of an image layer", {Menu(kNewImageLayer), kStroke}, Menu(kFlipLayerDown), Menu(kFlipLayerDown)},
+    {"a flip over an image layer under a paint layer",
+     {Menu(kNewImageLayer), kStroke, Menu(kNewPaintLayer)},
+     Menu(kFlipAcross),
+     Menu(kFlipAcross)},
+    {"turns over an image layer under a paint layer",
+     {Menu(kNewImageLayer), kStroke, Menu(kNewPaintLayer)},
+     Menu(kTurnLeft),
+     Menu(kTurnRight)},
+};
+
+TEST(StepAndItsOpposite, ShowThePictureBeforeThem) {
+  for (const BackAgainCase& c : kBackAgainCases) {
+    SCOPED_TRACE(c.name);
+    JourneyProgram program;
+    ASSERT_TRUE(program.OpenPhoto(48, 36));
+    for (const Action& step : c.setUp) step(program);
+    const Picture before = program.Shown();
+    c.step(program);
+    ASSERT_GT(PixelsApart(program.Shown(), before), 0) << "the step changed nothing";
+    c.back(program);
+    const Picture back = program.Shown();
+    EXPECT_EQ(PixelsApart(back, before), 0) << back.width << "x" << back.height;
   }
 }
 
