@@ -37,6 +37,7 @@ struct FixedLayer {
   uint8_t committedColour[3];
   int32_t needsFixing;
   std::vector<int32_t> least, greatest;  // its change spans before the fix
+  std::vector<uint8_t> mask;             // an image layer's mask, row by row, before the fix
 };
 
 struct CollapseData {
@@ -74,9 +75,8 @@ std::vector<Span> Qz__ChangedSpans(Qz_Image* target, bool reset) {
     std::fill(spans.begin(), spans.end(), Span{0, width - 1});
     return spans;
   }
-  for (Qz_Image* layer = first_layer(target); layer; layer = next_layer(layer)) {
-    if (!layer->spanLeast || !layer->spanGreatest) continue;
-    const int32_t ox = layer->placement.layerX, oy = layer->placement.layerY;
+  auto add = [&](Qz_Image* layer, int32_t ox, int32_t oy) {
+    if (!layer->spanLeast || !layer->spanGreatest) return;
     for (int32_t row = 0; row < layer->height; ++row) {
       const int32_t y = oy + row;
       if (layer->spanGreatest[row] == kQzSpanUnchanged) continue;
@@ -87,6 +87,13 @@ std::vector<Span> Qz__ChangedSpans(Qz_Image* target, bool reset) {
       }
       if (reset) layer->spanLeast[row] = layer->width - 1, layer->spanGreatest[row] = kQzSpanUnchanged;
     }
+  };
+  for (Qz_Image* layer = first_layer(target); layer; layer = next_layer(layer)) {
+    const int32_t ox = layer->placement.layerX, oy = layer->placement.layerY;
+    add(layer, ox, oy);
+    // What is painted on an image layer shows where the paint layer it holds changed.
+    if (layer->type == kQzImageLayer && layer->activeLayer && layer->activeLayer != layer)
+      add(layer->activeLayer, ox + layer->activeLayer->placement.layerX, oy + layer->activeLayer->placement.layerY);
   }
   return spans;
 }
@@ -167,6 +174,28 @@ void Qz__RetireKeptModes(CollapseData* c) {
     if (f.modeBefore) Qz__RetireLayerMode(f.layer, f.modeBefore);
 }
 
+// Cleared, a layer adds nothing to the background that took it in. An
+// image layer's pixels are its picture, not paint: cleared they would show
+// black through its mask and the paint layer it holds, so those are cleared
+// instead (the mask kept for an undo; the paint layer comes back by its
+// replay).
+void Qz__ClearFixedLayer(FixedLayer& f) {
+  Qz_Image* layer = f.layer;
+  if (layer->type != kQzImageLayer) {
+    Qz_DoMethod(&layer->object, kQzImageClear);
+    return;
+  }
+  if (Qz_Image* mask = layer->inner; mask && mask->grey) {
+    f.mask.clear();
+    for (int32_t y = 0; y < mask->height; ++y) {
+      f.mask.insert(f.mask.end(), mask->grey[y], mask->grey[y] + mask->width);
+      std::memset(mask->grey[y], 0, size_t(mask->width));
+    }
+    Qz_NoteImageChange(mask);
+  }
+  if (layer->activeLayer) Qz_DoMethod(&layer->activeLayer->object, kQzImageClear);
+}
+
 void Qz__Collapse(Qz_Object* self, CollapseData* c) {
   Qz_Image* target = Qz__Target(c);
   c->saved.clear();
@@ -189,7 +218,7 @@ void Qz__Collapse(Qz_Object* self, CollapseData* c) {
   for (FixedLayer& f : c->fixed) {
     f.modeBefore = commitKeepingModeInForce(f.layer, f.modeBeforeName);
     commitLayerMode(f.layer);
-    Qz_DoMethod(&f.layer->object, kQzImageClear);
+    Qz__ClearFixedLayer(f);
     // Cleared, the layer adds nothing to the background that took it in:
     // no row of it differs, and the next fix saves only what is painted since.
     setChangedSpans(f.layer, false);
@@ -207,6 +236,13 @@ void Qz__PutBackLayerStates(CollapseData* c) {
     f.modeBefore = nullptr;
     std::memcpy(f.layer->committedColour, f.committedColour, sizeof f.committedColour);
     if (f.layer->needsFixing.load() < f.needsFixing) f.layer->needsFixing.store(f.needsFixing);
+    Qz_Image* mask = f.layer->inner;
+    if (mask && mask->grey && f.mask.size() == size_t(mask->width) * size_t(mask->height)) {
+      for (int32_t y = 0; y < mask->height; ++y)
+        std::memcpy(mask->grey[y], f.mask.data() + size_t(y) * size_t(mask->width), size_t(mask->width));
+      Qz_NoteImageChange(mask);
+    }
+    f.mask.clear();
     Qz_NoteImageChange(f.layer);
   }
   // Each layer given its choice back told the mode selector of it: the

@@ -64,6 +64,9 @@ const Case kCases[] = {
     // Undone, the fix gives each layer its waiting choice back; the selector ends on the active one's.
     {"fix after modes on two paint layers",
      {Mode("Posterize"), Menu(kNewPaintLayer), Mode("GaussianBlur"), kStroke, kFix}, false},
+    {"fix over a filled image layer under a paint layer",
+     {Menu(kNewImageLayer), Menu(kFillLayer), Menu(kNewPaintLayer), kFix},
+     false},
 };
 
 TEST(UndoLastStep, ShowsThePictureBeforeIt) {
@@ -76,6 +79,8 @@ TEST(UndoLastStep, ShowsThePictureBeforeIt) {
     c.steps.back()(program);
     if (c.shows) {
       ASSERT_GT(PixelsApart(program.Shown(), before), 0) << "the last step changed nothing";
+    } else {
+      EXPECT_EQ(PixelsApart(program.Shown(), before), 0) << "the last step changed what shows";
     }
     program.UndoKey();
     const Picture undone = program.Shown();
