@@ -129,10 +129,6 @@ bool Qz__SizeIsValid(const Qz_Image* image, int32_t width, int32_t height) {
   return true;
 }
 
-bool Qz__HasUndo(const Qz_Image* image) {
-  return image->depth == 8 ? image->undoGrey != nullptr : image->undoR != nullptr;
-}
-
 void Qz__RecompositeAndShow(Qz_Image* image) {
   Qz_Image* document = topDocument(image);
   fullProcessImage(document);
@@ -355,7 +351,7 @@ QZ_EXPORT int32_t Qz_AbortNewImageSize(Qz_Image* image) {
   using namespace qz;
   if (!image) return 0;
   Qz__RestoreOldPlanes(image);
-  if (image->type != kQzPaintLayer && Qz__HasUndo(image))
+  if (image->type != kQzPaintLayer && qz::hasUndoPlanes(image))
     Qz_CopyUndoToImageData(image, 0, 0, image->width - 1, image->height - 1, 0, 0);
   Qz_NoteImageChange(image);
   Qz_UnlockImageA(image, kQzLockExclusive, nullptr);
@@ -372,7 +368,7 @@ QZ_EXPORT int32_t Qz_EndNewImageSize(Qz_Image* image, int32_t width, int32_t hei
   // to the old planes with nothing lost.
   PlaneSet undo;
   bool ok = true;
-  const bool hadUndo = !paintLayer && Qz__HasUndo(image);
+  const bool hadUndo = !paintLayer && qz::hasUndoPlanes(image);
   if (hadUndo) ok = Qz__AllocUndoPlanes(undo, width, height + 2, image->depth);
   uint8_t* lineBuffer = nullptr;
   if (ok && image->depth == 24) {

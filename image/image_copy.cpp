@@ -31,10 +31,6 @@ void Qz__CopyExactPixels(Qz_Image* copy, Qz_Image* source) {
   Qz__CopyPlaneRows(copy->b, fromUndo ? source->undoB : source->b, w, h);
 }
 
-bool Qz__HasUndo(const Qz_Image* image) {
-  return image->depth == 8 ? image->undoGrey != nullptr : image->undoR != nullptr;
-}
-
 uint32_t Qz__Packed(const uint8_t (&colour)[3]) {
   return uint32_t(colour[0]) | uint32_t(colour[1]) << 8 | uint32_t(colour[2]) << 16;
 }
@@ -104,7 +100,7 @@ QZ_EXPORT Qz_Image* Qz__CopyImage(Qz_Image* source, uint32_t flags) {
     Qz_BlitImageToImage(copy, 0, 0, source, 0, 0, source->width, source->height, 255, 0);
     // The blit took the background along where both have one; only a copy
     // whose source has none starts its background from the pixels.
-    if (!Qz__HasUndo(source))
+    if (!qz::hasUndoPlanes(source))
       Qz_CopyImageToUndoData(copy, 0, 0, copy->width - 1, copy->height - 1, 0, 0);
   }
   // The picture's alpha goes with it, so that putting an undo copy back

@@ -32,6 +32,12 @@ inline bool imageIsLive(const Qz_Image* image) {
 
 inline Qz_Object* imageObject(Qz_Image* image) { return image ? &image->object : nullptr; }
 
+// Whether the image keeps undo planes: a document's or image layer's background
+// (an exact copy, such as a step's undo copy, has none).
+inline bool hasUndoPlanes(const Qz_Image* image) {
+  return image->depth == 8 ? image->undoGrey != nullptr : image->undoR != nullptr;
+}
+
 // The document a layer belongs to, following parents up.
 inline Qz_Image* topDocument(Qz_Image* image) {
   for (int guard = 0; image && image->parent && guard < 64; ++guard) image = image->parent;

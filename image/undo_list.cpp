@@ -98,7 +98,9 @@ void Qz__TakeChosenSettings(Qz_Image* layer) {
 void Qz__FixPendingChanges(Qz_Image* layer, Qz_Image* document) {
   const bool needs = layer->needsFixing.load() != 0 ||
                      (layer->activeLayer && layer->activeLayer->needsFixing.load() != 0);
-  if (!needs || !document) return;
+  // A picture without a background (an exact copy, as a step's undo copy is
+  // while it is made) has nowhere to fix into: its layers keep what waits.
+  if (!needs || !document || !qz::hasUndoPlanes(document)) return;
   Qz_Object* documentObject = qz::imageObject(document);
   if (document->compositingSuspended.load()) {
     Qz_DoMethod(documentObject, kQzImageFix, 0u);

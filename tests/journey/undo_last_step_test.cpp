@@ -20,6 +20,9 @@ const Action kStroke = [](JourneyProgram& p) {
   p.Drag({{22, 29}, {40, -5}, {10, -2}, {45, 13}});
 };
 const Action kNewColour = [](JourneyProgram& p) { p.SetColour(0x443e97); };
+const Action kOtherColour = [](JourneyProgram& p) { p.SetColour(0x47bb5f); };
+const Action kUndo = [](JourneyProgram& p) { p.UndoKey(); };
+const Action kRedo = [](JourneyProgram& p) { p.Redo(); };
 const Action kFix = [](JourneyProgram& p) { p.Fix(); };
 const Action kCrop = [](JourneyProgram& p) {
   p.ChooseTool(Tool::Crop);
@@ -109,6 +112,13 @@ const BackAgainCase kBackAgainCases[] = {
      {Menu(kNewImageLayer), kStroke, Menu(kNewPaintLayer)},
      Menu(kTurnLeft),
      Menu(kTurnRight)},
+    // The redo keeps a copy of the picture to undo to; a new colour waiting
+    // on an image layer must not be fixed into that copy while it is made.
+    {"a flip redone over image layers with a new colour waiting",
+     {Menu(kNewImageLayer), kNewColour, Menu(kNewImageLayer), Menu(kTurnRight), Menu(kFlipAcross), kOtherColour,
+      kUndo},
+     kRedo,
+     kUndo},
 };
 
 TEST(StepAndItsOpposite, ShowThePictureBeforeThem) {
