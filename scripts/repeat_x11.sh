@@ -12,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=build loops=0
-regex='^(X11|ProgramOnX11|Program\.|ProgramStart|Xwd|Session|Batch|ExitWait)'
+regex='^(X11|ProgramOnX11|ProgramRunOnX11|Program\.|ProgramStart|Xwd|Session|Batch|ExitWait)'
 usage="usage: scripts/repeat_x11.sh [-b BUILD] [-l LOOPS] [-r REGEX] ROUNDS"
 while getopts "b:l:r:" option; do
   case $option in

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
-#include "e2e/user_steps.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 // The freehand button's face, and where its tip shows below it.
 constexpr const char* kFace = "28x28+60+30";
@@ -33,40 +32,26 @@ std::string ClickLines(const std::string& face) {
          face + "; steady\n";
 }
 
-TEST(ProgramOnX11, TheFilledFreehandVariantSaysSoAndAClickBringsFreehandBack) {
-  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.png")));
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
+TEST_F(ProgramRunOnX11, TheFilledFreehandVariantSaysSoAndAClickBringsFreehandBack) {
   const std::string picture = "400x300+297+92";
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "0000FF")
-           << "region " << kTip << " notip.png; region " << kFace << " freehand-face.png\n"
-           << TipLines("freehand-tip.png") << ClickLines("freehand-face.png") << TipLines("filled-tip.png")
-           << "compare -metric AE freehand-tip.png filled-tip.png null: 2> filled.txt\n"
-           << "region " << kFace << " filled-face.png\n"
-           << ClickLines("filled-face.png") << TipLines("back-tip.png")
-           << "compare -metric AE freehand-tip.png back-tip.png null: 2> back.txt\n"
-           << "xdotool mousemove 1500 900; steady; region " << picture << " before.png\n"
-           << QZ_STROKE(400, 200, 600, 260) << "region " << picture << " stroked.png\n"
-           << "compare -metric AE before.png stroked.png null: 2> stroked.txt\n"
-           << qztest::stopLines(10, "exit.rc");
-  }
+  script << startLines("0000FF") << "region " << kTip << " notip.png; region " << kFace << " freehand-face.png\n"
+         << TipLines("freehand-tip.png") << ClickLines("freehand-face.png") << TipLines("filled-tip.png")
+         << "compare -metric AE freehand-tip.png filled-tip.png null: 2> filled.txt\n"
+         << "region " << kFace << " filled-face.png\n"
+         << ClickLines("filled-face.png") << TipLines("back-tip.png")
+         << "compare -metric AE freehand-tip.png back-tip.png null: 2> back.txt\n"
+         << "xdotool mousemove 1500 900; steady; region " << picture << " before.png\n"
+         << QZ_STROKE(400, 200, 600, 260) << "region " << picture << " stroked.png\n"
+         << "compare -metric AE before.png stroked.png null: 2> stroked.txt\n"
+         << qztest::stopLines(10, "exit.rc");
   // Each of its waits for the screen may take half a minute on a machine
   // busy with the other whole-program tests.
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000", 480));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_GT(std::atol(qztest::fileContents(dir.file("filled.txt")).c_str()), 20)
-      << "the filled variant's tip reads as freehand's\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("back.txt")), "0") << "the second click did not bring freehand's tip back\n"
-                                                             << err;
-  EXPECT_GT(std::atol(qztest::fileContents(dir.file("stroked.txt")).c_str()), 100)
-      << "a straight drag after coming back painted nothing\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
-      << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
+  ASSERT_TRUE(run("1600x1000", 480));
+  const std::string err = contents("err.log");
+  EXPECT_GT(number("filled.txt"), 20) << "the filled variant's tip reads as freehand's\n" << err;
+  EXPECT_EQ(contents("back.txt"), "0") << "the second click did not bring freehand's tip back\n" << err;
+  EXPECT_GT(number("stroked.txt"), 100) << "a straight drag after coming back painted nothing\n" << err;
+  expectCleanStop(err);
 }
 
 }  // namespace

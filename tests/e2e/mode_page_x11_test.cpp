@@ -6,15 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "e2e/program_script.h"
-#include "e2e/user_steps.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 // Where a step looks: the Method page in the panel column, or the picture
 // in its window.
@@ -162,38 +161,28 @@ std::string StepLines(const Step& step, size_t index) {
 // The script's bound: the start, and each step.
 constexpr int kStartSeconds = 60, kStepSeconds = 45;
 
-class StepsOnX11 : public testing::TestWithParam<StepsCase> {};
+class StepsOnX11 : public ProgramRunOnX11, public testing::WithParamInterface<StepsCase> {};
 
 TEST_P(StepsOnX11, EachStepShowsWhatItShould) {
-  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
   const StepsCase& c = GetParam();
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.png")));
   // The picture handed over: green all over.
   ASSERT_EQ(std::system(("convert -size 300x200 xc:'#00C000' '" + dir.file("second.png") + "'").c_str()), 0);
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "0000FF") << "PROGRAM='" << program
-           << "'\n";
-    script << "steps() {\n";
-    for (size_t i = 0; i < c.steps.size(); ++i) script << StepLines(c.steps[i], i);
-    script << "}\nsteps\n" << qztest::stopLines(10, "exit.rc");
-  }
+  script << startLines("0000FF") << "PROGRAM='" << program << "'\n";
+  script << "steps() {\n";
+  for (size_t i = 0; i < c.steps.size(); ++i) script << StepLines(c.steps[i], i);
+  script << "}\nsteps\n" << qztest::stopLines(10, "exit.rc");
   // Each step waits for the screen to stand still, which on a machine busy
   // with the other whole-program tests takes half a minute: the bound
   // grows with the steps.
   const int seconds = kStartSeconds + kStepSeconds * int(c.steps.size());
-  if (!qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000", seconds)) {
+  if (!run("1600x1000", seconds)) {
     size_t done = 0;
     while (done < c.steps.size() && std::filesystem::exists(dir.file(LookFile(done, c.steps[done].looks.size() - 1))))
       ++done;
     FAIL() << "still running after " << seconds << " s, " << done << " of " << c.steps.size() << " steps done"
            << (done < c.steps.size() ? std::string(", at ") + c.steps[done].what : std::string());
   }
-  const std::string err = qztest::fileContents(dir.file("err.log"));
+  const std::string err = contents("err.log");
   for (size_t i = 0; i < c.steps.size() && !HasFailure(); ++i)  // the steps after a failed one did not run
     for (size_t j = 0; j < c.steps[i].looks.size(); ++j) {
       const Look& look = c.steps[i].looks[j];
@@ -201,12 +190,11 @@ TEST_P(StepsOnX11, EachStepShowsWhatItShould) {
       const std::string fault = shows                      ? std::string(": pixels unlike what it showed as ") + look.name
                                 : look.kind == Kind::Colour ? std::string(": too few pixels of #") + look.name
                                                             : std::string(" never changed");
-      EXPECT_EQ(qztest::fileContents(dir.file(LookFile(i, j))), shows ? "0" : "")
+      EXPECT_EQ(contents(LookFile(i, j)), shows ? "0" : "")
           << "after " << c.steps[i].what << ", " << look.region.what << fault << "\n"
           << err;
     }
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
-      << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
+  expectCleanStop(err);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramOnX11, StepsOnX11, testing::ValuesIn(kCases),

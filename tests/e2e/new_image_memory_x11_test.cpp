@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "e2e/user_steps.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 // Where the new-image requester's fields and its Ok button show on a
 // 1600x1000 screen.
@@ -20,33 +20,23 @@ namespace {
 // with a box saying what it needs before any of it is made: the program
 // stays small while the box is up. A stop then leaves the box's text on
 // stderr.
-TEST(ProgramOnX11, ANewImageTheMemoryCannotHoldIsRefusedWithABox) {
-  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.png")));
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "FF0000", "QZ_MEMORY_LIMIT=512M")
-           << "shot before.xwd\n"
-           << "xdotool key ctrl+n; changed before.xwd asked.xwd; steady\n"
-           << "xdotool mousemove " QZ_WIDTH_FIELD " click 1 key ctrl+a type 12000\n"
-           << "xdotool mousemove " QZ_HEIGHT_FIELD " click 1 key ctrl+a type 12000\n"
-           << "shot typed.xwd\n"
-           << "xdotool mousemove " QZ_OK_BUTTON " click 1 mousemove 1500 900; changed typed.xwd refused.xwd; steady\n"
-           << "grep VmRSS /proc/$P/status | awk '{print $2}' > rss.kb\n"
-           << "shot refused.xwd; convert refused.xwd refused.png\n"
-           << qztest::stopLines(10, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+TEST_F(ProgramRunOnX11, ANewImageTheMemoryCannotHoldIsRefusedWithABox) {
+  script << startLines("FF0000", "QZ_MEMORY_LIMIT=512M") << "shot before.xwd\n"
+         << "xdotool key ctrl+n; changed before.xwd asked.xwd; steady\n"
+         << "xdotool mousemove " QZ_WIDTH_FIELD " click 1 key ctrl+a type 12000\n"
+         << "xdotool mousemove " QZ_HEIGHT_FIELD " click 1 key ctrl+a type 12000\n"
+         << "shot typed.xwd\n"
+         << "xdotool mousemove " QZ_OK_BUTTON " click 1 mousemove 1500 900; changed typed.xwd refused.xwd; steady\n"
+         << "grep VmRSS /proc/$P/status | awk '{print $2}' > rss.kb\n"
+         << "shot refused.xwd; convert refused.xwd refused.png\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  expectCleanStop(err);
   EXPECT_NE(err.find("Error (not answered): A new picture of 12000 x 12000 pixels needs about "), std::string::npos)
       << err;
   EXPECT_NE(err.find(" of memory, and only about 448 MB can be had."), std::string::npos) << err;
-  const long rssKb = std::atol(qztest::fileContents(dir.file("rss.kb")).c_str());
+  const long rssKb = number("rss.kb");
   EXPECT_GT(rssKb, 0);
   EXPECT_LT(rssKb, 700 * 1024) << "the picture was made after all";
 }

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
-#include "e2e/user_steps.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 struct NewPictureCase {
   const char* name;
@@ -32,43 +31,33 @@ const NewPictureCase kCases[] = {
 // The palette's red; the stroke's middle shows it as it stands.
 constexpr const char* kRed = "CC0000";
 
-class NewPictureOnX11 : public testing::TestWithParam<NewPictureCase> {};
+class NewPictureOnX11 : public ProgramRunOnX11, public testing::WithParamInterface<NewPictureCase> {};
 
 TEST_P(NewPictureOnX11, AStrokeShowsInTheCurrentColour) {
-  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
   const NewPictureCase& c = GetParam();
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
   const std::string picture = "640x480+297+92";
-  {
-    std::ofstream script(dir.file("run.sh"));
-    // Without a picture the panel column's title bar shows first.
-    script << qztest::programStartLines(program, state, dir.path(), "", "608CFF")
-           // The Colour page's tab, then the palette's red.
-           << "region 200x20+40+90 page.png; xdotool mousemove 11 472 click 1 mousemove 1500 900\n"
-           << "waitForRegionChange 200x20+40+90 page.png; steady\n"
-           << QZ_STEP("mousemove 30 827 click 1")
-           // File > New; its requester over the middle of the screen.
-           << "region 150x250+715+370 none.png; xdotool key ctrl+n; waitForRegionChange 150x250+715+370 none.png; "
-              "steady\n"
-           // Ok; the picture then covers the desktop beside the requester.
-           << c.choices << "region 100x100+350+150 desktop.png; xdotool mousemove 748 634 click 1 mousemove 1500 900\n"
-           << "waitForRegionChange 100x100+350+150 desktop.png; steady\n"
-           << QZ_STROKE(400, 200, 700, 320) << "region " << picture << " stroked.png\n"
-           << "convert stroked.png -fill black +opaque '#" << kRed << "' -fill white -opaque '#" << kRed
-           << "' -format '%[fx:round(mean*w*h)]' info: > red.txt\n"
-           << qztest::stopLines(10, "exit.rc");
-  }
+  // Without a picture the panel column's title bar shows first.
+  script << startLines("608CFF", {}, "")
+         // The Colour page's tab, then the palette's red.
+         << "region 200x20+40+90 page.png; xdotool mousemove 11 472 click 1 mousemove 1500 900\n"
+         << "waitForRegionChange 200x20+40+90 page.png; steady\n"
+         << QZ_STEP("mousemove 30 827 click 1")
+         // File > New; its requester over the middle of the screen.
+         << "region 150x250+715+370 none.png; xdotool key ctrl+n; waitForRegionChange 150x250+715+370 none.png; "
+            "steady\n"
+         // Ok; the picture then covers the desktop beside the requester.
+         << c.choices << "region 100x100+350+150 desktop.png; xdotool mousemove 748 634 click 1 mousemove 1500 900\n"
+         << "waitForRegionChange 100x100+350+150 desktop.png; steady\n"
+         << QZ_STROKE(400, 200, 700, 320) << "region " << picture << " stroked.png\n"
+         << "convert stroked.png -fill black +opaque '#" << kRed << "' -fill white -opaque '#" << kRed
+         << "' -format '%[fx:round(mean*w*h)]' info: > red.txt\n"
+         << qztest::stopLines(10, "exit.rc");
   // Each of its waits for the screen may take half a minute on a machine
   // busy with the other whole-program tests.
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000", 360));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_GT(std::atol(qztest::fileContents(dir.file("red.txt")).c_str()), 1000)
-      << "the stroke does not show in red\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
-      << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
+  ASSERT_TRUE(run("1600x1000", 360));
+  const std::string err = contents("err.log");
+  EXPECT_GT(number("red.txt"), 1000) << "the stroke does not show in red\n" << err;
+  expectCleanStop(err);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramOnX11, NewPictureOnX11, testing::ValuesIn(kCases),

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
-#include "e2e/user_steps.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 // Under a virtual X server, as a user: the Load & Save panel's save page,
 // EPS chosen, shows the page options; A4 chosen there and 20 mm typed into
@@ -15,40 +14,30 @@ namespace {
 // whose "Image Size" shows the 400 x 300 picture fitted inside them. A
 // width of 100 mm typed there places it 57 points (20 mm) in, 283 by 213
 // points (100 by 75 mm) large.
-TEST(ProgramOnX11, APageSetInTheLoadAndSavePanelPlacesAnEpsSavedLater) {
-  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.png")));
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
-  {
-    std::ofstream script(dir.file("run.sh"));
-    // The save requester starts in the home folder.
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "FF0000", "HOME='" + dir.path() + "'")
-           << QZ_STEP("mousemove 10 725 click 1")   // the panel column's Load & Save tab
-           << QZ_STEP("mousemove 67 104 click 1")   // its save page
-           << QZ_STEP("mousemove 154 591 click 1")  // EPS
-           << QZ_HOLD_AND_RELEASE(107, 672, "100x60+40+690", "107", "702") << "steady\n"  // "Page Size": A4
-           << QZ_STEP("mousemove 117 761 click 1 key ctrl+a type 20 key Return")           // Left
-           << QZ_STEP("mousemove 246 761 click 1 key ctrl+a type 20 key Return")           // Right
-           << QZ_STEP("mousemove 114 785 click 1 key ctrl+a type 20 key Return")           // Top
-           << QZ_STEP("mousemove 246 785 click 1 key ctrl+a type 20 key Return")           // Bottom
-           << "shot panel.xwd\n"
-           << QZ_STEP("mousemove 18 9 click 1") << QZ_STEP("mousemove 50 112 click 1")  // File > Save As
-           << QZ_HOLD_AND_RELEASE(130, 423, "60x200+90+440", "129", "617") << "steady\n"  // the format: EPS
-           << "xdotool mousemove 278 403 click 1 key ctrl+a type 100\n"  // "Image Size": Width
-           << QZ_STEP("key Return")
-           << "shot requester.xwd\n"
-           << QZ_STEP("mousemove 151 479 click 1")  // Ok
-           << "i=0; while [ ! -s photo.eps ] && [ $i -lt 240 ]; do sleep 0.25; i=$((i+1)); done\n"
-           << "grep -a -m1 '^%%BoundingBox' photo.eps > box.txt\n"
-           << qztest::stopLines(5, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_EQ(qztest::fileContents(dir.file("box.txt")), "%%BoundingBox: 57 57 340 270\n") << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+TEST_F(ProgramRunOnX11, APageSetInTheLoadAndSavePanelPlacesAnEpsSavedLater) {
+  // The save requester starts in the home folder.
+  script << startLines("FF0000", "HOME='" + dir.path() + "'")
+         << QZ_STEP("mousemove 10 725 click 1")   // the panel column's Load & Save tab
+         << QZ_STEP("mousemove 67 104 click 1")   // its save page
+         << QZ_STEP("mousemove 154 591 click 1")  // EPS
+         << QZ_HOLD_AND_RELEASE(107, 672, "100x60+40+690", "107", "702") << "steady\n"  // "Page Size": A4
+         << QZ_STEP("mousemove 117 761 click 1 key ctrl+a type 20 key Return")          // Left
+         << QZ_STEP("mousemove 246 761 click 1 key ctrl+a type 20 key Return")          // Right
+         << QZ_STEP("mousemove 114 785 click 1 key ctrl+a type 20 key Return")          // Top
+         << QZ_STEP("mousemove 246 785 click 1 key ctrl+a type 20 key Return")          // Bottom
+         << "shot panel.xwd\n"
+         << QZ_STEP("mousemove 18 9 click 1") << QZ_STEP("mousemove 50 112 click 1")    // File > Save As
+         << QZ_HOLD_AND_RELEASE(130, 423, "60x200+90+440", "129", "617") << "steady\n"  // the format: EPS
+         << "xdotool mousemove 278 403 click 1 key ctrl+a type 100\n"                   // "Image Size": Width
+         << QZ_STEP("key Return") << "shot requester.xwd\n"
+         << QZ_STEP("mousemove 151 479 click 1")  // Ok
+         << "i=0; while [ ! -s photo.eps ] && [ $i -lt 240 ]; do sleep 0.25; i=$((i+1)); done\n"
+         << "grep -a -m1 '^%%BoundingBox' photo.eps > box.txt\n"
+         << qztest::stopLines(5, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("box.txt"), "%%BoundingBox: 57 57 340 270\n") << err;
+  expectCleanStop(err);
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
-#include "e2e/user_steps.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 namespace fs = std::filesystem;
 
@@ -35,34 +34,25 @@ bool makeDataRoot(const std::string& root) {
 // with no scanner program installed shows a box and opens nothing; once a
 // scanner program is installed beside the program, the same command starts
 // it and its scan (red over blue) opens as a new picture.
-TEST(ProgramOnX11, ScanningSaysWhenNoScannerIsInstalledAndOpensAScan) {
-  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+TEST_F(ProgramRunOnX11, ScanningSaysWhenNoScannerIsInstalledAndOpensAScan) {
   ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + dir.file("photo.png") + "'").c_str()), 0);
-  const std::string state = dir.file("state"), root = dir.file("root");
-  ASSERT_TRUE(qztest::makeQuietState(state));
+  const std::string root = dir.file("root");
   ASSERT_TRUE(makeDataRoot(root));
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "00FF00",
-                                        "QZ_DATA_DIR='" + root + "'")
-           << "shot before.xwd\n" << QZ_FROM_TWAIN_SOURCE
-           << "changed before.xwd box.xwd; steady; shot box.xwd\n"
-           << "compare -metric AE before.xwd box.xwd null: 2> box.txt\n"
-           << QZ_STEP("key Return") << "shot after.xwd\n"
-           << "convert after.xwd -fill black +opaque '#FF0000' -fill white -opaque '#FF0000' "
-              "-format '%[fx:round(mean*w*h)]' info: > red-before.txt\n"
-           << "cp '" << QZ_SCANNER_STANDIN << "' '" << root << "/Data/Scanferry'\n"
-           << QZ_FROM_TWAIN_SOURCE << "waitForColour FF0000 300 && echo yes > scanned.txt; steady; shot scan.xwd\n"
-           << qztest::stopLines(5, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_GT(std::atol(qztest::fileContents(dir.file("box.txt")).c_str()), 2000) << "no box showed\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("red-before.txt")), "0") << "something opened without a scanner";
-  EXPECT_EQ(qztest::fileContents(dir.file("scanned.txt")), "yes\n") << "the scan did not open\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+  script << startLines("00FF00", "QZ_DATA_DIR='" + root + "'") << "shot before.xwd\n"
+         << QZ_FROM_TWAIN_SOURCE << "changed before.xwd box.xwd; steady; shot box.xwd\n"
+         << "compare -metric AE before.xwd box.xwd null: 2> box.txt\n"
+         << QZ_STEP("key Return") << "shot after.xwd\n"
+         << "convert after.xwd -fill black +opaque '#FF0000' -fill white -opaque '#FF0000' "
+            "-format '%[fx:round(mean*w*h)]' info: > red-before.txt\n"
+         << "cp '" << QZ_SCANNER_STANDIN << "' '" << root << "/Data/Scanferry'\n"
+         << QZ_FROM_TWAIN_SOURCE << "waitForColour FF0000 300 && echo yes > scanned.txt; steady; shot scan.xwd\n"
+         << qztest::stopLines(5, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_GT(number("box.txt"), 2000) << "no box showed\n" << err;
+  EXPECT_EQ(contents("red-before.txt"), "0") << "something opened without a scanner";
+  EXPECT_EQ(contents("scanned.txt"), "yes\n") << "the scan did not open\n" << err;
+  expectCleanStop(err);
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
-#include "e2e/user_steps.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 // Under a virtual X server (1600x1000) on a 400x300 picture, left half red
 // and right half blue: what a user does to set a case up, a step that
@@ -55,43 +54,29 @@ const BackAgainCase kCases[] = {
      QZ_FILL_LAYER_BUTTON, "xdotool key ctrl+z; steady\n"},
 };
 
-class BackAgainOnX11 : public testing::TestWithParam<BackAgainCase> {};
+class BackAgainOnX11 : public ProgramRunOnX11, public testing::WithParamInterface<BackAgainCase> {};
 
 TEST_P(BackAgainOnX11, TheStepTakesTheChangeBack) {
-  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
   const BackAgainCase& c = GetParam();
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.png")));
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
   // The picture in its window.
   const std::string picture = "-crop 400x300+297+92 +repage";
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "0000FF")
-           << c.setUp << "shot set.xwd\n"
-           << c.change << "shot changed.xwd\n"
-           << c.back << "shot back.xwd\n"
-           << "for f in set changed back; do convert $f.xwd " << picture << " $f.png; done\n"
-           << "compare -metric AE set.png changed.png null: 2> changed.txt\n"
-           << "compare -metric AE set.png back.png null: 2> back.txt\n";
-    if (c.setShows)
-      script << "convert set.png -fill black +opaque '#" << c.setShows << "' -fill white -opaque '#" << c.setShows
-             << "' -format '%[fx:round(mean*w*h)]' info: > shows.txt\n";
-    script << qztest::stopLines(10, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_GT(std::atol(qztest::fileContents(dir.file("changed.txt")).c_str()), 100) << "the step changed nothing\n"
-                                                                                    << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("back.txt")), "0") << "the picture did not come back\n" << err;
+  script << startLines("0000FF") << c.setUp << "shot set.xwd\n"
+         << c.change << "shot changed.xwd\n"
+         << c.back << "shot back.xwd\n"
+         << "for f in set changed back; do convert $f.xwd " << picture << " $f.png; done\n"
+         << "compare -metric AE set.png changed.png null: 2> changed.txt\n"
+         << "compare -metric AE set.png back.png null: 2> back.txt\n";
   if (c.setShows)
-    EXPECT_GT(std::atol(qztest::fileContents(dir.file("shows.txt")).c_str()), 100)
-        << "the set-up picture shows too little #" << c.setShows << "\n"
-        << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
-      << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
+    script << "convert set.png -fill black +opaque '#" << c.setShows << "' -fill white -opaque '#" << c.setShows
+           << "' -format '%[fx:round(mean*w*h)]' info: > shows.txt\n";
+  script << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_GT(number("changed.txt"), 100) << "the step changed nothing\n" << err;
+  EXPECT_EQ(contents("back.txt"), "0") << "the picture did not come back\n" << err;
+  if (c.setShows)
+    EXPECT_GT(number("shows.txt"), 100) << "the set-up picture shows too little #" << c.setShows << "\n" << err;
+  expectCleanStop(err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackAgainOnX11, testing::ValuesIn(kCases),
