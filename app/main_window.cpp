@@ -371,11 +371,4 @@ bool hasMainWindow() { return gMainWindow != nullptr; }
 
 Window* mainPlatformWindow() { return gMainWindow ? Qz__PlatformWindowOf(gMainWindow) : nullptr; }
 
-// A pop-up's window is held in its owner window's list of child windows:
-// the first Window object above it is the one it belongs to.
-Window* mainWindowOwnerWindow(void* owner) {
-  if (!owner) return nullptr;
-  return Qz__PlatformWindowOf(Qz_SearchHierachyForClassId(static_cast<Qz_Object*>(owner), kWindowClassId));
-}
-
 }  // namespace qz::app

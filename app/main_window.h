@@ -59,6 +59,5 @@ QZ_EXPORT void registerScreenMenuFunc();
 QZ_EXPORT bool hasMainWindow();
 // Window-layer hooks that need the main window.
 QZ_EXPORT Window* mainPlatformWindow();
-Window* mainWindowOwnerWindow(void* owner);
 
 }  // namespace qz::app

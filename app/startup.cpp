@@ -84,7 +84,6 @@ void hookScannerBlock(void* block, size_t bytes) {
 void installWindowHooks() {
   QzWindowHooks hooks{};
   hooks.windowKind = hookWindowKind;
-  hooks.ownerWindow = mainWindowOwnerWindow;
   hooks.mainWindow = mainPlatformWindow;
   hooks.openFile = hookOpenFile;
   hooks.setCurrentFolder = hookSetCurrentFolder;

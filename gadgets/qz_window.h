@@ -95,10 +95,10 @@ QZ_EXPORT void Qz_CleanupWindowClass(void);
 QZ_EXPORT void Qz__HandleWindow(QzWord windowObject);
 // The platform window of an open Window object, or NULL.
 QZ_EXPORT struct Window* Qz__PlatformWindowOf(Qz_Object* windowObject);
-// For the platform layer's hooks (QzWindowHooks windowKind / ownerWindow),
-// which whoever installs the hooks plugs in: the kind of a Window object
-// (0 for anything else), and the platform window of the top-most Window
-// object holding it (the pop-up's owner).
+// The kind of a Window object (0 for anything else), for the platform
+// layer's windowKind hook, which whoever installs the hooks plugs in; and
+// the platform window of the top-most Window object holding it (the
+// pop-up's owner).
 QZ_EXPORT uint32_t Qz__WindowKindOf(void* windowObject);
 QZ_EXPORT struct Window* Qz__OwnerPlatformWindowOf(void* windowObject);
 // The port of the event thread running the window that holds the object,

@@ -50,12 +50,11 @@ void ensureStarted() {
 
 int clampSide(int v) { return std::clamp(v, 1, kMaxSide); }
 
-// The band a window is stacked in: kind 64 and the pop-ups that belong to one
-// sit above the main window's children.
-Band bandFor(uint32_t kind, Window* parent) {
+// The band a window is stacked in: kind 64 above the main window's children,
+// and every pop-up above both, whichever window it belongs to.
+Band bandFor(uint32_t kind) {
   if (kind == kWindowKindTopLevel) return kBandTopLevel;
-  if ((kind & kWindowKindPopUpChild) && parent && hostOf(parent) && hostOf(parent)->band == kBandTopLevel)
-    return kBandTopLevel;
+  if (kind & kWindowKindPopUpChild) return kBandPopUps;
   return kBandChildren;
 }
 
@@ -254,7 +253,6 @@ Window* OpenWindowTagList(NewWindow*, const TagItem* tags) {
     hooks = d.hooks;
   }
   const uint32_t kind = (owner && hooks.windowKind) ? hooks.windowKind(owner) : 0;
-  Window* parent = ((kind & kWindowKindPopUpChild) && owner && hooks.ownerWindow) ? hooks.ownerWindow(owner) : nullptr;
 
   auto* w = static_cast<Window*>(AllocVec(sizeof(Window), MEMF_CLEAR));
   if (!w) return nullptr;
@@ -297,7 +295,7 @@ Window* OpenWindowTagList(NewWindow*, const TagItem* tags) {
     FreeVec(w);
     return nullptr;
   }
-  host->band = bandFor(kind, parent);
+  host->band = bandFor(kind);
   if (kind == kWindowKindTopLevel) {
     if (left + outerW > screen->Width) left = screen->Width - outerW;
     if (top + outerH > screen->Height) top = screen->Height - outerH;

@@ -185,8 +185,6 @@ struct Screen {
 struct QzWindowHooks {
   // The owner object's window kind (method 0x900FA).
   uint32_t (*windowKind)(void* owner);
-  // For kind 0x02: the platform window of the top-most window object above the owner.
-  Window* (*ownerWindow)(void* owner);
   // The Window of the main object (menu commands, main-window close, Ctrl keys with none active).
   Window* (*mainWindow)(void);
   // Asynchronous 0x13003C to the application object; the receiver owns the

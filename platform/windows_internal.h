@@ -16,8 +16,9 @@ namespace qz::win {
 using raster::IntRect;
 using raster::PixelBuffer;
 
-// Stacking bands, bottom to top.
-enum Band { kBandChildren = 0, kBandTopLevel = 1, kBandOverlay = 2 };
+// Stacking bands, bottom to top. Pop-ups are opened by the user's press and
+// close when it ends, so while one is open nothing may cover it.
+enum Band { kBandChildren = 0, kBandTopLevel = 1, kBandPopUps = 2, kBandOverlay = 3 };
 
 // What a frame press started.
 enum class FrameDrag { None, Move, Size, CloseBox };

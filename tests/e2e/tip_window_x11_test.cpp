@@ -1,45 +1,64 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
+
+// The tip window, centred on the 1600 x 1000 screen, and its close box.
+constexpr const char* kTipWindow = "360x130+620+445";
 
 // Under a virtual X server, a first start shows the tip of the day; its
 // close box closes it at the first click, recording the next tip once: a
 // second click at the same place finds no tip window to move on.
-TEST(ProgramOnX11, TipOfTheDayClosesAtItsCloseBox) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert"}); !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  ASSERT_EQ(std::system(("convert -size 120x90 xc:'#00FF00' '" + dir.file("photo.png") + "'").c_str()), 0);
-  const std::string state = dir.file("state");  // no preferences yet: the tip window shows
-  // The tip window, centred on the 1600 x 1000 screen, and its close box.
-  const std::string window = "360x130+620+445";
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "00FF00")
-           << "region " << window << " open.png\n"
-           << "xdotool mousemove 965 456 click 1; xdotool mousemove 1500 900; steady\n"
-           << "region " << window << " closed.png\n"
-           << "xdotool mousemove 965 456 click 1; xdotool mousemove 1500 900; steady\n"
-           << "cp '" << state << "/Data/Prefs/TipOfTheDayPrefs' tip.txt\n"
-           << qztest::stopLines(10, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
+TEST_F(ProgramRunOnX11, TipOfTheDayClosesAtItsCloseBox) {
+  ASSERT_EQ(std::system(("convert -size 120x90 xc:'#00FF00' '" + photo + "'").c_str()), 0);
+  const std::string firstStart = dir.file("first-start");  // no preferences yet: the tip window shows
+  script << qztest::programStartLines(program, firstStart, dir.path(), "photo.png", "00FF00") << "region " << kTipWindow
+         << " open.png\n"
+         << "xdotool mousemove 965 456 click 1; xdotool mousemove 1500 900; steady\n"
+         << "region " << kTipWindow << " closed.png\n"
+         << "xdotool mousemove 965 456 click 1; xdotool mousemove 1500 900; steady\n"
+         << "cp '" << firstStart << "/Data/Prefs/TipOfTheDayPrefs' tip.txt\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
   EXPECT_NE(std::system(("compare -metric AE '" + dir.file("open.png") + "' '" + dir.file("closed.png") +
                          "' null: 2>/dev/null")
                             .c_str()),
             0)
       << "the close box left the window as it was\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("tip.txt")), "1,1\n") << "the tip moved on more than once\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err;
+  EXPECT_EQ(contents("tip.txt"), "1,1\n") << "the tip moved on more than once\n" << err;
+  expectCleanStop(err);
+}
+
+// Under a virtual X server, a first start with the tip of the day showing:
+// the paint-mode selector's pop-up of families, held open, opens against
+// the screen's right side and down over the tip window's title bar, and
+// shows its own face there, not the title bar.
+TEST_F(ProgramRunOnX11, APopUpShowsAboveTheTipOfTheDay) {
+  const std::string firstStart = dir.file("first-start");
+  // Where the pop-up stands over the tip window's title bar (4000 pixels),
+  // and a shell line saving how many show the pop-up's face colour.
+  const std::string overlap = "200x20+770+447";
+  const std::string countFace = "region " + overlap +
+                                " look.png; convert look.png -fill black +opaque '#D4D0C8' -fill white -opaque "
+                                "'#D4D0C8' -format '%[fx:round(mean*w*h)]' info: > ";
+  script << qztest::programStartLines(program, firstStart, dir.path(), "photo.png", "0000FF") << countFace
+         << "before.txt\n"
+         << "region 100x100+1000+300 shut.png; xdotool mousemove " QZ_SELECTOR_X(761) " 29 mousedown 1\n"
+         << "waitForRegionChange 100x100+1000+300 shut.png; steady; " << countFace << "open.txt\n"
+         << "xdotool mouseup 1 mousemove 1500 900\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_LT(number("before.txt"), 1000) << "no tip window showed there\n" << err;
+  EXPECT_GT(number("open.txt"), 3500) << "the tip window shows over the pop-up\n" << err;
+  expectCleanStop(err);
 }
 
 }  // namespace

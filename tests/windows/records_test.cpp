@@ -199,6 +199,19 @@ TEST_F(RecordsTest, StackingAndTheComposedDesktop) {
   EXPECT_EQ(hl::screenPixel(430, 430), kBlueRgb);
   EXPECT_EQ(hl::screenPixel(460, 460), kRedRgb);
 
+  // A pop-up, of the main window or of a top-level one, shows above both,
+  // also above a top-level window brought to the front while it is open.
+  for (const uint32_t kind : {uint32_t{kWindowKindPopUpChild}, uint32_t{0x0A}}) {
+    useKind(kind);
+    Window* popUp = openOwned(380, 380, 40, 40, WFLG_BORDERLESS);
+    useKind(0);
+    fill(popUp, kRed);
+    WindowToFront(top);
+    EXPECT_EQ(hl::screenPixel(410, 410), kRedRgb) << "kind " << kind;
+    close(popUp);
+    EXPECT_EQ(hl::screenPixel(410, 410), kBlueRgb) << "kind " << kind;
+  }
+
   // Closing uncovers what lay below.
   close(b);
   EXPECT_EQ(hl::screenPixel(240, 240), qz::raster::rgbFromColorRef(screen_->Pens[0]));
