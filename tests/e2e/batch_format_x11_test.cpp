@@ -19,7 +19,7 @@ using qztest::ProgramRunOnX11;
 // shows as it does when PNG is chosen by hand in the window's own pop-up,
 // and not as the window first showed it (on Quillantrix's own format).
 TEST_F(ProgramRunOnX11, TheBatchWindowStartsOnTheFormatChosenInTheLoadAndSavePanel) {
-  ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + dir.file("photo.png") + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + photo + "'").c_str()), 0);
   const char* frame = "-crop 440x85+80+385";  // the window's "File Format" frame
   script << startLines("00FF00") << QZ_CONVERT_FILES << "shot first.xwd\n"
          << QZ_HOLD_AND_RELEASE(88, 448, "60x200+55+420", "88", "478") << "steady; shot by-hand.xwd\n"  // PNG

@@ -4,50 +4,42 @@
 #include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 // Under a virtual X server: Ctrl+P over a picture opens the print
 // requester, whose "Print to file" (the only destination without a print
 // server) writes a PostScript page that Ghostscript renders as the picture,
 // and the status line under the picture says so.
-TEST(ProgramOnX11, CtrlPPrintsThePictureToAPostScriptFile) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "convert", "gs"}); !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+TEST_F(ProgramRunOnX11, CtrlPPrintsThePictureToAPostScriptFile) {
+  if (!qztest::haveTool("gs")) GTEST_SKIP() << "gs is not installed";
   ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + dir.file("leaf.png") + "'").c_str()), 0);
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
   // The status line under the picture, which names the file once it is printed.
   const std::string kStatus = "200x12+296+251";
-  {
-    std::ofstream script(dir.file("run.sh"));
-    // The requester offers a file in the home folder, named after the picture.
-    // Return answers the requester once it shows; the page is written whole
-    // under its name, so it is there once the name is.
-    script << qztest::programStartLines(program, state, dir.path(), "leaf.png", "00FF00", "HOME='" + dir.path() + "'")
-           << "xdotool mousemove 600 8 click 1 key Escape; shot before.xwd; region " << kStatus << " status.png\n"
-           << "xdotool key ctrl+p; waitForChange before.xwd 5000 && xdotool key Return\n"
-           << "i=0; while [ ! -s leaf.ps ] && [ $i -lt 150 ]; do sleep 0.2; i=$((i+1)); done\n"
-           << "waitForRegionChange " << kStatus << " status.png && echo changed > status.txt\n"
-           << qztest::stopLines(10, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh")));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
-      << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
+  // The requester offers a file in the home folder, named after the picture.
+  // Return answers the requester once it shows; the page is written whole
+  // under its name, so it is there once the name is.
+  script << qztest::programStartLines(program, state, dir.path(), "leaf.png", "00FF00", "HOME='" + dir.path() + "'")
+         << "xdotool mousemove 600 8 click 1 key Escape; shot before.xwd; region " << kStatus << " status.png\n"
+         << "xdotool key ctrl+p; waitForChange before.xwd 5000 && xdotool key Return\n"
+         << "i=0; while [ ! -s leaf.ps ] && [ $i -lt 150 ]; do sleep 0.2; i=$((i+1)); done\n"
+         << "waitForRegionChange " << kStatus << " status.png && echo changed > status.txt\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run("1024x768"));
+  const std::string err = contents("err.log");
+  expectCleanStop(err);
   ASSERT_TRUE(std::ifstream(dir.file("leaf.ps")).good()) << "no page was printed\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("status.txt")), "changed\n") << "the status line still reads \"Done.\"";
+  EXPECT_EQ(contents("status.txt"), "changed\n") << "the status line still reads \"Done.\"";
   // 30 pixels per inch: the picture (200 pixels at 300 per inch) covers 20 x 15 of them.
   ASSERT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r30 -sOutputFile='" + dir.file("page.ppm") +
                          "' '" + dir.file("leaf.ps") + "' && convert '" + dir.file("page.ppm") +
                          "' -fill black +opaque '#00FF00' -fill white -opaque '#00FF00' -format '%[fx:round(mean*w*h)]' "
                          "info: > '" + dir.file("green.txt") + "'").c_str()),
             0);
-  const long green = std::atol(qztest::fileContents(dir.file("green.txt")).c_str());
+  const long green = number("green.txt");
   EXPECT_GE(green, 15 * 10) << "Ghostscript's page does not show the picture";
   // Half-inch margins keep it 15 of those pixels from the sheet's top and left edges.
   ASSERT_EQ(std::system(("convert '" + dir.file("page.ppm") + "' -crop 14x255+0+0 +repage -fill black +opaque '#00FF00' "
@@ -56,8 +48,8 @@ TEST(ProgramOnX11, CtrlPPrintsThePictureToAPostScriptFile) {
                          "' -crop 255x14+0+0 +repage -fill black +opaque '#00FF00' -fill white -opaque '#00FF00' "
                          "-format '%[fx:round(mean*w*h)]' info: > '" + dir.file("top.txt") + "'").c_str()),
             0);
-  EXPECT_EQ(qztest::fileContents(dir.file("left.txt")), "0") << "the picture touches the sheet's left edge";
-  EXPECT_EQ(qztest::fileContents(dir.file("top.txt")), "0") << "the picture touches the sheet's top edge";
+  EXPECT_EQ(contents("left.txt"), "0") << "the picture touches the sheet's left edge";
+  EXPECT_EQ(contents("top.txt"), "0") << "the picture touches the sheet's top edge";
 }
 
 }  // namespace

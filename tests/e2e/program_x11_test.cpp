@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 #include "support/external_tools.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 // Pixels of exactly that colour in a screenshot (read through ImageMagick).
 long countColour(const std::string& shot, const std::string& hex) {
@@ -24,33 +24,23 @@ long countColour(const std::string& shot, const std::string& hex) {
 
 // Under a virtual X server: a start with a picture, a second start that
 // hands its picture over, and a stop that ends the first cleanly.
-TEST(ProgramOnX11, StartHandOverAndStop) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xwd", "convert", "compare"}); !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+TEST_F(ProgramRunOnX11, StartHandOverAndStop) {
   ASSERT_EQ(std::system(("convert -size 120x80 xc:'#FF0000' '" + dir.file("red.png") + "' && convert -size 120x80 "
                          "xc:'#0000FF' '" + dir.file("blue.png") + "'").c_str()),
             0);
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
-  {
-    std::ofstream script(dir.file("run.sh"));
-    // The picture is drawn in bands: half of it shown, not its first pixel.
-    script << qztest::programStartLines(program, state, dir.path(), "red.png", "FF0000")
-           << "waitForColour FF0000 4800 || " << qztest::stacksCommand("stall.txt") << "\n"
-           << "cp colour.xwd shot.xwd\n"
-           << "'" << program << "' blue.png >second.log 2>&1; echo $? > second.rc\n"
-           << qztest::stopLines(10, "first.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh")));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_EQ(qztest::fileContents(dir.file("second.rc")), "0\n") << qztest::fileContents(dir.file("second.log"));
-  EXPECT_EQ(qztest::fileContents(dir.file("first.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+  // The picture is drawn in bands: half of it shown, not its first pixel.
+  script << qztest::programStartLines(program, state, dir.path(), "red.png", "FF0000")
+         << "waitForColour FF0000 4800 || " << qztest::stacksCommand("stall.txt") << "\n"
+         << "cp colour.xwd shot.xwd\n"
+         << "'" << program << "' blue.png >second.log 2>&1; echo $? > second.rc\n"
+         << qztest::stopLines(10, "first.rc");
+  ASSERT_TRUE(run("1024x768"));
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("second.rc"), "0\n") << contents("second.log");
+  EXPECT_EQ(contents("first.rc"), "0\n") << err << contents("stacks.txt");
   const long red = countColour(dir.file("shot.xwd"), "#FF0000");
   ASSERT_GE(red, 0) << "the screenshot could not be read";
-  EXPECT_GE(red, 120 * 80 / 2) << "the document window did not show the picture\n"
-                               << err << qztest::fileContents(dir.file("stall.txt"));
+  EXPECT_GE(red, 120 * 80 / 2) << "the document window did not show the picture\n" << err << contents("stall.txt");
 }
 
 }  // namespace

@@ -4,15 +4,16 @@
 #include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
+#include "e2e/program_run_on_x11.h"
 #include "image/image_shell.h"
 #include "qzio/qzio_format_classes.h"
 #include "qzio/root_qzio.h"
 #include "support/document_classes.h"
 #include "support/documents.h"
-#include "support/temp_dir.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 constexpr uint32_t kQuiet = 4;
 constexpr const char* kPhotoColour = "C81E64";
@@ -62,30 +63,22 @@ bool WriteLayeredFileWithSecondary(qztest::TempDir& dir, const std::string& path
 // holds a secondary image is as its file holds it, and so is its secondary
 // image, shown nowhere: a stop from the terminal, which asks only about
 // pictures with unsaved changes, ends the program at once and names none.
-TEST(ProgramOnX11, QuittingAfterOpeningAFileWithASecondaryImageAsksNothing) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xwd", "convert"}); !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
+TEST_F(ProgramRunOnX11, QuittingAfterOpeningAFileWithASecondaryImageAsksNothing) {
   ASSERT_EQ(setenv("QZ_STATE_DIR", dir.file("maker").c_str(), 1), 0);
   ASSERT_TRUE(WriteLayeredFileWithSecondary(dir, dir.file("layered.qls")));
   unsetenv("QZ_STATE_DIR");
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "layered.qls", kPhotoColour)
-           << "waitForColour " << kPhotoColour << " && echo 1 > shown.txt\n"
-           // The program ends by itself unless a question waits; a second stop dismisses one.
-           << "kill -INT $P; i=0; while kill -0 $P 2>/dev/null && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
-           << "kill -0 $P 2>/dev/null; echo $? > ended.rc\n"
-           << "kill -INT $P 2>/dev/null; wait $P; echo $? > exit.rc\n";
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh")));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  ASSERT_EQ(qztest::fileContents(dir.file("shown.txt")), "1\n") << "the picture never showed\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("ended.rc")), "1\n") << "a question kept the program running\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err;
+  script << qztest::programStartLines(program, state, dir.path(), "layered.qls", kPhotoColour) << "waitForColour "
+         << kPhotoColour
+         << " && echo 1 > shown.txt\n"
+         // The program ends by itself unless a question waits; a second stop dismisses one.
+         << "kill -INT $P; i=0; while kill -0 $P 2>/dev/null && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+         << "kill -0 $P 2>/dev/null; echo $? > ended.rc\n"
+         << "kill -INT $P 2>/dev/null; wait $P; echo $? > exit.rc\n";
+  ASSERT_TRUE(run("1024x768"));
+  const std::string err = contents("err.log");
+  ASSERT_EQ(contents("shown.txt"), "1\n") << "the picture never showed\n" << err;
+  EXPECT_EQ(contents("ended.rc"), "1\n") << "a question kept the program running\n" << err;
+  EXPECT_EQ(contents("exit.rc"), "0\n") << err;
   EXPECT_EQ(err.find("not saved"), std::string::npos) << err;
 }
 

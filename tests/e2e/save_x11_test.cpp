@@ -7,10 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 // Where the save requester shows its parts on a 1600x1000 screen: the
 // format pop-up (its place depends on the chosen format's options) and Ok.
@@ -40,118 +41,91 @@ std::string identify(const std::string& path) {
 // there, the PNG untouched; the picture is then pic.xwd (Ctrl+S writes that
 // file). Save As again with PNG chosen asks before replacing pic.png and
 // names it; Cancel brings the requester back as it was, name and all.
-TEST(ProgramOnX11, SaveAsNamesTheFileForItsFormatRenamesThePictureAndAsksBeforeReplacing) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert", "identify"});
-      !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+TEST_F(ProgramRunOnX11, SaveAsNamesTheFileForItsFormatRenamesThePictureAndAsksBeforeReplacing) {
+  if (!qztest::haveTool("identify")) GTEST_SKIP() << "identify is not installed";
   ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + dir.file("pic.png") + "'").c_str()), 0);
-  const std::string png = qztest::fileContents(dir.file("pic.png"));
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
+  const std::string png = contents("pic.png");
   // The requester's part that shows the folder, the name and the format (not
   // the list, whose thumbnails come as they are made).
   const char* requester = "-crop 460x170+70+330";
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "pic.png", "00FF00", "HOME='" + dir.path() + "'")
-           << QZ_SAVE_AS << chooseFormat(kPopUpWithOptionsX, kPopUpWithOptionsY, kPng, kXwd) << QZ_SAVE_OK
-           << "steady\n"
-           << identify("pic.xwd") << " > dump.txt\n"
-           // The picture is now pic.xwd: Save writes there.
-           << "touch -d @0 pic.xwd; xdotool key ctrl+s; steady\n"
-           << "[ $(stat -c %Y pic.xwd) -gt 0 ] && echo saved > resaved.txt\n"
-           << QZ_SAVE_AS << chooseFormat(kPopUpBareX, kPopUpBareY, kXwd, kPng) << "shot named.xwd\n"
-           << QZ_SAVE_OK << "changed named.xwd asked.xwd; steady\n"
-           << "xdotool key Escape; changed asked.xwd again.xwd; steady; shot again.xwd\n"
-           << "for s in named again; do convert $s.xwd " << requester << " +repage $s.png; done\n"
-           << "compare -metric AE named.png again.png null: 2> kept.txt\n"
-           // Asked again, and left unanswered: its text goes to stderr.
-           << QZ_SAVE_OK << "changed again.xwd asked2.xwd; steady\n"
-           << qztest::stopLines(5, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_EQ(qztest::fileContents(dir.file("dump.txt")), "XWD") << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("pic.png")), png) << "the PNG was written over";
-  EXPECT_EQ(qztest::fileContents(dir.file("resaved.txt")), "saved\n") << "Save did not write the picture's new file";
-  EXPECT_EQ(qztest::fileContents(dir.file("kept.txt")), "0") << "the requester came back otherwise";
+  script << qztest::programStartLines(program, state, dir.path(), "pic.png", "00FF00", "HOME='" + dir.path() + "'")
+         << QZ_SAVE_AS << chooseFormat(kPopUpWithOptionsX, kPopUpWithOptionsY, kPng, kXwd) << QZ_SAVE_OK << "steady\n"
+         << identify("pic.xwd")
+         << " > dump.txt\n"
+         // The picture is now pic.xwd: Save writes there.
+         << "touch -d @0 pic.xwd; xdotool key ctrl+s; steady\n"
+         << "[ $(stat -c %Y pic.xwd) -gt 0 ] && echo saved > resaved.txt\n"
+         << QZ_SAVE_AS << chooseFormat(kPopUpBareX, kPopUpBareY, kXwd, kPng) << "shot named.xwd\n"
+         << QZ_SAVE_OK << "changed named.xwd asked.xwd; steady\n"
+         << "xdotool key Escape; changed asked.xwd again.xwd; steady; shot again.xwd\n"
+         << "for s in named again; do convert $s.xwd " << requester << " +repage $s.png; done\n"
+         << "compare -metric AE named.png again.png null: 2> kept.txt\n"
+         // Asked again, and left unanswered: its text goes to stderr.
+         << QZ_SAVE_OK << "changed again.xwd asked2.xwd; steady\n"
+         << qztest::stopLines(5, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("dump.txt"), "XWD") << err;
+  EXPECT_EQ(contents("pic.png"), png) << "the PNG was written over";
+  EXPECT_EQ(contents("resaved.txt"), "saved\n") << "Save did not write the picture's new file";
+  EXPECT_EQ(contents("kept.txt"), "0") << "the requester came back otherwise";
   EXPECT_NE(err.find("Quillantrix (not answered): \"" + dir.file("pic.png") +
                      "\"\nThe file already exists. Replace it?\n"),
             std::string::npos)
       << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+  expectCleanStop(err);
 }
 
 // Under a virtual X server with the preferences as they come, File > Save
 // As of pic.png asks for the format first: BMP chosen in that requester's
 // pop-up and Ok, the file requester offers pic.bmp, and its Ok writes a BMP
 // there, the PNG untouched.
-TEST(ProgramOnX11, SaveAsAsksForTheFormatFirstByDefault) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert", "identify"});
-      !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+TEST_F(ProgramRunOnX11, SaveAsAsksForTheFormatFirstByDefault) {
+  if (!qztest::haveTool("identify")) GTEST_SKIP() << "identify is not installed";
   ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + dir.file("pic.png") + "'").c_str()), 0);
-  const std::string png = qztest::fileContents(dir.file("pic.png"));
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state, true));
+  const std::string png = contents("pic.png");
+  const std::string formatAskedFirst = dir.file("state-format-asked-first");
+  ASSERT_TRUE(qztest::makeQuietState(formatAskedFirst, true));
   // The format requester's pop-up, in the middle of the screen.
   constexpr int kFormatPopUpX = 690, kFormatPopUpY = 433, kBmp = 4;
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "pic.png", "00FF00", "HOME='" + dir.path() + "'")
-           << QZ_SAVE_AS << chooseFormat(kFormatPopUpX, kFormatPopUpY, kPng, kBmp)
-           << "shot chosen.xwd; xdotool key Return; changed chosen.xwd named.xwd; steady\n"
-           << QZ_SAVE_OK << "steady\n"
-           << identify("pic.bmp") << " > saved.txt\n"
-           << qztest::stopLines(5, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_EQ(qztest::fileContents(dir.file("saved.txt")), "BMP3") << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("pic.png")), png) << "the PNG was written over";
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+  script << qztest::programStartLines(program, formatAskedFirst, dir.path(), "pic.png", "00FF00",
+                                      "HOME='" + dir.path() + "'")
+         << QZ_SAVE_AS << chooseFormat(kFormatPopUpX, kFormatPopUpY, kPng, kBmp)
+         << "shot chosen.xwd; xdotool key Return; changed chosen.xwd named.xwd; steady\n"
+         << QZ_SAVE_OK << "steady\n"
+         << identify("pic.bmp") << " > saved.txt\n"
+         << qztest::stopLines(5, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("saved.txt"), "BMP3") << err;
+  EXPECT_EQ(contents("pic.png"), png) << "the PNG was written over";
+  expectCleanStop(err);
 }
 
 // Under a virtual X server, Save (Ctrl+S) of a PCX picture, a format that
 // only loads: the requester comes up on JPEG with scan.jpg, and Ok writes a
 // JPEG there, the PCX untouched.
-TEST(ProgramOnX11, SaveOfAPictureFromALoadOnlyFormatOffersJpeg) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert", "identify"});
-      !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+TEST_F(ProgramRunOnX11, SaveOfAPictureFromALoadOnlyFormatOffersJpeg) {
+  if (!qztest::haveTool("identify")) GTEST_SKIP() << "identify is not installed";
   ASSERT_EQ(std::system(("convert -size 200x150 xc:'#3060C0' '" + dir.file("scan.pcx") + "'").c_str()), 0);
-  const std::string pcx = qztest::fileContents(dir.file("scan.pcx"));
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "scan.pcx", "3060C0", "HOME='" + dir.path() + "'")
-           << "shot before.xwd; xdotool key ctrl+s; changed before.xwd asked.xwd; steady\n"
-           << QZ_SAVE_OK << "steady\n" << identify("scan.jpg") << " > saved.txt\n"
-           << qztest::stopLines(5, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_EQ(qztest::fileContents(dir.file("saved.txt")), "JPEG") << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("scan.pcx")), pcx);
+  const std::string pcx = contents("scan.pcx");
+  script << qztest::programStartLines(program, state, dir.path(), "scan.pcx", "3060C0", "HOME='" + dir.path() + "'")
+         << "shot before.xwd; xdotool key ctrl+s; changed before.xwd asked.xwd; steady\n"
+         << QZ_SAVE_OK << "steady\n"
+         << identify("scan.jpg") << " > saved.txt\n"
+         << qztest::stopLines(5, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("saved.txt"), "JPEG") << err;
+  EXPECT_EQ(contents("scan.pcx"), pcx);
   EXPECT_EQ(err.find("cannot save"), std::string::npos) << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+  expectCleanStop(err);
 }
 
 // Under a virtual X server, Save (Ctrl+S) of a picture whose folder has gone,
 // may not be written or lies on a full disk: the box names the file and the
 // reason, and the old file is as it was.
-TEST(ProgramOnX11, SaveErrorsNameTheFileAndWhy) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert"}); !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+TEST_F(ProgramRunOnX11, SaveErrorsNameTheFileAndWhy) {
   // A full disk of this test's own: a small one mounted where only this
   // process (and what it starts) sees it.
   const std::string full = dir.file("full");
@@ -185,29 +159,26 @@ TEST(ProgramOnX11, SaveErrorsNameTheFileAndWhy) {
     ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && convert -size 120x90 xc:'#C03060' '" + picture + "'").c_str()),
               0);
     const std::string old = qztest::fileContents(picture);
-    const std::string state = dir.file(std::string("state-") + c.folder);
-    ASSERT_TRUE(qztest::makeQuietState(state));
-    {
-      std::ofstream script(dir.file("run.sh"));
-      script << qztest::programStartLines(program, state, dir.path(), "'" + picture + "'", "C03060")
-             << "(" << c.makeItSo << ") && touch made.txt\n"
-             << "shot before.xwd; xdotool key ctrl+s; changed before.xwd box.xwd; steady\n"
-             << qztest::stopLines(5, "exit.rc") << c.undo << "\n";
-    }
+    const std::string caseState = dir.file(std::string("state-") + c.folder);
+    ASSERT_TRUE(qztest::makeQuietState(caseState));
+    script << qztest::programStartLines(program, caseState, dir.path(), "'" + picture + "'", "C03060") << "("
+           << c.makeItSo << ") && touch made.txt\n"
+           << "shot before.xwd; xdotool key ctrl+s; changed before.xwd box.xwd; steady\n"
+           << qztest::stopLines(5, "exit.rc") << c.undo << "\n";
     std::remove(dir.file("made.txt").c_str());
-    ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000"));
+    ASSERT_TRUE(run());
     std::system(("cd '" + dir.path() + "' && " + c.undo).c_str());
     if (!std::ifstream(dir.file("made.txt")).good()) {
       std::printf("[ SKIPPED  ] %s: the folder cannot be made so here\n", c.folder);
       continue;
     }
-    const std::string err = qztest::fileContents(dir.file("err.log"));
+    const std::string err = contents("err.log");
     EXPECT_NE(err.find(std::string("Image File Error (not answered): Cannot save \"") + picture + "\".\n" + c.reason +
                        "\n" + c.why + "\n"),
               std::string::npos)
         << err;
     if (std::string(c.folder) != "gone") EXPECT_EQ(qztest::fileContents(picture), old) << "the old file changed";
-    EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+    expectCleanStop(err);
   }
   if (haveFullDisk) umount(full.c_str());
 }

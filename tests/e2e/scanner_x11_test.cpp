@@ -35,7 +35,7 @@ bool makeDataRoot(const std::string& root) {
 // scanner program is installed beside the program, the same command starts
 // it and its scan (red over blue) opens as a new picture.
 TEST_F(ProgramRunOnX11, ScanningSaysWhenNoScannerIsInstalledAndOpensAScan) {
-  ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + dir.file("photo.png") + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + photo + "'").c_str()), 0);
   const std::string root = dir.file("root");
   ASSERT_TRUE(makeDataRoot(root));
   script << startLines("00FF00", "QZ_DATA_DIR='" + root + "'") << "shot before.xwd\n"

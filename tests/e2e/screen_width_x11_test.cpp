@@ -4,11 +4,12 @@
 #include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
+#include "e2e/program_run_on_x11.h"
 #include "support/external_tools.h"
-#include "support/temp_dir.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 // Pixels of exactly that colour in a part (WxH+X+Y) of a screenshot.
 long countColourIn(const std::string& shot, const std::string& geometry, const std::string& hex) {
@@ -29,11 +30,7 @@ constexpr const char* kPanelTitle = "#608CFF";  // the panel column's title bar
 // starts right under the menu; on 1280 the tool bar's end, the paint-mode
 // selector with the undo/redo buttons, takes the room past 800 and its
 // arrows stand near the screen's right side.
-TEST(ProgramOnX11, ToolBarFollowsTheScreenWidth) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xwd", "convert"}); !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+TEST_F(ProgramRunOnX11, ToolBarFollowsTheScreenWidth) {
   ASSERT_EQ(std::system(("convert -size 120x80 xc:'#FF0000' '" + dir.file("red.png") + "'").c_str()), 0);
   struct Case {
     int width;
@@ -44,12 +41,11 @@ TEST(ProgramOnX11, ToolBarFollowsTheScreenWidth) {
     const std::string folder = dir.file("w" + std::to_string(c.width));
     ASSERT_TRUE(qztest::makeQuietState(folder + "/state"));
     {
-      std::ofstream script(folder + "/run.sh");
-      script << qztest::programStartLines(program, folder + "/state", folder, "'" + dir.file("red.png") + "'",
-                                          "FF0000")
-             << "shot screen.xwd\n"
-             << "convert screen.xwd '" << QZ_BINARY_DIR << "/screen_width_" << c.width << ".png'\n"
-             << qztest::stopLines(10, "rc");
+      std::ofstream lines(folder + "/run.sh");
+      lines << qztest::programStartLines(program, folder + "/state", folder, "'" + dir.file("red.png") + "'", "FF0000")
+            << "shot screen.xwd\n"
+            << "convert screen.xwd '" << QZ_BINARY_DIR << "/screen_width_" << c.width << ".png'\n"
+            << qztest::stopLines(10, "rc");
     }
     ASSERT_TRUE(qztest::runUnderVirtualX(folder + "/run.sh", std::to_string(c.width) + "x700"));
     const std::string err = qztest::fileContents(folder + "/err.log");

@@ -4,21 +4,18 @@
 #include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 // Under a virtual X server, a stroke painted with the mouse: Ctrl-C in the
 // terminal does not drop the picture but asks about it by name, and the
 // program keeps running; a second Ctrl-C stops it (the waiting question
 // kept on stderr). Without changes, one Ctrl-C stops it at once.
-TEST(ProgramOnX11, CtrlCAsksAboutAPictureWithUnsavedChanges) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "convert"}); !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  ASSERT_EQ(std::system(("convert -size 400x300 xc:'#FF0000' '" + dir.file("photo.png") + "'").c_str()), 0);
+TEST_F(ProgramRunOnX11, CtrlCAsksAboutAPictureWithUnsavedChanges) {
+  ASSERT_EQ(std::system(("convert -size 400x300 xc:'#FF0000' '" + photo + "'").c_str()), 0);
   struct Case {
     const char* name;
     bool paint;
@@ -26,25 +23,22 @@ TEST(ProgramOnX11, CtrlCAsksAboutAPictureWithUnsavedChanges) {
   };
   for (const Case& c : {Case{"painted", true, "0"}, Case{"untouched", false, "1"}}) {
     SCOPED_TRACE(c.name);
-    const std::string state = dir.file(std::string("state-") + c.name);
-    ASSERT_TRUE(qztest::makeQuietState(state));
-    {
-      std::ofstream script(dir.file("run.sh"));
-      script << qztest::programStartLines(program, state, dir.path(), "photo.png", "FF0000");
-      if (c.paint)
-        script << "xdotool mousemove 420 180 mousedown 1; for x in 440 460 480 500 520; do "
-                  "xdotool mousemove $x 220; sleep 0.05; done; xdotool mouseup 1\nsleep 1\n";
-      // After the first Ctrl-C the program has either ended or put its
-      // question on stderr; whichever it did is waited for.
-      script << "kill -INT $P; i=0; while kill -0 $P 2>/dev/null && ! grep -q 'not saved' err.log && "
-                "[ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
-             << "kill -0 $P 2>/dev/null; echo $? > alive.rc\n"
-             << "kill -INT $P 2>/dev/null; wait $P; echo $? > exit.rc\n";
-    }
-    ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh")));
-    const std::string err = qztest::fileContents(dir.file("err.log"));
-    EXPECT_EQ(qztest::fileContents(dir.file("alive.rc")), std::string(c.aliveAfterFirst) + "\n") << err;
-    EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err;
+    const std::string caseState = dir.file(std::string("state-") + c.name);
+    ASSERT_TRUE(qztest::makeQuietState(caseState));
+    script << qztest::programStartLines(program, caseState, dir.path(), "photo.png", "FF0000");
+    if (c.paint)
+      script << "xdotool mousemove 420 180 mousedown 1; for x in 440 460 480 500 520; do "
+                "xdotool mousemove $x 220; sleep 0.05; done; xdotool mouseup 1\nsleep 1\n";
+    // After the first Ctrl-C the program has either ended or put its
+    // question on stderr; whichever it did is waited for.
+    script << "kill -INT $P; i=0; while kill -0 $P 2>/dev/null && ! grep -q 'not saved' err.log && "
+              "[ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+           << "kill -0 $P 2>/dev/null; echo $? > alive.rc\n"
+           << "kill -INT $P 2>/dev/null; wait $P; echo $? > exit.rc\n";
+    ASSERT_TRUE(run("1024x768"));
+    const std::string err = contents("err.log");
+    EXPECT_EQ(contents("alive.rc"), std::string(c.aliveAfterFirst) + "\n") << err;
+    EXPECT_EQ(contents("exit.rc"), "0\n") << err;
     const bool asked = err.find("\"photo.png\" has changes that are not saved.") != std::string::npos;
     EXPECT_EQ(asked, c.paint) << err;
   }
@@ -54,36 +48,26 @@ TEST(ProgramOnX11, CtrlCAsksAboutAPictureWithUnsavedChanges) {
 // opened (which the application's own thread runs until it closes): the
 // first Ctrl-C asks about the picture at once, over the requester, and OK
 // (Return) ends the program while the requester is still open.
-TEST(ProgramOnX11, CtrlCAsksAtOnceWhileARequesterIsOpen) {
-  if (const std::string tool = qztest::missingTool({"Xvfb", "xdotool", "xwd", "compare", "convert"}); !tool.empty())
-    GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  ASSERT_EQ(std::system(("convert -size 400x300 xc:'#FF0000' '" + dir.file("photo.png") + "'").c_str()), 0);
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "photo.png", "FF0000")
-           << "xdotool mousemove 420 180 mousedown 1; for x in 440 460 480 500 520; do "
-              "xdotool mousemove $x 220; sleep 0.05; done; xdotool mouseup 1\n"
-           << "xdotool mousemove 1000 700; steady; shot painted.xwd\n"
-           << "xdotool key ctrl+o; changed painted.xwd requester.xwd; steady; shot requester.xwd\n"
-           << "compare -metric AE painted.xwd requester.xwd null: 2> opened.txt\n"
-           << "kill -INT $P; changed requester.xwd asked.xwd; steady; shot asked.xwd\n"
-           << "compare -metric AE requester.xwd asked.xwd null: 2> asked.txt\n"
-           << "xdotool key Return\n"
-           << "i=0; while kill -0 $P 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
-           << "kill -0 $P 2>/dev/null; echo $? > ended.rc\n"
-           << qztest::stopLines(5, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh")));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_GT(std::atol(qztest::fileContents(dir.file("opened.txt")).c_str()), 5000) << "no requester showed\n" << err;
-  EXPECT_GT(std::atol(qztest::fileContents(dir.file("asked.txt")).c_str()), 1000)
-      << "nothing was asked while the requester was open\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("ended.rc")), "1\n") << "OK to the question did not end the program\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+TEST_F(ProgramRunOnX11, CtrlCAsksAtOnceWhileARequesterIsOpen) {
+  ASSERT_EQ(std::system(("convert -size 400x300 xc:'#FF0000' '" + photo + "'").c_str()), 0);
+  script << startLines("FF0000")
+         << "xdotool mousemove 420 180 mousedown 1; for x in 440 460 480 500 520; do "
+            "xdotool mousemove $x 220; sleep 0.05; done; xdotool mouseup 1\n"
+         << "xdotool mousemove 1000 700; steady; shot painted.xwd\n"
+         << "xdotool key ctrl+o; changed painted.xwd requester.xwd; steady; shot requester.xwd\n"
+         << "compare -metric AE painted.xwd requester.xwd null: 2> opened.txt\n"
+         << "kill -INT $P; changed requester.xwd asked.xwd; steady; shot asked.xwd\n"
+         << "compare -metric AE requester.xwd asked.xwd null: 2> asked.txt\n"
+         << "xdotool key Return\n"
+         << "i=0; while kill -0 $P 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+         << "kill -0 $P 2>/dev/null; echo $? > ended.rc\n"
+         << qztest::stopLines(5, "exit.rc");
+  ASSERT_TRUE(run("1024x768"));
+  const std::string err = contents("err.log");
+  EXPECT_GT(number("opened.txt"), 5000) << "no requester showed\n" << err;
+  EXPECT_GT(number("asked.txt"), 1000) << "nothing was asked while the requester was open\n" << err;
+  EXPECT_EQ(contents("ended.rc"), "1\n") << "OK to the question did not end the program\n" << err;
+  expectCleanStop(err);
   // Answered, not dismissed: a dismissed question is kept on stderr.
   EXPECT_EQ(err.find("has changes that are not saved"), std::string::npos) << err;
 }
