@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -51,6 +52,20 @@ class ProgramRunOnX11 : public testing::Test {
   // it starts with (0 when it holds none).
   std::string contents(const std::string& name) const { return fileContents(dir.file(name)); }
   long number(const std::string& name) const { return std::atol(contents(name).c_str()); }
+
+  // How many pixels of exactly that colour (#RRGGBB) a screenshot shows, in
+  // its part `geometry` (WxH+X+Y) when one is given; -1 when it cannot be read.
+  static long colourCount(const std::string& shot, const std::string& hex, const std::string& geometry = {}) {
+    const std::string command = "convert '" + shot + "'" + (geometry.empty() ? "" : " -crop " + geometry + " +repage") +
+                                " -fill black +opaque '" + hex + "' -fill white -opaque '" + hex +
+                                "' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    char buf[64] = {0};
+    const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
+    pclose(p);
+    return got ? std::atol(buf) : -1;
+  }
 
   // The program, stopped by stopLines(..., "exit.rc"), ended by itself and
   // with success; `err` is what it wrote to stderr.

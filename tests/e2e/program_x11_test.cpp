@@ -10,18 +10,6 @@ namespace {
 
 using qztest::ProgramRunOnX11;
 
-// Pixels of exactly that colour in a screenshot (read through ImageMagick).
-long countColour(const std::string& shot, const std::string& hex) {
-  const std::string command = "convert '" + shot + "' -fill black +opaque '" + hex + "' -fill white -opaque '" +
-                              hex + "' -format '%[fx:mean*w*h]' info: 2>/dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  char buf[64] = {0};
-  const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
-  pclose(p);
-  return got ? std::atol(buf) : -1;
-}
-
 // Under a virtual X server: a start with a picture, a second start that
 // hands its picture over, and a stop that ends the first cleanly.
 TEST_F(ProgramRunOnX11, StartHandOverAndStop) {
@@ -38,7 +26,7 @@ TEST_F(ProgramRunOnX11, StartHandOverAndStop) {
   const std::string err = contents("err.log");
   EXPECT_EQ(contents("second.rc"), "0\n") << contents("second.log");
   EXPECT_EQ(contents("first.rc"), "0\n") << err << contents("stacks.txt");
-  const long red = countColour(dir.file("shot.xwd"), "#FF0000");
+  const long red = colourCount(dir.file("shot.xwd"), "#FF0000");
   ASSERT_GE(red, 0) << "the screenshot could not be read";
   EXPECT_GE(red, 120 * 80 / 2) << "the document window did not show the picture\n" << err << contents("stall.txt");
 }

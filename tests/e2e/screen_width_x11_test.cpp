@@ -11,18 +11,6 @@ namespace {
 
 using qztest::ProgramRunOnX11;
 
-// Pixels of exactly that colour in a part (WxH+X+Y) of a screenshot.
-long countColourIn(const std::string& shot, const std::string& geometry, const std::string& hex) {
-  const std::string command = "convert '" + shot + "' -crop " + geometry + " +repage txt:- 2>/dev/null | grep -ci ' " +
-                              hex + " '";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  char buf[64] = {0};
-  const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
-  pclose(p);
-  return got ? std::atol(buf) : -1;
-}
-
 constexpr const char* kPanelTitle = "#608CFF";  // the panel column's title bar
 
 // The program on a narrow and a wide screen. Narrower than 800 pixels it
@@ -52,12 +40,12 @@ TEST_F(ProgramRunOnX11, ToolBarFollowsTheScreenWidth) {
     EXPECT_EQ(qztest::fileContents(folder + "/rc"), "0\n") << err;
     const std::string shot = folder + "/screen.xwd";
     // Just under the menu: the panel title there when no tool bar is.
-    const long titleUnderMenu = countColourIn(shot, "200x6+30+26", kPanelTitle);
+    const long titleUnderMenu = colourCount(shot, kPanelTitle, "200x6+30+26");
     ASSERT_GE(titleUnderMenu, 0) << "the screenshot could not be read\n" << err;
     EXPECT_EQ(titleUnderMenu > 0, !c.toolBar) << err;
     if (c.toolBar) {
       // The mode selector's arrows, black, in the room the undo/redo buttons were given.
-      EXPECT_GT(countColourIn(shot, "120x30+960+18", "#000000"), 0) << err;
+      EXPECT_GT(colourCount(shot, "#000000", "120x30+960+18"), 0) << err;
     }
   }
 }
