@@ -52,32 +52,23 @@ namespace {
 // line changes while the field is still being typed into), Tab, 700 typed
 // into the height, Ok: the picture made is 1000 x 700, white to its far
 // corner.
-TEST(ProgramOnX11, ANewImagesMemoryFollowsTheTypingAndTabMovesToTheHeight) {
-  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << qztest::programStartLines(program, state, dir.path(), "", "608CFF")
-           << "region 150x250+715+370 none.png; xdotool key ctrl+n; waitForRegionChange 150x250+715+370 none.png; "
-              "steady\n"
-           << "region " QZ_MEMORY_LINE " memory.png\n"
-           << "xdotool mousemove " QZ_WIDTH_FIELD " click 1 key ctrl+a type 1000\n"
-           << "waitForRegionChange " QZ_MEMORY_LINE " memory.png && echo follows > memory.txt\n"
-           << "xdotool key Tab type 700\n"
-           << "region 100x100+1150+700 desktop.png; xdotool mousemove " QZ_OK_BUTTON " click 1 mousemove 1500 900\n"
-           << "waitForRegionChange 100x100+1150+700 desktop.png; steady\n"
-           << "region 4x4+1290+786 corner.png; convert corner.png -format '%[hex:p{0,0}]' info: > corner.txt\n"
-           << qztest::stopLines(10, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000", 360));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_EQ(qztest::fileContents(dir.file("memory.txt")), "follows\n") << "the line waited for the field to be left";
-  EXPECT_EQ(qztest::fileContents(dir.file("corner.txt")).substr(0, 6), "FFFFFF")
-      << "no 1000 x 700 picture reaches there\n" << err;
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n") << err << qztest::fileContents(dir.file("stacks.txt"));
+TEST_F(ProgramRunOnX11, ANewImagesMemoryFollowsTheTypingAndTabMovesToTheHeight) {
+  script << startLines("608CFF", {}, "")
+         << "region 150x250+715+370 none.png; xdotool key ctrl+n; waitForRegionChange 150x250+715+370 none.png; "
+            "steady\n"
+         << "region " QZ_MEMORY_LINE " memory.png\n"
+         << "xdotool mousemove " QZ_WIDTH_FIELD " click 1 key ctrl+a type 1000\n"
+         << "waitForRegionChange " QZ_MEMORY_LINE " memory.png && echo follows > memory.txt\n"
+         << "xdotool key Tab type 700\n"
+         << "region 100x100+1150+700 desktop.png; xdotool mousemove " QZ_OK_BUTTON " click 1 mousemove 1500 900\n"
+         << "waitForRegionChange 100x100+1150+700 desktop.png; steady\n"
+         << "region 4x4+1290+786 corner.png; convert corner.png -format '%[hex:p{0,0}]' info: > corner.txt\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run("1600x1000", 360));
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("memory.txt"), "follows\n") << "the line waited for the field to be left";
+  EXPECT_EQ(contents("corner.txt").substr(0, 6), "FFFFFF") << "no 1000 x 700 picture reaches there\n" << err;
+  expectCleanStop(err);
 }
 
 }  // namespace
