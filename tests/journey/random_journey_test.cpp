@@ -19,10 +19,8 @@ namespace qztest::journey {
 namespace {
 
 // Step kinds the fixed journeys leave out while a fault they meet is open
-// (QZ_JOURNEY_ALL=1 takes them all the same): with a new image layer
-// active, a mode chosen from the selector shows there while the layer it
-// holds goes on painting in its own mode (issue 68).
-const std::set<Step> kOpenFaults = {Step::NewImageLayer};
+// (QZ_JOURNEY_ALL=1 takes them all the same); none at present.
+const std::set<Step> kOpenFaults = {};
 
 uint32_t Setting(const char* name, uint32_t otherwise) {
   const char* value = std::getenv(name);
