@@ -39,19 +39,23 @@ TEST_F(ProgramRunOnX11, TipOfTheDayClosesAtItsCloseBox) {
 // Under a virtual X server, a first start with the tip of the day showing:
 // the paint-mode selector's pop-up of families, held open, opens against
 // the screen's right side and down over the tip window's title bar, and
-// shows its own face there, not the title bar.
+// shows its own face there (the colour of the desktop the tip window
+// covers), not the title bar.
 TEST_F(ProgramRunOnX11, APopUpShowsAboveTheTipOfTheDay) {
   const std::string firstStart = dir.file("first-start");
   // Where the pop-up stands over the tip window's title bar (4000 pixels),
-  // and a shell line saving how many show the pop-up's face colour.
+  // and a shell function saving how many of them show the colour given.
   const std::string overlap = "200x20+770+447";
-  const std::string countFace = "region " + overlap +
-                                " look.png; convert look.png -fill black +opaque '#D4D0C8' -fill white -opaque "
-                                "'#D4D0C8' -format '%[fx:round(mean*w*h)]' info: > ";
-  script << qztest::programStartLines(program, firstStart, dir.path(), "photo.png", "0000FF") << countFace
-         << "before.txt\n"
+  script << qztest::programStartLines(program, firstStart, dir.path(), "photo.png", "0000FF") << "count() { region "
+         << overlap
+         << " look.png; convert look.png -fill black +opaque \"#$1\" -fill white -opaque \"#$1\" "
+            "-format '%[fx:round(mean*w*h)]' info: > \"$2\"; }\n"
+         // The tip window may show after the picture: its title bar is waited for.
+         << "i=0; while [ $i -lt 120 ]; do count 0A246A bar.txt; [ $(cat bar.txt) -gt 1000 ] && break; "
+            "sleep 0.25; i=$((i+1)); done\n"
+         << "count D4D0C8 before.txt\n"
          << "region 100x100+1000+300 shut.png; xdotool mousemove " QZ_SELECTOR_X(761) " 29 mousedown 1\n"
-         << "waitForRegionChange 100x100+1000+300 shut.png; steady; " << countFace << "open.txt\n"
+         << "waitForRegionChange 100x100+1000+300 shut.png; steady; count D4D0C8 open.txt\n"
          << "xdotool mouseup 1 mousemove 1500 900\n"
          << qztest::stopLines(10, "exit.rc");
   ASSERT_TRUE(run());
