@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "e2e/program_script.h"
-#include "e2e/user_steps.h"
-#include "support/temp_dir.h"
+#include "e2e/program_run_on_x11.h"
 
 namespace {
+
+using qztest::ProgramRunOnX11;
 
 // Where the 200x150 picture shows in its window, and the picture part of
 // the image control panel's thumbnail of it.
@@ -29,46 +28,33 @@ std::string countLines(const std::string& file, const char* which, const std::st
          (std::string(which) == "dark" ? "-negate " : "") + "-format '%[fx:round(mean*w*h)]' info: > " + out + "\n";
 }
 
-long number(const qztest::TempDir& dir, const char* name) {
-  return std::atol(qztest::fileContents(dir.file(name)).c_str());
-}
-
-TEST(ProgramOnX11, AClearGroundShowsLightAndKeepsItsAlphaThroughPaintUndoAndSave) {
-  if (const std::string tool = qztest::missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
-  qztest::TempDir dir;
-  const std::string program = std::string(QZ_BINARY_DIR) + "/Quillantrix";
+TEST_F(ProgramRunOnX11, AClearGroundShowsLightAndKeepsItsAlphaThroughPaintUndoAndSave) {
   const std::string pic = dir.file("pic.png");
   ASSERT_EQ(std::system(("convert -size 200x150 xc:none -fill black -draw 'rectangle 60,40 140,110' PNG32:'" + pic +
                          "' && convert '" + pic + "' rgba:'" + dir.file("before.rgba") + "'")
                             .c_str()),
             0);
-  const std::string state = dir.file("state");
-  ASSERT_TRUE(qztest::makeQuietState(state));
-  {
-    std::ofstream script(dir.file("run.sh"));
-    // The start waits for the darker checks of the clear ground.
-    script << qztest::programStartLines(program, state, dir.path(), "pic.png", "C6C6C6 5000") << "region " << kPicture
-           << " opened.png; region " << kThumbnail << " thumb.png\n"
-           << countLines("opened.png", "dark", "dark.txt") << countLines("thumb.png", "light", "thumbLight.txt")
-           << countLines("thumb.png", "dark", "thumbDark.txt")
-           // A stroke from the clear top left across the square.
-           << QZ_STROKE(310, 110, 480, 225) << "region " << kPicture << " stroked.png\n"
-           << "compare -metric AE opened.png stroked.png null: 2> stroke.txt\n"
-           << "xdotool key ctrl+z; waitForRegion " << kPicture << " opened.png; echo $? > undo.txt\n"
-           << "xdotool key ctrl+s; steady; convert pic.png rgba:after.rgba; cmp -s before.rgba after.rgba; "
-              "echo $? > saved.txt\n"
-           << qztest::stopLines(10, "exit.rc");
-  }
-  ASSERT_TRUE(qztest::runUnderVirtualX(dir.file("run.sh"), "1600x1000", 360));
-  const std::string err = qztest::fileContents(dir.file("err.log"));
-  EXPECT_EQ(number(dir, "dark.txt"), kSquarePixels) << "only the square shows dark in the window\n" << err;
-  EXPECT_GT(number(dir, "thumbLight.txt"), 600) << "the thumbnail's clear ground shows light";
-  EXPECT_GT(number(dir, "thumbDark.txt"), 100) << "the thumbnail shows the square";
-  EXPECT_GT(std::atol(qztest::fileContents(dir.file("stroke.txt")).c_str()), 1000) << "the stroke shows";
-  EXPECT_EQ(qztest::fileContents(dir.file("undo.txt")), "0\n") << "the undo gives back what the window showed";
-  EXPECT_EQ(qztest::fileContents(dir.file("saved.txt")), "0\n") << "the saved file has other colours or alpha";
-  EXPECT_EQ(qztest::fileContents(dir.file("exit.rc")), "0\n")
-      << "137: still running 10 s after the TERM\n" << err << qztest::fileContents(dir.file("stacks.txt"));
+  // The start waits for the darker checks of the clear ground.
+  script << startLines("C6C6C6 5000", {}, "pic.png") << "region " << kPicture << " opened.png; region " << kThumbnail
+         << " thumb.png\n"
+         << countLines("opened.png", "dark", "dark.txt") << countLines("thumb.png", "light", "thumbLight.txt")
+         << countLines("thumb.png", "dark", "thumbDark.txt")
+         // A stroke from the clear top left across the square.
+         << QZ_STROKE(310, 110, 480, 225) << "region " << kPicture << " stroked.png\n"
+         << "compare -metric AE opened.png stroked.png null: 2> stroke.txt\n"
+         << "xdotool key ctrl+z; waitForRegion " << kPicture << " opened.png; echo $? > undo.txt\n"
+         << "xdotool key ctrl+s; steady; convert pic.png rgba:after.rgba; cmp -s before.rgba after.rgba; "
+            "echo $? > saved.txt\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run("1600x1000", 360));
+  const std::string err = contents("err.log");
+  EXPECT_EQ(number("dark.txt"), kSquarePixels) << "only the square shows dark in the window\n" << err;
+  EXPECT_GT(number("thumbLight.txt"), 600) << "the thumbnail's clear ground shows light";
+  EXPECT_GT(number("thumbDark.txt"), 100) << "the thumbnail shows the square";
+  EXPECT_GT(number("stroke.txt"), 1000) << "the stroke shows";
+  EXPECT_EQ(contents("undo.txt"), "0\n") << "the undo gives back what the window showed";
+  EXPECT_EQ(contents("saved.txt"), "0\n") << "the saved file has other colours or alpha";
+  expectCleanStop(err);
 }
 
 }  // namespace
