@@ -153,6 +153,22 @@ TEST_F(RequestersTest, NewImageWindowIsWideEnoughForEveryField) {
   Qz_DisposeObject(request);
 }
 
+// Sets the window hooks as start-up does, so a field reads its editor back
+// when the editor loses the typing, and takes them away again.
+struct FieldsReadTheirEditorBack {
+  FieldsReadTheirEditorBack() {
+    QzWindowHooks hooks{};
+    hooks.editLostFocus = Qz_StringEditFocusLost;
+    Qz_SetWindowHooks(&hooks);
+  }
+  ~FieldsReadTheirEditorBack() {
+    const QzWindowHooks none{};
+    Qz_SetWindowHooks(&none);
+  }
+  FieldsReadTheirEditorBack(const FieldsReadTheirEditorBack&) = delete;
+  FieldsReadTheirEditorBack& operator=(const FieldsReadTheirEditorBack&) = delete;
+};
+
 // The memory line follows the width as it is typed, before the field is
 // left; Tab then moves the typing on to the height, its text selected.
 TEST_F(RequestersTest, NewImageMemoryFollowsTheTypingAndTabMovesOn) {
@@ -162,15 +178,7 @@ TEST_F(RequestersTest, NewImageMemoryFollowsTheTypingAndTabMovesOn) {
   Qz_Object* window = WaitForWindow(ui_, "New Image");
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(ui_.settle(window));
-  QzWindowHooks hooks{};  // as start-up sets it: a field reads its editor back when told
-  hooks.editLostFocus = Qz_StringEditFocusLost;
-  Qz_SetWindowHooks(&hooks);
-  struct Unhook {
-    ~Unhook() {
-      const QzWindowHooks none{};
-      Qz_SetWindowHooks(&none);
-    }
-  } unhook;
+  const FieldsReadTheirEditorBack fieldHooks;
   auto memoryLine = [&] {
     for (Qz_Object* t : FindAllOf(window, "Text"))
       if (const auto* label = reinterpret_cast<const char*>(Qz_DoMethod(t, kRootGetLabel));
@@ -393,15 +401,7 @@ TEST_F(RequestersTest, ScalingInProportionTheOtherFieldFollowsTheTyping) {
   Qz_Object* window = WaitForWindow(ui_, "Scale");
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(ui_.settle(window));
-  QzWindowHooks hooks{};  // as start-up sets it: a field reads its editor back when told
-  hooks.editLostFocus = Qz_StringEditFocusLost;
-  Qz_SetWindowHooks(&hooks);
-  struct Unhook {
-    ~Unhook() {
-      const QzWindowHooks none{};
-      Qz_SetWindowHooks(&none);
-    }
-  } unhook;
+  const FieldsReadTheirEditorBack fieldHooks;
   const auto fields = FindAllOf(window, "StringEdit");
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(UiHarness::box(fields[0]).left, UiHarness::box(fields[1]).left) << "the fields stand in one column";
