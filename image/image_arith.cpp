@@ -256,7 +256,7 @@ QZ_EXPORT int32_t Qz_InvertImageFunc(Qz_Image* image) {
   if (!image || image->width <= 0 || image->height <= 0) return 0;
   // A paint layer has no undo planes: its transparency itself is inverted,
   // and there is nothing to copy back.
-  const bool hasUndo = image->depth == 8 ? image->undoGrey != nullptr : image->undoR != nullptr;
+  const bool hasUndo = hasUndoPlanes(image);
   Qz_Plane planes[3];
   int count;
   if (image->depth == 8) {

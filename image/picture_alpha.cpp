@@ -7,11 +7,14 @@
 
 namespace {
 
+void Qz__CopyRows(Qz_Plane to, Qz_Plane from, int32_t width, int32_t height) {
+  for (int32_t y = 0; y < height; ++y) std::memcpy(to[y], from[y], size_t(width));
+}
+
 Qz_Plane Qz__CopyPlane(Qz_Plane from, int32_t width, int32_t height) {
   if (!from) return nullptr;
   Qz_Plane plane = Qz_AllocImageData(width, height, 8);
-  if (!plane) return nullptr;
-  for (int32_t y = 0; y < height; ++y) std::memcpy(plane[y], from[y], size_t(width));
+  if (plane) Qz__CopyRows(plane, from, width, height);
   return plane;
 }
 
@@ -40,8 +43,7 @@ QZ_EXPORT int32_t Qz__TakePictureAlpha(Qz_Image* document, const Qz_Image* from)
   // semaphore: they are swapped under it, and old ones freed after.
   ObtainSemaphore(&document->compositorSemaphore);
   if (fits && !picture) {
-    for (int32_t y = 0; y < document->height; ++y)
-      std::memcpy(document->pictureAlpha[y], from->pictureAlpha[y], size_t(document->width));
+    Qz__CopyRows(document->pictureAlpha, from->pictureAlpha, document->width, document->height);
   } else {
     std::swap(picture, document->pictureAlpha);
     std::swap(shown, document->shownAlpha);

@@ -3,6 +3,7 @@
 // as its undo planes, other images aside until the resize ends).
 #pragma once
 
+#include "image/image_internal.h"
 #include "image/qz_compositor.h"
 #include "image/qz_image.h"
 
@@ -29,7 +30,7 @@ inline ResizePlanes oldPlanes(const Qz_Image* image) {
 // image layer (its undo planes; the main ones hold the composite of its
 // layers), else the old planes.
 inline ResizePlanes sourcePlanes(const Qz_Image* image) {
-  const bool background = image->type != kQzPaintLayer && (image->depth == 8 ? image->undoGrey : image->undoR);
+  const bool background = image->type != kQzPaintLayer && hasUndoPlanes(image);
   if (!background) return oldPlanes(image);
   return {image->undoR, image->undoG, image->undoB, image->undoGrey, image->width, image->height, image->depth};
 }
