@@ -50,10 +50,10 @@ TEST_F(ProgramRunOnX11, APopUpShowsAboveTheTipOfTheDay) {
          << overlap
          << " look.png; convert look.png -fill black +opaque \"#$1\" -fill white -opaque \"#$1\" "
             "-format '%[fx:round(mean*w*h)]' info: > \"$2\"; }\n"
-         // The tip window may show after the picture: its title bar is waited for.
-         << "i=0; while [ $i -lt 120 ]; do count 0A246A bar.txt; [ $(cat bar.txt) -gt 1000 ] && break; "
+         // The tip window may show after the picture, and part of its title
+         // bar can be drawn before the rest: the desktop there is waited out.
+         << "i=0; while [ $i -lt 120 ]; do count D4D0C8 before.txt; [ $(cat before.txt) -lt 1000 ] && break; "
             "sleep 0.25; i=$((i+1)); done\n"
-         << "count D4D0C8 before.txt\n"
          << "region 100x100+1000+300 shut.png; xdotool mousemove " QZ_SELECTOR_X(761) " 29 mousedown 1\n"
          << "waitForRegionChange 100x100+1000+300 shut.png; steady; count D4D0C8 open.txt\n"
          << "xdotool mouseup 1 mousemove 1500 900\n"
