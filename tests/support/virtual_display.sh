@@ -15,11 +15,12 @@
 # refused, and a test's screenshots and probes come and go between its
 # clients.
 command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is missing: X11 tests skipped"; exit 77; }
+. "$(dirname "$0")/stop_server.sh"
 screen=$1
 shift
 folder=$(mktemp -d) || exit 1
 server=
-trap '[ -n "$server" ] && kill $server 2>/dev/null; wait 2>/dev/null; rm -rf "$folder"' EXIT
+trap '[ -n "$server" ] && stop_server $server; rm -rf "$folder"' EXIT
 trap 'exit 143' TERM INT HUP
 reachable() {  # display
   if command -v xwd >/dev/null 2>&1; then xwd -display ":$1" -root -silent >/dev/null 2>&1; else true; fi
@@ -39,8 +40,7 @@ for attempt in 1 2 3 4 5; do
     DISPLAY=":$display" "$@"
     exit
   fi
-  kill $server 2>/dev/null
-  wait $server 2>/dev/null
+  stop_server $server
   server=
 done
 echo "no virtual X server would start:" >&2

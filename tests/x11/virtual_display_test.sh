@@ -6,9 +6,10 @@
 # Skipped (code 77) where Xvfb or xdpyinfo is missing.
 for tool in Xvfb xdpyinfo shuf; do command -v $tool >/dev/null 2>&1 || { echo "$tool is missing"; exit 77; }; done
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/stop_server.sh"
 dir=$(mktemp -d) || exit 1
 other=
-trap '[ -n "$other" ] && kill $other 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"' EXIT
+trap '[ -n "$other" ] && stop_server $other; rm -rf "$dir"' EXIT
 trap 'exit 143' TERM INT HUP
 size() { xdpyinfo -display ":$1" 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9x]*\) pixels.*/\1/p'; }
 
@@ -23,8 +24,7 @@ for n in $(shuf -i 20000-29999 -n 20); do
     i=$((i + 1))
   done
   kill -0 $other 2>/dev/null && [ "$(size $n)" = 320x200 ] && break
-  kill $other 2>/dev/null
-  wait $other 2>/dev/null
+  stop_server $other
   other=
 done
 [ -n "$other" ] || { echo "the other server would not start"; exit 1; }
