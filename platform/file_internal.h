@@ -14,6 +14,10 @@ bool copyFileContents(const std::string& src, const std::string& dst);
 // The process's file-creation mask, read without changing it.
 mode_t currentUmask();
 
+// Makes the folder and each missing folder above it (the mask's
+// permissions); folders that exist are left as they are.
+void makeFolders(const std::string& path);
+
 // Before a file in the state root's Data/Prefs or ImageDatabase is written,
 // its folders are made: a fresh state root has neither yet. Paths elsewhere
 // are left alone.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/host_input.h"
+#include "platform/file_internal.h"
 
 namespace qz::handover {
 namespace {
@@ -177,6 +178,10 @@ int connectTo(const std::string& path) {
 }  // namespace
 
 std::string socketPath(const std::string& stateRoot) {
+  // A first start may name a state root nobody has made yet: it is made
+  // here, before its name is taken, so the first start and every later one
+  // name the same socket and the private folder has a place to go.
+  if (!stateRoot.empty()) qz::detail::makeFolders(stateRoot);
   // Two spellings of one folder ("/a/b/", "/a/./b") name one instance.
   std::string canonical = stateRoot;
   if (char* real = ::realpath(stateRoot.c_str(), nullptr)) {

@@ -43,12 +43,6 @@ std::string envOr(const char* name, const std::string& fallback) {
   return v && *v ? std::string(v) : fallback;
 }
 
-void makeFolders(const std::string& path) {
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
-  }
-}
-
 std::string dataRootPath() { return withoutTrailingSlashes(envOr("QZ_DATA_DIR", programFolder())); }
 
 std::string stateRootPath() {
@@ -58,7 +52,7 @@ std::string stateRootPath() {
   if (access(data.c_str(), W_OK) == 0) return data;
   std::string base = envOr("XDG_STATE_HOME", envOr("HOME", "/tmp") + "/.local/state");
   std::string root = withoutTrailingSlashes(base) + "/quillantrix";
-  makeFolders(root);
+  qz::detail::makeFolders(root);
   return root;
 }
 
@@ -157,6 +151,12 @@ std::string normalize(std::string_view in) {
 
 }  // namespace
 
+void qz::detail::makeFolders(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
+  }
+}
+
 void qz::detail::makeStateFolders(const std::string& path) {
   // Only the program's own folders there; a missing folder anywhere else
   // stays an error for the caller.
@@ -165,7 +165,7 @@ void qz::detail::makeStateFolders(const std::string& path) {
     const std::string folder = root + own;
     if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
         path[folder.size()] == '/') {
-      makeFolders(path.substr(0, path.rfind('/')));
+      qz::detail::makeFolders(path.substr(0, path.rfind('/')));
       return;
     }
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +138,23 @@ TEST_F(HandoverTest, WithNoInstanceForTheStateRootNothingIsHandedOver) {
   // Stopping removes the socket, so the root can be listened on again.
   qz::handover::stopListening();
   ASSERT_TRUE(qz::handover::startListening(root_.path(), [](uint32_t, const uint8_t*, std::size_t) {}));
+}
+
+// A first start may be given a state root that does not exist yet: it is
+// made, the socket goes into a private folder there, and a later start
+// spelling the root otherwise still finds it.
+TEST_F(HandoverTest, AStateRootNotMadeYetIsMadeAtTheFirstStart) {
+  qz::handover::stopListening();
+  const std::string fresh = root_.path() + "/first/start";
+  ASSERT_TRUE(qz::handover::startListening(fresh + "/./", [this](uint32_t tag, const uint8_t* b, std::size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.push_back({tag, std::vector<uint8_t>(b, b + n)});
+  }));
+  struct stat st {};
+  ASSERT_EQ(stat((fresh + "/.quillantrix-run").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(runSecondInstance(fresh, "/tmp/first.png"), 0);
+  EXPECT_EQ(records().size(), 1u);
 }
 
 TEST_F(HandoverTest, ScansAreCheckedBeforeTheirRowsAreRead) {
