@@ -18,6 +18,7 @@
 #include "image/qz_compositor.h"
 #include "image/qz_undo_list.h"
 #include "image/strip_pool.h"
+#include "objects/async_methods.h"
 
 namespace qz {
 namespace {
@@ -506,7 +507,7 @@ bool Qz__CompositeInStrips(Qz_Image* image, int32_t xs, int32_t x1, int32_t y0, 
     tOnStrip = false;
   };
   const std::function<bool()> stop = [&] {
-    return interruptible && image->interruptible.load() && Qz_CheckImageMsgPort(image, 0);
+    return interruptible && image->interruptible.load() && rerenderWaits(image);
   };
   return pool.run(strips, job, stop);
 }
@@ -574,10 +575,8 @@ void compositePass(Qz_Image* image, int32_t x0, int32_t y0, int32_t x1, int32_t 
   ObtainSemaphore(&image->compositorSemaphore);
   const bool outermost = tPassDepth++ == 0;
   if (outermost) tPassSerial = gPassCounter.fetch_add(1) + 1;
-  auto waiting = [&] {
-    return interruptible && image->interruptible.load() && Qz_CheckImageMsgPort(image, 0);
-  };
-  // A message already waiting lets only the first row through, as below.
+  auto waiting = [&] { return interruptible && image->interruptible.load() && rerenderWaits(image); };
+  // A re-render already waiting lets only the first row through, as below.
   const bool inStrips = outermost && !waiting() &&
                         Qz__CompositeInStrips(image, xs, x1, y0, y1, r, g, b, grey, stopLayer,
                                               interruptible);
@@ -610,6 +609,22 @@ void compositeHoldingImageLayers(Qz_Image* layer, int32_t x0, int32_t y0, int32_
     if (l > r || t > b) return;
     Qz_ProcessImage(held, int32_t(l), int32_t(t), int32_t(r), int32_t(b));
   }
+}
+
+bool rerenderWaits(Qz_Image* image) {
+  if (!image) return false;
+  MsgPort* port = std::atomic_ref<MsgPort*>(image->port).load(std::memory_order_acquire);
+  if (!port) return false;
+  bool waits = false;
+  Forbid();
+  for (Node* n = port->mp_MsgList.lh_Head; n && n->ln_Succ && !waits; n = n->ln_Succ) {
+    // The document's thread is sent only method calls; anything shorter is not one.
+    auto* message = reinterpret_cast<Message*>(n);
+    waits = message->mn_Length >= sizeof(Qz_AsyncMessage) &&
+            reinterpret_cast<Qz_AsyncMessage*>(message)->methodId == kQzImageRerender;
+  }
+  Permit();
+  return waits;
 }
 
 }  // namespace qz

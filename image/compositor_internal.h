@@ -50,4 +50,10 @@ void changeSpread(const Qz_Image* layer, int32_t* columns, int32_t* rows);
 // takes the holder's pixels with the change in them.
 void compositeHoldingImageLayers(Qz_Image* layer, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
+// True when a re-render request waits at the document's port. Only such a
+// request may cut a re-render short: it composites the rows again, where
+// any other message (a settle marker, a draw, a call) would leave the rows
+// not yet done showing the picture as it was, with nothing to finish them.
+QZ_EXPORT bool rerenderWaits(Qz_Image* image);
+
 }  // namespace qz

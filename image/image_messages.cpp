@@ -97,7 +97,7 @@ QzWord rerender(Qz_Image* image) {
   image->interruptible.store(1);
   for (int32_t y = 0; y < height; y += step) {
     if (!Qz_LockImageA(image, kQzLockComposite, nullptr)) continue;
-    if (imagePortHasMessage(image)) {
+    if (rerenderWaits(image)) {
       Qz_UnlockImageA(image, kQzLockComposite, nullptr);
       break;
     }

@@ -10,6 +10,7 @@
 
 #include "compositor_kit.h"
 #include "image/compositor_internal.h"
+#include "objects/async_methods.h"
 #include "platform/hsv.h"
 
 namespace {
@@ -331,26 +332,49 @@ TEST(Compositor, ImageLayerOverPremultipliedColour) {
   }
 }
 
-TEST(Compositor, WaitingMessageInterruptsAfterTheFirstRow) {
-  Document doc(4, 3, Flat(kBackground));
-  ASSERT_NE(doc.AddPaintLayer("Paint", kColour, 0, 0, 4, 3,
-                              [](int32_t, int32_t) { return uint8_t(255); }),
-            nullptr);
-  doc.image->port = CreateMsgPort();
-  ASSERT_NE(doc.image->port, nullptr);
-  Message message{};
-  PutMsg(doc.image->port, &message);
-  doc.image->interruptible = 1;
-  EXPECT_EQ(Qz_CheckImageMsgPort(doc.image, 0), 1);
-  doc.ClearResult();
-  doc.Composite();
-  EXPECT_EQ(doc.Pixel(1, 0), kColour);
-  EXPECT_EQ(doc.Pixel(1, 1), (Rgb{0, 0, 0}));
-  doc.image->interruptible = 0;
-  doc.Composite();
-  EXPECT_EQ(doc.Pixel(1, 2), kColour);
-  GetMsg(doc.image->port);
-  EXPECT_EQ(Qz_CheckImageMsgPort(doc.image, 0), 0);
+// An interruptible pass gives way after its first row only to a re-render
+// waiting at the document's port, which composites the rows again; any
+// other message leaves the pass to finish, or its rows would keep the old
+// picture with nothing to redo them.
+TEST(Compositor, OnlyAWaitingRerenderInterruptsAfterTheFirstRow) {
+  struct Case {
+    const char* waiting;
+    bool call;            // a method call, as the document's thread is sent
+    uint32_t methodId;
+    bool interrupted;
+  } const cases[] = {
+      {"a re-render request", true, kQzImageRerender, true},
+      {"a draw", true, kRootDraw, false},
+      {"a bare message", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waiting);
+    Document doc(4, 3, Flat(kBackground));
+    ASSERT_NE(doc.AddPaintLayer("Paint", kColour, 0, 0, 4, 3,
+                                [](int32_t, int32_t) { return uint8_t(255); }),
+              nullptr);
+    doc.image->port = CreateMsgPort();
+    ASSERT_NE(doc.image->port, nullptr);
+    Qz_AsyncMessage call{};
+    call.message.mn_Length = sizeof call;
+    call.methodId = c.methodId;
+    Message bare{};
+    PutMsg(doc.image->port, c.call ? &call.message : &bare);
+    doc.image->interruptible = 1;
+    EXPECT_EQ(Qz_CheckImageMsgPort(doc.image, 0), 1);
+    EXPECT_EQ(qz::rerenderWaits(doc.image), c.interrupted);
+    doc.ClearResult();
+    doc.Composite();
+    EXPECT_EQ(doc.Pixel(1, 0), kColour);
+    EXPECT_EQ(doc.Pixel(1, 1), c.interrupted ? (Rgb{0, 0, 0}) : kColour);
+    doc.image->interruptible = 0;
+    doc.Composite();
+    EXPECT_EQ(doc.Pixel(1, 2), kColour);
+    GetMsg(doc.image->port);
+    EXPECT_EQ(Qz_CheckImageMsgPort(doc.image, 0), 0);
+    DeleteMsgPort(doc.image->port);
+    doc.image->port = nullptr;
+  }
 }
 
 TEST(Compositor, CommitSwapsTheModeAndColour) {

@@ -686,47 +686,77 @@ void GateDispose(Qz_Object* o) {
   Qz_FreeObjectMem(o);
 }
 
-TEST_F(ShellTest, RerenderStopsWhenANewerMessageWaits) {
+// A re-render gives way to a newer re-render waiting for the document's
+// thread, which composites the rows again; any other message waiting (the
+// settle marker a caller waits on, a draw) leaves it to finish, or the rows
+// not yet done would show the picture as it was, with nothing to redo them.
+TEST_F(ShellTest, RerenderStopsOnlyWhenANewerRerenderWaits) {
   if (!gGateClass.registered) {
     static const Qz_ClassSpec spec = {"ShellGateProbe", "test", 0x7A0000, "Root", GateNew,
                                       GateDispose, GateDispatch, kNoMethods, sizeof(Qz_Object), 0};
     ASSERT_EQ(Qz_RegisterClassRecord(&gGateClass, &spec), 1u);
   }
+  enum class Waiting { Rerender, SettleMarker, Draw };
+  struct Case {
+    const char* name;
+    Waiting waiting;
+    int directStrips;  // strips the re-render sent meanwhile composites
+  } const cases[] = {
+      {"a posted re-render", Waiting::Rerender, 0},
+      {"a settle marker", Waiting::SettleMarker, 10},
+      {"a draw", Waiting::Draw, 10},
+  };
   const std::string path = dir_.file("tall.ppm");
   WritePattern(path, 4, 200);
-  Qz_Image* image = Load(path);
-  ASSERT_NE(image, nullptr);
-  Qz_Object* gate = Qz_CreateObject("ShellGateProbe");
-  ASSERT_NE(gate, nullptr);
-  Progress progress;
-  QzWord notes[2];
-  notes[0] = Qz_AddCallBackNotify(&image->object, kQzProgressStep, kNotifyAnyValue, OnProgress,
-                                  reinterpret_cast<QzWord>(&progress));
-  notes[1] = Qz_AddCallBackNotify(&image->object, kQzProgressDone, kNotifyAnyValue, OnProgress,
-                                  reinterpret_cast<QzWord>(&progress));
-  // The document's thread is held inside the gate; a posted re-render waits behind it.
-  ASSERT_EQ(Qz_DoAsyncMethod(&image->object, kRootAsyncCall, gate, kGateWait), 1u);
-  {
-    std::unique_lock<std::mutex> hold(gGate.mutex);
-    gGate.changed.wait(hold, [] { return gGate.entered; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Qz_Image* image = Load(path);
+    ASSERT_NE(image, nullptr);
+    Qz_Object* gate = Qz_CreateObject("ShellGateProbe");
+    ASSERT_NE(gate, nullptr);
+    {
+      std::lock_guard<std::mutex> hold(gGate.mutex);
+      gGate.entered = gGate.open = false;
+    }
+    Progress progress;
+    QzWord notes[2];
+    notes[0] = Qz_AddCallBackNotify(&image->object, kQzProgressStep, kNotifyAnyValue, OnProgress,
+                                    reinterpret_cast<QzWord>(&progress));
+    notes[1] = Qz_AddCallBackNotify(&image->object, kQzProgressDone, kNotifyAnyValue, OnProgress,
+                                    reinterpret_cast<QzWord>(&progress));
+    // The document's thread is held inside the gate; the message waits behind it.
+    ASSERT_EQ(Qz_DoAsyncMethod(&image->object, kRootAsyncCall, gate, kGateWait), 1u);
+    {
+      std::unique_lock<std::mutex> hold(gGate.mutex);
+      gGate.changed.wait(hold, [] { return gGate.entered; });
+    }
+    std::thread settler;
+    switch (c.waiting) {
+      case Waiting::Rerender: ASSERT_EQ(Qz_DoAsyncMethod(&image->object, kQzImageRerender), 1u); break;
+      case Waiting::Draw: ASSERT_EQ(Qz_DoAsyncMethod(&image->object, kRootDraw, nullptr), 1u); break;
+      case Waiting::SettleMarker:
+        settler = std::thread([image] { Qz__SettleImage(image); });
+        while (Qz_CheckImageMsgPort(image, 0) == 0) std::this_thread::yield();
+        break;
+    }
+    EXPECT_EQ(Qz_DoMethod(&image->object, kQzImageRerender), 1u);
+    EXPECT_EQ(progress.strips.load(), c.directStrips);
+    EXPECT_EQ(progress.done.load(), 1);  // the progress display is finished either way
+    {
+      std::lock_guard<std::mutex> hold(gGate.mutex);
+      gGate.open = true;
+      gGate.changed.notify_all();
+    }
+    if (settler.joinable()) settler.join();
+    // A posted re-render runs in full once nothing waits behind it; the
+    // settle marker behind it no longer cuts it short.
+    Qz__SettleImage(image);
+    const bool posted = c.waiting == Waiting::Rerender;
+    EXPECT_EQ(progress.strips.load(), 10);
+    EXPECT_EQ(progress.done.load(), posted ? 2 : 1);
+    for (QzWord note : notes) Qz_RemoveNotify(&image->object, note);
+    Qz_DisposeObject(gate);
   }
-  ASSERT_EQ(Qz_DoAsyncMethod(&image->object, kQzImageRerender), 1u);
-  EXPECT_EQ(Qz_DoMethod(&image->object, kQzImageRerender), 1u);
-  EXPECT_EQ(progress.strips.load(), 0);  // cut short before its first strip
-  EXPECT_EQ(progress.done.load(), 1);    // and the progress display is finished
-  {
-    std::lock_guard<std::mutex> hold(gGate.mutex);
-    gGate.open = true;
-    gGate.changed.notify_all();
-  }
-  // The posted one runs in full once nothing waits behind it (a settle
-  // marker would itself cut it short, so this polls).
-  for (int i = 0; i < 2000 && progress.done.load() < 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(progress.strips.load(), 10);
-  EXPECT_EQ(progress.done.load(), 2);
-  for (QzWord note : notes) Qz_RemoveNotify(&image->object, note);
-  Qz_DisposeObject(gate);
 }
 
 class LayerTest : public ShellTest {
