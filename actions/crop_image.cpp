@@ -5,41 +5,24 @@
 #include <limits>
 
 #include "image/image_internal.h"
+#include "image/resize_planes.h"
 
 namespace qz::actions {
 namespace {
 
-// The old planes while a resize is under way: a paint layer keeps them as its
-// undo planes, a document or image layer in its stash.
-struct OldPlanes {
-  Qz_Plane planes[4];  // r, g, b, grey
-};
-
-OldPlanes Qz__OldPlanes(const Qz_Image* image) {
-  if (image->type == kQzPaintLayer) return {{image->undoR, image->undoG, image->undoB, image->undoGrey}};
-  return {{image->resizeStash[0], image->resizeStash[1], image->resizeStash[2], image->resizeStash[3]}};
-}
-
-// The document's background, which the composite is rebuilt from, stays in
-// its undo planes until the resize ends; without one its old composite serves.
-OldPlanes Qz__Source(const Qz_Image* image) {
-  if (image->type == kQzDocument && image->undoR && image->undoG && image->undoB)
-    return {{image->undoR, image->undoG, image->undoB, image->undoGrey}};
-  return Qz__OldPlanes(image);
-}
-
 bool Qz__Resize(Qz_Image* image, int32_t x, int32_t y, int32_t width, int32_t height) {
   const int32_t oldWidth = image->width, oldHeight = image->height;
   if (!Qz_BeginNewImageSize(image, width, height)) return false;
-  const OldPlanes source = Qz__Source(image);
-  const Qz_Plane target[4] = {image->r, image->g, image->b, image->grey};
   const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int32_t x1 = int32_t(std::min<int64_t>(int64_t(x) + width, oldWidth) - 1);
   const int32_t y1 = int32_t(std::min<int64_t>(int64_t(y) + height, oldHeight) - 1);
-  for (int i = 0; i < 4; ++i)
-    if (target[i] && source.planes[i] && x0 <= x1 && y0 <= y1)
-      Qz__CopyPlaneRect(target[i], width, height, source.planes[i], oldWidth, oldHeight, x0, y0, x1, y1, x0 - x,
-                        y0 - y);
+  // A document's background is what its composite is rebuilt from; new
+  // canvas starts zeroed, which leaves a picture alpha clear there.
+  if (x0 <= x1 && y0 <= y1)
+    qz::forEachPlane(qz::sourcePlanes(image), qz::mainPlanes(image), [&](Qz_Plane in, Qz_Plane out) {
+      Qz__CopyPlaneRect(out, width, height, in, oldWidth, oldHeight, x0, y0, x1, y1, x0 - x, y0 - y);
+      return true;
+    });
   return Qz_EndNewImageSize(image, width, height) != 0;
 }
 
@@ -66,6 +49,9 @@ void Qz__FillMargins(Qz_Image* image, int32_t x, int32_t y, int32_t oldWidth, in
   const Qz_Plane planes[6] = {image->r, image->g, image->b, image->undoR, image->undoG, image->undoB};
   for (int i = 0; i < 6; ++i)
     Qz__FillOutside(planes[i], image->width, image->height, left, top, right, bottom, bytes[i % 3]);
+  // Margins painted in a colour are as opaque as paint; the shown alpha
+  // follows at the next compositing.
+  Qz__FillOutside(image->pictureAlpha, image->width, image->height, left, top, right, bottom, 255);
 }
 
 int16_t Qz__Offset(int32_t value) {

@@ -142,6 +142,50 @@ void Qz__FreeStash(Qz_Image* image) {
   for (auto& plane : image->resizeStash) plane = nullptr;
 }
 
+void Qz__FreeAlphaStash(Qz_Image* image) {
+  for (auto& plane : image->resizeAlphaStash) {
+    Qz_FreeImageData(plane);
+    plane = nullptr;
+  }
+}
+
+// The picture alpha goes through a resize as the planes do: new (clear)
+// planes of the new size that the resize fills, the old ones kept aside
+// for the resamplers and for going back. False without memory (nothing changed).
+bool Qz__BeginNewAlpha(Qz_Image* image, int32_t width, int32_t height) {
+  if (!image->pictureAlpha) return true;
+  Qz_Plane picture = Qz_AllocImageData(width, height, 8);
+  Qz_Plane shown = Qz_AllocImageData(width, height, 8);
+  if (!picture || !shown) {
+    Qz_FreeImageData(picture);
+    Qz_FreeImageData(shown);
+    return false;
+  }
+  Qz__FreeAlphaStash(image);
+  image->resizeAlphaStash[0] = image->pictureAlpha;
+  image->resizeAlphaStash[1] = image->shownAlpha;
+  image->pictureAlpha = picture;
+  image->shownAlpha = shown;
+  return true;
+}
+
+void Qz__RestoreOldAlpha(Qz_Image* image) {
+  if (!image->resizeAlphaStash[0]) return;
+  Qz_FreeImageData(image->pictureAlpha);
+  Qz_FreeImageData(image->shownAlpha);
+  image->pictureAlpha = image->resizeAlphaStash[0];
+  image->shownAlpha = image->resizeAlphaStash[1];
+  image->resizeAlphaStash[0] = image->resizeAlphaStash[1] = nullptr;
+}
+
+// Until the next compositing shows the layers over it, the picture shows
+// its own alpha.
+void Qz__EndNewAlpha(Qz_Image* image, int32_t width, int32_t height) {
+  Qz__FreeAlphaStash(image);
+  if (!image->pictureAlpha || !image->shownAlpha) return;
+  for (int32_t y = 0; y < height; ++y) std::memcpy(image->shownAlpha[y], image->pictureAlpha[y], size_t(width));
+}
+
 // Puts back the planes Begin replaced and frees the ones it made.
 void Qz__RestoreOldPlanes(Qz_Image* image) {
   if (image->type == kQzPaintLayer) {
@@ -156,6 +200,7 @@ void Qz__RestoreOldPlanes(Qz_Image* image) {
                                       image->resizeStash[2], image->resizeStash[3]});
     for (auto& plane : image->resizeStash) plane = nullptr;
   }
+  Qz__RestoreOldAlpha(image);
   Qz__PointScratchRows(image, image->height);
 }
 
@@ -178,6 +223,7 @@ void freeImageStorage(Qz_Image* image) {
   Qz__TakeMainPlanes(image).free();
   Qz__TakeUndoPlanes(image).free();
   Qz__FreeStash(image);
+  Qz__FreeAlphaStash(image);
   std::free(image->lineBuffer);
   std::free(image->spanLeast);
   std::free(image->spanGreatest);
@@ -323,12 +369,12 @@ QZ_EXPORT int32_t Qz_BeginNewImageSize(Qz_Image* image, int32_t width, int32_t h
     Qz_UnlockImageA(image, kQzLockExclusive, nullptr);
     return 0;
   }
+  if (!Qz__BeginNewAlpha(image, width, height)) {
+    made.free();
+    Qz_UnlockImageA(image, kQzLockExclusive, nullptr);
+    return 0;
+  }
   PlaneSet old = Qz__TakeMainPlanes(image);
-  // The file's transparency no longer lines up with what the planes will hold.
-  Qz_FreeImageData(image->pictureAlpha);
-  image->pictureAlpha = nullptr;
-  Qz_FreeImageData(image->shownAlpha);
-  image->shownAlpha = nullptr;
   if (image->type == kQzPaintLayer) {
     // The old pixels stay readable as the undo planes until End or Abort.
     Qz__TakeUndoPlanes(image).free();
@@ -393,6 +439,7 @@ QZ_EXPORT int32_t Qz_EndNewImageSize(Qz_Image* image, int32_t width, int32_t hei
     image->placement.layerWidth = int16_t(width);
     image->placement.layerHeight = int16_t(height);
   }
+  Qz__EndNewAlpha(image, width, height);
   if (paintLayer) {
     Qz__TakeUndoPlanes(image).free();
   } else {

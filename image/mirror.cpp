@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "image/picture_alpha.h"
 #include "image/qz_mirror.h"
 #include "image/resize_planes.h"
 
@@ -24,27 +23,12 @@ void Qz__MirrorPlane(Qz_Plane src, Qz_Plane dst, int32_t width, int32_t height, 
 
 bool Qz__MirrorOne(Qz_Image* image, Directions d) {
   const int32_t w = image->width, h = image->height;
-  // The picture's alpha turns over with its pixels.
-  Qz_Plane alpha = Qz__DetachPictureAlpha(image);
-  if (!Qz_BeginNewImageSize(image, w, h)) {
-    Qz__AttachPictureAlpha(image, alpha);
-    return false;
-  }
+  if (!Qz_BeginNewImageSize(image, w, h)) return false;
   qz::forEachPlane(qz::sourcePlanes(image), qz::mainPlanes(image), [&](Qz_Plane in, Qz_Plane out) {
     Qz__MirrorPlane(in, out, w, h, d);
     return true;
   });
-  if (!Qz_EndNewImageSize(image, w, h)) {
-    Qz_FreeImageData(alpha);
-    return false;
-  }
-  if (alpha) {
-    if (Qz_Plane mirrored = Qz_AllocImageData(w, h, 8)) {
-      Qz__MirrorPlane(alpha, mirrored, w, h, d);
-      Qz__AttachPictureAlpha(image, mirrored);
-    }
-    Qz_FreeImageData(alpha);
-  }
+  if (!Qz_EndNewImageSize(image, w, h)) return false;
   qz::markPixelsMoved(image);
   return true;
 }

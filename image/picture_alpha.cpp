@@ -61,30 +61,4 @@ QZ_EXPORT void Qz__MakePictureOpaque(Qz_Image* document) {
   ReleaseSemaphore(&document->compositorSemaphore);
 }
 
-QZ_EXPORT Qz_Plane Qz__DetachPictureAlpha(Qz_Image* image) {
-  if (!image || !image->pictureAlpha) return nullptr;
-  ObtainSemaphore(&image->compositorSemaphore);
-  Qz_Plane alpha = image->pictureAlpha, shown = image->shownAlpha;
-  image->pictureAlpha = image->shownAlpha = nullptr;
-  ReleaseSemaphore(&image->compositorSemaphore);
-  Qz_FreeImageData(shown);
-  return alpha;
-}
-
-QZ_EXPORT int32_t Qz__AttachPictureAlpha(Qz_Image* image, Qz_Plane alpha) {
-  if (!image || !alpha) return 0;
-  Qz_Plane shown = Qz__CopyPlane(alpha, image->width, image->height);
-  if (!shown) {
-    Qz_FreeImageData(alpha);
-    return 0;
-  }
-  ObtainSemaphore(&image->compositorSemaphore);
-  std::swap(alpha, image->pictureAlpha);
-  std::swap(shown, image->shownAlpha);
-  ReleaseSemaphore(&image->compositorSemaphore);
-  Qz_FreeImageData(alpha);
-  Qz_FreeImageData(shown);
-  return 1;
-}
-
 QZ_EXTERN_C_END

@@ -14,10 +14,4 @@ QZ_EXPORT Qz_Plane Qz__CopyPictureAlpha(const Qz_Image* image);
 QZ_EXPORT int32_t Qz__TakePictureAlpha(Qz_Image* document, const Qz_Image* from);
 // Every pixel of the document's picture opaque (its pixels were replaced).
 QZ_EXPORT void Qz__MakePictureOpaque(Qz_Image* document);
-// Takes the picture alpha off the image and hands it to the caller (none
-// when it has none), so that planes can be moved and the alpha moved the
-// same way; Qz__AttachPictureAlpha gives the image an alpha of its current
-// size (owned by it from then on; freed when there is no memory to show it).
-QZ_EXPORT Qz_Plane Qz__DetachPictureAlpha(Qz_Image* image);
-QZ_EXPORT int32_t Qz__AttachPictureAlpha(Qz_Image* image, Qz_Plane alpha);
 QZ_EXTERN_C_END

@@ -204,6 +204,9 @@ struct Qz_Image {
   std::atomic<int32_t> lockPins;
   // The planes a resize replaced, kept until End or Abort (documents and image layers).
   Qz_Plane resizeStash[4];
+  // The picture alpha and shown alpha a resize replaced, kept until End or
+  // Abort; the resize writes the new picture alpha as it writes the planes.
+  Qz_Plane resizeAlphaStash[2];
   // The parent's watch on this layer's change notices (a notify record), while linked.
   QzWord layerWatch;
   // Set once when the image is made and never reused in a process: what
@@ -234,8 +237,8 @@ struct Qz_Image {
   // that was active last.
   std::atomic<uint64_t> activatedAt;
   // The alpha channel of the file the picture was loaded from (0 clear to
-  // 255 opaque, the image's size), or none. It lines up with the planes
-  // until they are moved or resized, which drops it.
+  // 255 opaque, the image's size), or none. A resize moves it with the
+  // planes; new canvas starts clear.
   Qz_Plane pictureAlpha;
   // With a picture alpha: how opaque each composited pixel is, the
   // picture's alpha with every layer's cover laid over it. The compositor

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "image/picture_alpha.h"
 #include "image/progress_display.h"
 #include "image/qz_rotation.h"
 #include "image/resize_planes.h"
@@ -103,32 +102,15 @@ bool Qz__TurnPlane(Qz_Plane src, int32_t w, int32_t h, Qz_Plane dst, const Turn&
 
 bool Qz__TurnOne(Qz_Image* image, const Turn& t) {
   const int32_t w = image->width, h = image->height;
-  // The picture's alpha turns with its pixels.
-  Qz_Plane alpha = Qz__DetachPictureAlpha(image);
-  if (!Qz_BeginNewImageSize(image, t.width, t.height)) {
-    Qz__AttachPictureAlpha(image, alpha);
-    return false;
-  }
+  if (!Qz_BeginNewImageSize(image, t.width, t.height)) return false;
   const BreakCheck check(t.height);
   const bool ok = qz::forEachPlane(qz::sourcePlanes(image), qz::mainPlanes(image),
                                    [&](Qz_Plane in, Qz_Plane out) { return Qz__TurnPlane(in, w, h, out, t, check); });
   if (!ok) {
     Qz_AbortNewImageSize(image);
-    Qz__AttachPictureAlpha(image, alpha);
     return false;
   }
-  if (!Qz_EndNewImageSize(image, t.width, t.height)) {
-    Qz_FreeImageData(alpha);
-    return false;
-  }
-  if (alpha) {
-    Qz_Plane turned = Qz_AllocImageData(t.width, t.height, 8);
-    if (turned && Qz__TurnPlane(alpha, w, h, turned, t, check))
-      Qz__AttachPictureAlpha(image, turned);
-    else
-      Qz_FreeImageData(turned);
-    Qz_FreeImageData(alpha);
-  }
+  if (!Qz_EndNewImageSize(image, t.width, t.height)) return false;
   qz::markPixelsMoved(image);
   return true;
 }

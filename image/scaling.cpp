@@ -193,12 +193,15 @@ bool Qz__ScalePlane(const PlaneRef& src, const PlaneRef& dst, bool smooth,
 using Planes = qz::ResizePlanes;
 
 // Depth pairs: 24 from 24 channel by channel, 24 from 8 the grey into each,
-// 8 from 24 the green plane, 8 from 8 the grey.
+// 8 from 24 the green plane, 8 from 8 the grey. A picture alpha on both
+// sides is scaled as its own plane.
 bool Qz__ScalePlanes(const Planes& src, const Planes& dst, bool smooth, const BreakCheck& check) {
   if ((src.depth != 8 && src.depth != 24) || (dst.depth != 8 && dst.depth != 24)) return false;
   if (src.width <= 0 || src.height <= 0 || dst.width <= 0 || dst.height <= 0) return false;
   auto ref = [](Qz_Plane p, const Planes& s) { return PlaneRef{p, s.width, s.height}; };
   try {
+    if (src.alpha && dst.alpha && !Qz__ScalePlane(ref(src.alpha, src), ref(dst.alpha, dst), smooth, check))
+      return false;
     if (dst.depth == 8)
       return Qz__ScalePlane(ref(src.depth == 8 ? src.grey : src.g, src), ref(dst.grey, dst),
                             smooth, check);

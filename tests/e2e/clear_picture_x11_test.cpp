@@ -3,7 +3,8 @@
 // in its window and its thumbnail with the ground shown light, so the
 // square stands out; a stroke across it shows, its undo gives back the
 // screen exactly, and Ctrl+S writes the file's colours and alpha back
-// byte for byte.
+// byte for byte. Scaled to double size from the Image menu, the ground
+// still shows light (not black) and saves clear.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +21,8 @@ using qztest::ProgramRunOnX11;
 constexpr const char* kPicture = "200x150+297+92";
 constexpr const char* kThumbnail = "60x44+126+113";
 constexpr int kSquarePixels = 81 * 71;  // rectangle 60,40 140,110, corners inclusive
+// The picture at double size, where it shows in its grown window.
+constexpr const char* kDoubled = "400x300+297+92";
 
 // A shell command writing how many pixels of the picture FILE are darker
 // than half (dark) or lighter (light) to OUT.
@@ -45,6 +48,10 @@ TEST_F(ProgramRunOnX11, AClearGroundShowsLightAndKeepsItsAlphaThroughPaintUndoAn
          << "xdotool key ctrl+z; waitForRegion " << kPicture << " opened.png; echo $? > undo.txt\n"
          << "xdotool key ctrl+s; steady; convert pic.png rgba:after.rgba; cmp -s before.rgba after.rgba; "
             "echo $? > saved.txt\n"
+         << QZ_DOUBLE_SIZE_ITEM << "region " << kDoubled << " doubled.png\n"
+         << countLines("doubled.png", "dark", "doubledDark.txt")
+         << "xdotool key ctrl+s; steady; convert pic.png -alpha extract -threshold 50% "
+            "-format '%w %h %[fx:round(mean*w*h)]' info: > doubledAlpha.txt\n"
          << qztest::stopLines(10, "exit.rc");
   ASSERT_TRUE(run("1600x1000", 360));
   const std::string err = contents("err.log");
@@ -54,6 +61,9 @@ TEST_F(ProgramRunOnX11, AClearGroundShowsLightAndKeepsItsAlphaThroughPaintUndoAn
   EXPECT_GT(number("stroke.txt"), 1000) << "the stroke shows";
   EXPECT_EQ(contents("undo.txt"), "0\n") << "the undo gives back what the window showed";
   EXPECT_EQ(contents("saved.txt"), "0\n") << "the saved file has other colours or alpha";
+  EXPECT_EQ(number("doubledDark.txt"), 4 * kSquarePixels) << "only the doubled square shows dark, the ground light";
+  EXPECT_EQ(contents("doubledAlpha.txt"), "400 300 " + std::to_string(4 * kSquarePixels))
+      << "the doubled picture saves its ground clear, its square opaque";
   expectCleanStop(err);
 }
 

@@ -54,6 +54,11 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 // Layer > Transparency Off (or On, as the item reads after it was chosen).
 #define QZ_TRANSPARENCY_ITEM "xdotool mousemove 147 9 click 1; steady\n" QZ_STEP("mousemove 194 294 click 1")
 
+// Image > Scale > Double Size.
+#define QZ_DOUBLE_SIZE_ITEM                                                                 \
+  "xdotool mousemove 100 9 click 1; steady\nxdotool mousemove 108 71 click 1; steady\n" \
+  QZ_STEP("mousemove 232 72 click 1")
+
 // The button held down at (x, y) until what it opens changes the screen's
 // `geometry` (as `region` takes it), then released at (toX, toY): how a
 // pop-up, a menu or a compact slider's slider is used.
