@@ -46,6 +46,7 @@ struct CollapseData {
   uint32_t value = 0;
   std::vector<Span> spans;      // one per row of the target
   std::vector<uint8_t> saved;   // per row: the background spans, then the mask span
+  size_t savedPlanes = 0;       // how many background planes each row of `saved` holds
   bool nothingSaved = false;
   std::vector<FixedLayer> fixed;  // with qualifier 1, while the fix stands
 };
@@ -99,12 +100,20 @@ std::vector<Span> Qz__ChangedSpans(Qz_Image* target, bool reset) {
 }
 
 // What is baked into the target: its planes over its background planes.
+// A picture with its own alpha takes in, with the layers' colours, how far
+// they cover it: the shown alpha becomes the picture's there, or the paint
+// laid over its clear ground would vanish with the cleared layers.
 struct PlanePair {
   Qz_Plane from, background;
 };
 std::vector<PlanePair> Qz__Planes(Qz_Image* target) {
-  if (target->depth == 24) return {{target->r, target->undoR}, {target->g, target->undoG}, {target->b, target->undoB}};
-  return {{target->grey, target->undoGrey}};
+  std::vector<PlanePair> planes;
+  if (target->depth == 24)
+    planes = {{target->r, target->undoR}, {target->g, target->undoG}, {target->b, target->undoB}};
+  else
+    planes = {{target->grey, target->undoGrey}};
+  if (target->pictureAlpha && target->shownAlpha) planes.push_back({target->shownAlpha, target->pictureAlpha});
+  return planes;
 }
 
 // The mask of an image layer is saved beside its background.
@@ -119,6 +128,7 @@ void Qz__SaveAndBake(CollapseData* c, Qz_Image* target) {
   for (const Span& s : c->spans)
     if (s.greatest >= s.least) total += size_t(s.greatest - s.least + 1);
   const size_t perPixel = planes.size() + (mask ? 1 : 0);
+  c->savedPlanes = planes.size();
   c->nothingSaved = total == 0;
   try {
     c->saved.resize(total * perPixel);
@@ -322,6 +332,7 @@ QzWord Qz__Apply(Qz_Object* self, CollapseData* c, uint32_t lockMode) {
 bool Qz__Restore(CollapseData* c, Qz_Image* target) {
   if (c->saved.empty() || c->spans.size() != size_t(target->height)) return false;
   const std::vector<PlanePair> planes = Qz__Planes(target);
+  if (planes.size() != c->savedPlanes) return false;
   Qz_Plane mask = Qz__MaskPlane(target);
   const bool imageLayer = target->type == kQzImageLayer;
   const uint8_t* in = c->saved.data();

@@ -59,6 +59,36 @@ TEST_F(CollapseActionTest, AThreeByTwoSpanIsBakedAndUndoneExactly) {
   EXPECT_EQ(Plane(doc->undoB, 10, 8), before[2]);
 }
 
+// Over a picture's clear ground a fix bakes in how far the layers cover
+// it, as they showed (fully or in part), so the paint does not vanish with
+// the cleared layers; where nothing lies the ground stays clear, and the
+// undo gives the alpha back byte for byte.
+TEST_F(CollapseActionTest, PaintOverAClearGroundKeepsItsCoverThroughTheFixAndTheUndo) {
+  Qz_Image* doc = MakeDocument(10, 8, 1);
+  Qz_Image* layer = Layer(doc, 0);
+  Paint(doc);
+  doc->pictureAlpha = Qz_AllocImageData(10, 8, 8);
+  doc->shownAlpha = Qz_AllocImageData(10, 8, 8);
+  ASSERT_TRUE(doc->pictureAlpha && doc->shownAlpha);
+  auto ground = [](int32_t x) { return uint8_t(x == 9 ? 255 : 0); };  // clear but for the last column
+  auto cover = [](int32_t x, int32_t y) { return uint8_t((y == 2 || y == 3) && x >= 4 && x <= 6 ? (x == 5 ? 128 : 255) : 0); };
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 10; ++x) {
+      doc->pictureAlpha[y][x] = ground(x);
+      doc->shownAlpha[y][x] = std::max(ground(x), cover(x, y));
+    }
+  for (int32_t y = 0; y < 8; ++y) layer->spanLeast[y] = 9, layer->spanGreatest[y] = kQzSpanUnchanged;
+  for (int32_t y : {2, 3}) layer->spanLeast[y] = 4, layer->spanGreatest[y] = 6;
+  const auto before = Plane(doc->pictureAlpha, 10, 8);
+  Qz_Object* collapse = Collapse(doc, 1);
+  EXPECT_EQ(Saved(collapse), 24u);  // 3 x 2 pixels, three planes and the alpha
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 10; ++x)
+      ASSERT_EQ(doc->pictureAlpha[y][x], std::max(ground(x), cover(x, y))) << x << "," << y;
+  ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+  EXPECT_EQ(Plane(doc->pictureAlpha, 10, 8), before);
+}
+
 TEST_F(CollapseActionTest, NothingChangedSavesNothingAndStaysUndoable) {
   Qz_Image* doc = MakeDocument(10, 8, 1);
   Paint(doc);
