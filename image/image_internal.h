@@ -38,6 +38,12 @@ inline bool hasUndoPlanes(const Qz_Image* image) {
   return image->depth == 8 ? image->undoGrey != nullptr : image->undoR != nullptr;
 }
 
+// Whether a layer has changes waiting to be fixed: its own, or those of the
+// paint layer an image layer holds (a stroke on an image layer lands there).
+inline bool layerNeedsFixing(const Qz_Image* layer) {
+  return layer->needsFixing.load() != 0 || (layer->activeLayer && layer->activeLayer->needsFixing.load() != 0);
+}
+
 // The document a layer belongs to, following parents up.
 inline Qz_Image* topDocument(Qz_Image* image) {
   for (int guard = 0; image && image->parent && guard < 64; ++guard) image = image->parent;

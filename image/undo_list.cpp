@@ -96,8 +96,7 @@ void Qz__TakeChosenSettings(Qz_Image* layer) {
 }
 
 void Qz__FixPendingChanges(Qz_Image* layer, Qz_Image* document) {
-  const bool needs = layer->needsFixing.load() != 0 ||
-                     (layer->activeLayer && layer->activeLayer->needsFixing.load() != 0);
+  const bool needs = qz::layerNeedsFixing(layer);
   // A picture without a background (an exact copy, as a step's undo copy is
   // while it is made) has nowhere to fix into: its layers keep what waits.
   if (!needs || !document || !qz::hasUndoPlanes(document)) return;

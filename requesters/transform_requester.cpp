@@ -3,6 +3,7 @@
 #include "actions/qz_actions.h"
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_sliders.h"
+#include "image/image_internal.h"
 #include "image/qz_image.h"
 #include "objects/qz_notify.h"
 #include "requesters/qz_requesters.h"
@@ -53,7 +54,7 @@ QZ_EXPORT uint32_t Qz__TransformImage(Qz_Image* image, int32_t, int32_t, int32_t
   // Strokes painted before a colour or mode was chosen are laid down first,
   // as a new stroke lays them down: the turn composites the picture afresh,
   // which painted them with the choice, and its undo could not take that back.
-  if (Qz_Image* layer = image->activeLayer; layer && layer->needsFixing.load() != 0) Qz_FixLayerChanges(layer);
+  if (Qz_Image* layer = image->activeLayer; layer && qz::layerNeedsFixing(layer)) Qz_FixLayerChanges(layer);
   Qz_Object* action = Qz_CreateObject("TransformAction", kActionSetAngle, uint32_t(angle),
                                       kTransformActionSetFlags, flags);
   if (!action) return 0;

@@ -67,6 +67,9 @@ const Case kCases[] = {
     // Undone, the fix gives each layer its waiting choice back; the selector ends on the active one's.
     {"fix after modes on two paint layers",
      {Mode("Posterize"), Menu(kNewPaintLayer), Mode("GaussianBlur"), kStroke, kFix}, false},
+    // The stroke lies on the paint layer the image layer holds, where the choice waits.
+    {"a flip after a mode chosen on an image layer",
+     {Menu(kNewImageLayer), kStroke, Mode("Negative"), Menu(kFlipAcross)}},
     {"fix over a filled image layer under a paint layer",
      {Menu(kNewImageLayer), Menu(kFillLayer), Menu(kNewPaintLayer), kFix},
      false},
