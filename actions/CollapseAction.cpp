@@ -12,6 +12,7 @@
 
 #include "actions/action_internal.h"
 #include "image/image_internal.h"
+#include "image/picture_alpha.h"
 
 namespace {
 
@@ -101,8 +102,8 @@ std::vector<Span> Qz__ChangedSpans(Qz_Image* target, bool reset) {
 
 // What is baked into the target: its planes over its background planes.
 // A picture with its own alpha takes in, with the layers' colours, how far
-// they cover it: the shown alpha becomes the picture's there, or the paint
-// laid over its clear ground would vanish with the cleared layers.
+// they cover it (its shown alpha, the last pair), or the paint laid over
+// its clear ground would vanish with the cleared layers.
 struct PlanePair {
   Qz_Plane from, background;
 };
@@ -116,6 +117,24 @@ std::vector<PlanePair> Qz__Planes(Qz_Image* target) {
   return planes;
 }
 
+// One row's span of the target's planes baked into its background. Over a
+// picture with an alpha the colours kept are the pixels' own (freed from the
+// clear colour the layers were blended over), so that they show and save
+// as they did with the layers.
+void Qz__BakeSpan(const std::vector<PlanePair>& planes, bool withAlpha, int32_t y, int32_t least, size_t n) {
+  if (!withAlpha) {
+    for (const PlanePair& p : planes) std::memcpy(p.background[y] + least, p.from[y] + least, n);
+    return;
+  }
+  const uint8_t* alpha = planes.back().from[y] + least;
+  for (size_t i = 0; i + 1 < planes.size(); ++i) {
+    const uint8_t* shown = planes[i].from[y] + least;
+    uint8_t* own = planes[i].background[y] + least;
+    for (size_t x = 0; x < n; ++x) own[x] = qz::colourFreedFromClear(shown[x], own[x], alpha[x]);
+  }
+  std::memcpy(planes.back().background[y] + least, alpha, n);
+}
+
 // The mask of an image layer is saved beside its background.
 Qz_Plane Qz__MaskPlane(Qz_Image* target) {
   return target->type == kQzImageLayer && target->inner ? target->inner->grey : nullptr;
@@ -123,6 +142,7 @@ Qz_Plane Qz__MaskPlane(Qz_Image* target) {
 
 void Qz__SaveAndBake(CollapseData* c, Qz_Image* target) {
   const std::vector<PlanePair> planes = Qz__Planes(target);
+  const bool withAlpha = target->pictureAlpha && target->shownAlpha;
   Qz_Plane mask = Qz__MaskPlane(target);
   size_t total = 0;
   for (const Span& s : c->spans)
@@ -140,11 +160,10 @@ void Qz__SaveAndBake(CollapseData* c, Qz_Image* target) {
     const Span s = c->spans[y];
     if (s.greatest < s.least) continue;
     const size_t n = size_t(s.greatest - s.least + 1);
-    for (const PlanePair& p : planes) {
+    for (const PlanePair& p : planes)
       if (out) std::memcpy(out, p.background[y] + s.least, n), out += n;
-      std::memcpy(p.background[y] + s.least, p.from[y] + s.least, n);
-    }
     if (mask && out) std::memcpy(out, mask[y] + s.least, n), out += n;
+    Qz__BakeSpan(planes, withAlpha, int32_t(y), s.least, n);
   }
 }
 

@@ -1,7 +1,8 @@
 #include "image/alpha_for_saving.h"
 
-#include <algorithm>
 #include <cstdlib>
+
+#include "image/picture_alpha.h"
 
 namespace qz {
 
@@ -27,15 +28,7 @@ bool AlphaForSaving::attach(const Qz_Image* image, QZIO_ImageBuffer* buffer) {
       const uint8_t* shown = composite[c][y];
       const uint8_t* under = background[c][y];
       uint8_t* out = colours_[c][y];
-      for (int32_t x = 0; x < width; ++x) {
-        const int32_t change = shown[x] - under[x];
-        if (change == 0 || alpha[x] == 0) {
-          out[x] = under[x];
-        } else {
-          const int32_t v = under[x] + (change * 255 + (change > 0 ? alpha[x] / 2 : -alpha[x] / 2)) / alpha[x];
-          out[x] = uint8_t(std::clamp(v, 0, 255));
-        }
-      }
+      for (int32_t x = 0; x < width; ++x) out[x] = colourFreedFromClear(shown[x], under[x], alpha[x]);
     }
   }
   mask_->width = uint32_t(width);

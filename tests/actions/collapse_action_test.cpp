@@ -61,8 +61,9 @@ TEST_F(CollapseActionTest, AThreeByTwoSpanIsBakedAndUndoneExactly) {
 
 // Over a picture's clear ground a fix bakes in how far the layers cover
 // it, as they showed (fully or in part), so the paint does not vanish with
-// the cleared layers; where nothing lies the ground stays clear, and the
-// undo gives the alpha back byte for byte.
+// the cleared layers; a half-covering paint keeps its own colour, not the
+// colour it showed blended over the clear ground; where nothing lies the
+// ground stays clear, and the undo gives colours and alpha back exactly.
 TEST_F(CollapseActionTest, PaintOverAClearGroundKeepsItsCoverThroughTheFixAndTheUndo) {
   Qz_Image* doc = MakeDocument(10, 8, 1);
   Qz_Image* layer = Layer(doc, 0);
@@ -77,16 +78,29 @@ TEST_F(CollapseActionTest, PaintOverAClearGroundKeepsItsCoverThroughTheFixAndThe
       doc->pictureAlpha[y][x] = ground(x);
       doc->shownAlpha[y][x] = std::max(ground(x), cover(x, y));
     }
+  // The half-covering paint (200, 100, 50) as it composites over the ground.
+  const uint8_t paint[3] = {200, 100, 50};
+  const Qz_Plane composite[3] = {doc->r, doc->g, doc->b}, background[3] = {doc->undoR, doc->undoG, doc->undoB};
+  for (int32_t y : {2, 3})
+    for (int c = 0; c < 3; ++c) composite[c][y][5] = uint8_t((paint[c] * 128 + background[c][y][5] * 127) / 255);
   for (int32_t y = 0; y < 8; ++y) layer->spanLeast[y] = 9, layer->spanGreatest[y] = kQzSpanUnchanged;
   for (int32_t y : {2, 3}) layer->spanLeast[y] = 4, layer->spanGreatest[y] = 6;
-  const auto before = Plane(doc->pictureAlpha, 10, 8);
+  const auto before = std::vector{Plane(doc->pictureAlpha, 10, 8), Plane(doc->undoR, 10, 8), Plane(doc->undoG, 10, 8),
+                                  Plane(doc->undoB, 10, 8)};
   Qz_Object* collapse = Collapse(doc, 1);
   EXPECT_EQ(Saved(collapse), 24u);  // 3 x 2 pixels, three planes and the alpha
   for (int32_t y = 0; y < 8; ++y)
-    for (int32_t x = 0; x < 10; ++x)
+    for (int32_t x = 0; x < 10; ++x) {
       ASSERT_EQ(doc->pictureAlpha[y][x], std::max(ground(x), cover(x, y))) << x << "," << y;
+      if (cover(x, y) == 255) ASSERT_EQ(doc->undoR[y][x], doc->r[y][x]) << x << "," << y;
+    }
+  for (int32_t y : {2, 3})
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(background[c][y][5], paint[c], 2) << "channel " << c << ", row " << y;
   ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
-  EXPECT_EQ(Plane(doc->pictureAlpha, 10, 8), before);
+  EXPECT_EQ(Plane(doc->pictureAlpha, 10, 8), before[0]);
+  EXPECT_EQ(Plane(doc->undoR, 10, 8), before[1]);
+  EXPECT_EQ(Plane(doc->undoG, 10, 8), before[2]);
+  EXPECT_EQ(Plane(doc->undoB, 10, 8), before[3]);
 }
 
 TEST_F(CollapseActionTest, NothingChangedSavesNothingAndStaysUndoable) {

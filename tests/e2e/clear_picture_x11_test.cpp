@@ -4,7 +4,9 @@
 // square stands out; a stroke across it shows, its undo gives back the
 // screen exactly, and Ctrl+S writes the file's colours and alpha back
 // byte for byte. Scaled to double size from the Image menu, the ground
-// still shows light (not black) and saves clear.
+// still shows light (not black) and saves clear; a stroke across it,
+// fixed into the picture, stays as it showed (but for a level of rounding)
+// when the layer is then cleared, and saves opaque.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,6 +54,11 @@ TEST_F(ProgramRunOnX11, AClearGroundShowsLightAndKeepsItsAlphaThroughPaintUndoAn
          << countLines("doubled.png", "dark", "doubledDark.txt")
          << "xdotool key ctrl+s; steady; convert pic.png -alpha extract -threshold 50% "
             "-format '%w %h %[fx:round(mean*w*h)]' info: > doubledAlpha.txt\n"
+         << QZ_STROKE(310, 110, 480, 225) << "region " << kDoubled << " doubledStroke.png\n"
+         << QZ_FIX_BUTTON << QZ_CLEAR_LAYER_BUTTON << "region " << kDoubled << " fixed.png\n"
+         << "compare -metric AE -fuzz 1% doubledStroke.png fixed.png null: 2> fixed.txt\n"
+         << "xdotool key ctrl+s; steady; convert pic.png -alpha extract -threshold 50% "
+            "-format '%[fx:round(mean*w*h)]' info: > fixedOpaque.txt\n"
          << qztest::stopLines(10, "exit.rc");
   ASSERT_TRUE(run("1600x1000", 360));
   const std::string err = contents("err.log");
@@ -64,6 +71,8 @@ TEST_F(ProgramRunOnX11, AClearGroundShowsLightAndKeepsItsAlphaThroughPaintUndoAn
   EXPECT_EQ(number("doubledDark.txt"), 4 * kSquarePixels) << "only the doubled square shows dark, the ground light";
   EXPECT_EQ(contents("doubledAlpha.txt"), "400 300 " + std::to_string(4 * kSquarePixels))
       << "the doubled picture saves its ground clear, its square opaque";
+  EXPECT_EQ(contents("fixed.txt"), "0") << "the fixed stroke shows whole after the layer is cleared";
+  EXPECT_GT(number("fixedOpaque.txt"), 4 * kSquarePixels + 1000) << "the fixed stroke saves opaque over the clear ground";
   expectCleanStop(err);
 }
 

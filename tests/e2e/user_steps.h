@@ -126,6 +126,9 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 // The tool bar's Fix button.
 #define QZ_FIX_BUTTON QZ_STEP("mousemove 638 44 click 1")
 
+// The tool bar's Clear Layer button.
+#define QZ_CLEAR_LAYER_BUTTON QZ_STEP("mousemove 608 44 click 1")
+
 // The tool bar's redo button, at the left of the undo/redo panel since the
 // screen gives that panel more room than the selector's row over it needs.
 #define QZ_REDO_BUTTON "xdotool mousemove 741 55 click 1 mousemove 1500 900\n"
