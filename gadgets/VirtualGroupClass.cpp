@@ -8,6 +8,7 @@
 #include "gadgets/qz_input_event.h"
 #include "gadgets/qz_scroller.h"
 #include "gadgets/qz_widgets.h"
+#include "objects/object_services.h"
 #include "objects/qz_class_kit.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
@@ -125,8 +126,11 @@ QzWord measure(VirtualGroupObject* v, const QzWord* args) {
   // A filling group stops at 1280 pixels; the viewport fills all its room.
   for (Qz_Object* o : {v->around, v->inner, v->top, &v->header}) qz::gadgets::stretchWithoutLimit(o, true, true);
   Qz_LayoutBox& b = Qz_RootInstance(&v->header)->box;
+  // The redraw thread of the picture inside reads this box under the draw lock.
+  Qz_DrawInfo* locked = Qz_LockDrawInfo(&v->header);
   b.width = std::max(b.minWidth, std::min(b.width, kPreferredViewport));
   b.height = std::max(b.minHeight, std::min(b.height, kPreferredViewport));
+  if (locked) Qz_UnlockDrawInfo(&v->header);
   return r;
 }
 

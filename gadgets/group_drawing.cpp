@@ -93,12 +93,16 @@ QzWord measure(Qz_Object* self) {
   }
   const LayoutSizes s = qz::gui::measureGroup(p, sizes);
   Qz_LayoutBox* b = g->box;
+  // An image view's redraw thread reads the boxes round its picture under
+  // the window's draw lock.
+  Qz_DrawInfo* locked = Qz_LockDrawInfo(self);
   b->minWidth = to16(s.minWidth);
   b->minHeight = to16(s.minHeight);
   b->maxWidth = to16(s.maxWidth);
   b->maxHeight = to16(s.maxHeight);
   b->width = to16(s.nominalWidth);
   b->height = to16(s.nominalHeight);
+  if (locked) Qz_UnlockDrawInfo(self);
   g->minWidth = b->minWidth;
   g->minHeight = b->minHeight;
   g->nominalWidth = to16(std::max(s.nominalWidth, g->nominalSetWidth));

@@ -13,9 +13,11 @@
 #include "gadgets/qz_thread.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
+#include "gadgets/window_post.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/image_view_internal.h"
+#include "objects/object_services.h"
 #include "objects/qz_class_kit.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
@@ -63,7 +65,10 @@ void onImageChanged(QzWord userData, Qz_Object*, uint32_t, const QzWord* words) 
     view->dirty.reset(image->width, image->height);
     if (view->window) {
       setWindowTitle(view);
-      fitToScreen(view, true);
+      // The notice comes on the thread that changed the picture (a menu's,
+      // a tool's): the view's sizes and layout box are its window's, which
+      // may be laying the window out meanwhile, so the fit is done there.
+      Qz_PostToWindow(view->window, &view->object, kQzViewFit);
     } else {
       Qz_DoMethod(&view->object, kQzViewZoom, 100, 1);
     }
@@ -74,24 +79,29 @@ void onImageChanged(QzWord userData, Qz_Object*, uint32_t, const QzWord* words) 
 
 // ---- zoom -------------------------------------------------------------------------------------
 
-// Asked for by the zoom panels from their own threads.
+// Asked for by the zoom panels from their own threads; the picture's size
+// is read without its lock (a resize stores it so, and tells the view after).
 int32_t zoomPercent(Qz_ImageView* view) {
   const int32_t zoomWidth = loadShared(view->zoomWidth);
-  if (!view->image || zoomWidth == 0 || view->image->width == 0) return 100;
-  return int32_t(int64_t(zoomWidth) * 100 / view->image->width);
+  const int32_t imageWidth = view->image ? loadShared(view->image->width) : 0;
+  if (zoomWidth == 0 || imageWidth == 0) return 100;
+  return int32_t(int64_t(zoomWidth) * 100 / imageWidth);
 }
 
 int32_t setSize(Qz_ImageView* view, int32_t width, int32_t height) {
   Qz_Image* image = view->image;
   if (!image || image->state.load() != kQzImageAllocated) return 0;
-  width = std::clamp(width, 1, kMaxZoomFactor * image->width);
-  height = std::clamp(height, 1, kMaxZoomFactor * image->height);
+  width = std::clamp(width, 1, kMaxZoomFactor * loadShared(image->width));
+  height = std::clamp(height, 1, kMaxZoomFactor * loadShared(image->height));
+  // The redraw thread reads these under the window's draw lock.
+  Qz_DrawInfo* locked = Qz_LockDrawInfo(&view->object);
   storeShared(view->zoomWidth, width);
   storeShared(view->zoomHeight, height);
   view->visibleWidth = width;
   view->visibleHeight = height;
   view->visibleX = std::clamp(view->visibleX, 0, std::max(0, width - view->visibleWidth));
   view->visibleY = std::clamp(view->visibleY, 0, std::max(0, height - view->visibleHeight));
+  if (locked) Qz_UnlockDrawInfo(&view->object);
   // A document's own view tells the panels that show its zoom (a fit too).
   if (view->window)
     if (Qz_Image* app = Qz_GetImageBase()->applicationImage)
@@ -103,8 +113,8 @@ QzWord zoom(Qz_ImageView* view, int32_t percent, uint32_t flag) {
   Qz_Image* image = view->image;
   if (!image) return 0;
   percent = std::clamp(percent, 1, kMaxZoomFactor * 100);
-  setSize(view, int32_t((int64_t(image->width) * percent + 99) / 100),
-          int32_t(int64_t(image->height) * percent / 100));
+  setSize(view, int32_t((int64_t(loadShared(image->width)) * percent + 99) / 100),
+          int32_t(int64_t(loadShared(image->height)) * percent / 100));
   if (view->window) {
     resizeWindow(view);
     if (flag != 1) requestFullRedraw(view);

@@ -1,5 +1,6 @@
 // Allocation and release of an image's storage, and the three-step resize
 // protocol (Begin takes the exclusive lock, End or Abort gives it back).
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -431,8 +432,10 @@ QZ_EXPORT int32_t Qz_EndNewImageSize(Qz_Image* image, int32_t width, int32_t hei
     return 0;
   }
 
-  image->width = width;
-  image->height = height;
+  // A document's window fits itself to the new size on its own thread, told
+  // of it afterwards and reading it without the picture's lock.
+  std::atomic_ref<int32_t>(image->width).store(width, std::memory_order_relaxed);
+  std::atomic_ref<int32_t>(image->height).store(height, std::memory_order_relaxed);
   std::free(image->lineBuffer);
   image->lineBuffer = lineBuffer;
   if (image->type != kQzDocument) {

@@ -12,6 +12,7 @@
 #include "gadgets/window_geometry.h"
 #include "image/image_view_internal.h"
 #include "objects/async_methods.h"
+#include "objects/object_services.h"
 #include "objects/qz_root.h"
 #include "platform/windows.h"
 
@@ -61,12 +62,13 @@ void takeScreenRoom(Qz_ImageView* view) {
 // most 100 %.
 int32_t fitPercent(Qz_ImageView* view) {
   Qz_Image* image = view->image;
-  if (!image || image->width <= 0 || image->height <= 0) return 100;
+  const int32_t imageWidth = image ? loadShared(image->width) : 0, imageHeight = image ? loadShared(image->height) : 0;
+  if (imageWidth <= 0 || imageHeight <= 0) return 100;
   Screen* screen = LockPubScreen(nullptr);
   if (!screen) return 100;
   int32_t width = 0, height = 0;
   Qz_GetScreenSize(screen, &width, &height);
-  return qz::gui::fittingZoomPercent(image->width, image->height, width, height, documentCorner(view),
+  return qz::gui::fittingZoomPercent(imageWidth, imageHeight, width, height, documentCorner(view),
                                      reservedStatusHeight(view), Qz_GetImageBase()->steppedZoom.load() != 0,
                                      std::max(kViewportFrameWidth, kViewportFrameHeight));
 }
@@ -105,12 +107,15 @@ void measureView(Qz_ImageView* view) {
   const int32_t w = std::clamp(view->zoomWidth, 1, 0x7FFF);
   const int32_t h = std::clamp(view->zoomHeight, 1, 0x7FFF);
   const auto [shownW, shownH] = shownSize(view);
+  // The redraw thread reads the box under the window's draw lock.
+  Qz_DrawInfo* locked = Qz_LockDrawInfo(&view->object);
   box->minWidth = int16_t(std::clamp(shownW, 1, w));
   box->minHeight = int16_t(std::clamp(shownH, 1, h));
   box->maxWidth = int16_t(w);
   box->maxHeight = int16_t(h);
   box->width = int16_t(w);
   box->height = int16_t(h);
+  if (locked) Qz_UnlockDrawInfo(&view->object);
 }
 
 // Brings the window to the shown part of the picture (its inner size); the
@@ -179,8 +184,8 @@ QzWord fitToScreen(Qz_ImageView* view, bool apply) {
   if (view->window) takeScreenRoom(view);
   if (!apply || !view->image) return QzWord(uint32_t(percent));
   Qz_Image* image = view->image;
-  setZoomedSize(view, std::max<int32_t>(1, int32_t(int64_t(image->width) * percent / 100)),
-                std::max<int32_t>(1, int32_t(int64_t(image->height) * percent / 100)));
+  setZoomedSize(view, std::max<int32_t>(1, int32_t(int64_t(loadShared(image->width)) * percent / 100)),
+                std::max<int32_t>(1, int32_t(int64_t(loadShared(image->height)) * percent / 100)));
   resizeWindow(view);
   return QzWord(uint32_t(percent));
 }

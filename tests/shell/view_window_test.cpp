@@ -17,9 +17,11 @@
 #include "gadgets/qz_scroller.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
+#include "gadgets/window_post.h"
 #include "host/headless/headless_host.h"
 #include "image/file_progress.h"
 #include "image/image_shell.h"
+#include "image/qz_mirror.h"
 #include "objects/catalogue.h"
 #include "objects/message_box.h"
 #include "objects/object_services.h"
@@ -697,6 +699,35 @@ TEST_F(ViewWindowTest, ClosingTheCurrentPictureLeavesThePictureOnScreenCurrent) 
     Qz_DisposeObject(&image_->object);
     image_ = nullptr;
   }
+}
+
+// A flip goes through the image's format notice, which fits the window to
+// the picture again, on the thread that flipped (the menu's), while the
+// window's own thread lays the window out (its status line changes as the
+// picture is rendered again): the view's sizes belong to the window's
+// thread, and the fit is done there, after the flip, on the flipped picture.
+TEST_F(ViewWindowTest, AFlipFitsTheWindowOnTheWindowsOwnThread) {
+  const std::string path = dir_.file("flip.ppm");
+  WritePicture(path, 300, 200);
+  Qz_Object* window = LoadShown(path);
+  ASSERT_NE(window, nullptr);
+  Qz_Object* view = Qz_CurrentViewOf(image_);
+  std::atomic<bool> flipping{true};
+  // One layout at a time, so none are left queued when the flips end.
+  std::thread layouts([&] {
+    while (flipping.load() && Qz_DoAsyncMethod(window, kWindowRelayout) != 0 && Qz_WaitForWindowThread(window, 500)) {
+    }
+  });
+  bool flipped = true;
+  for (int i = 0; i < 20 && flipped; ++i) flipped = Qz__MirrorImage(image_, kQzFlipHorizontally | kQzFlipLayers) == 1;
+  flipping = false;
+  layouts.join();
+  ASSERT_TRUE(flipped);
+  ASSERT_TRUE(Settle(window));
+  const Qz_LayoutBox b = qztest::UiHarness::box(view);
+  EXPECT_EQ(b.width, 300);
+  EXPECT_EQ(b.height, 200);
+  EXPECT_EQ(Mismatches(window, 300, 200), 0) << "an even number of flips shows the picture as it was";
 }
 
 }  // namespace
