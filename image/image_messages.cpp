@@ -366,6 +366,9 @@ QzWord imageShellDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool
       Qz_Object* view = Qz_CurrentViewOf(image);
       if (!view) return 0;
       Delay(10);
+      // The view's sizes are its window's, which may be laying itself out:
+      // the zoom is done on that window's thread while it has one.
+      if (Qz_DoAsyncMethod(view, id, args[0], args[1]) != 0) return 0;
       return Qz_DoMethodA(view, id, args);
     }
     case kQzImageMakeLayer:

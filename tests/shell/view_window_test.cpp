@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -702,32 +703,50 @@ TEST_F(ViewWindowTest, ClosingTheCurrentPictureLeavesThePictureOnScreenCurrent) 
 }
 
 // A flip goes through the image's format notice, which fits the window to
-// the picture again, on the thread that flipped (the menu's), while the
-// window's own thread lays the window out (its status line changes as the
-// picture is rendered again): the view's sizes belong to the window's
-// thread, and the fit is done there, after the flip, on the flipped picture.
-TEST_F(ViewWindowTest, AFlipFitsTheWindowOnTheWindowsOwnThread) {
+// the picture again on the thread that flipped (the menu's), and Image > Fit
+// to Window goes through the document's thread; meanwhile the window's own
+// thread lays the window out (its status line changes as the picture is
+// rendered again). The view's sizes belong to the window's thread: the fit
+// is done there, and the window shows the picture as it was after an even
+// number of flips.
+TEST_F(ViewWindowTest, AFlipOrAFitFitsTheWindowOnTheWindowsOwnThread) {
   const std::string path = dir_.file("flip.ppm");
   WritePicture(path, 300, 200);
   Qz_Object* window = LoadShown(path);
   ASSERT_NE(window, nullptr);
   Qz_Object* view = Qz_CurrentViewOf(image_);
-  std::atomic<bool> flipping{true};
-  // One layout at a time, so none are left queued when the flips end.
-  std::thread layouts([&] {
-    while (flipping.load() && Qz_DoAsyncMethod(window, kWindowRelayout) != 0 && Qz_WaitForWindowThread(window, 500)) {
-    }
-  });
-  bool flipped = true;
-  for (int i = 0; i < 20 && flipped; ++i) flipped = Qz__MirrorImage(image_, kQzFlipHorizontally | kQzFlipLayers) == 1;
-  flipping = false;
-  layouts.join();
-  ASSERT_TRUE(flipped);
-  ASSERT_TRUE(Settle(window));
-  const Qz_LayoutBox b = qztest::UiHarness::box(view);
-  EXPECT_EQ(b.width, 300);
-  EXPECT_EQ(b.height, 200);
-  EXPECT_EQ(Mismatches(window, 300, 200), 0) << "an even number of flips shows the picture as it was";
+  const struct {
+    const char* name;
+    int times;
+    std::function<bool()> step;
+  } cases[] = {
+      {"Image > Flip", 20, [this] { return Qz__MirrorImage(image_, kQzFlipHorizontally | kQzFlipLayers) == 1; }},
+      {"Image > Fit to Window", 4,
+       [this] {
+         const bool posted = Qz_DoAsyncMethod(&image_->object, kQzViewFit) != 0;
+         Qz__SettleImage(image_);
+         return posted;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> stepping{true};
+    // One layout at a time, so none are left queued when the steps end.
+    std::thread layouts([&] {
+      while (stepping.load() && Qz_DoAsyncMethod(window, kWindowRelayout) != 0 && Qz_WaitForWindowThread(window, 500)) {
+      }
+    });
+    bool done = true;
+    for (int i = 0; i < c.times && done; ++i) done = c.step();
+    stepping = false;
+    layouts.join();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(Settle(window));
+    const Qz_LayoutBox b = qztest::UiHarness::box(view);
+    EXPECT_EQ(b.width, 300);
+    EXPECT_EQ(b.height, 200);
+    EXPECT_EQ(Mismatches(window, 300, 200), 0);
+  }
 }
 
 }  // namespace
