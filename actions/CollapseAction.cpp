@@ -5,13 +5,12 @@
 // change spans, commits their modes and clears them, qualifier 2 composites
 // and redraws the whole document. Answers 0x139b000a/0x139b0014 (a value).
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "actions/action_internal.h"
 #include "image/image_internal.h"
+#include "image/interruptible_pass.h"
 #include "image/picture_alpha.h"
 
 namespace {
@@ -19,9 +18,6 @@ namespace {
 using namespace qz::actions;
 
 constexpr uint32_t kCollapseName = 123;  // catalogue: "Fix Layer"
-// How long the collapse waits for an interruptible pass on the document to end.
-constexpr auto kInterruptWait = std::chrono::seconds(2);
-constexpr auto kInterruptPoll = std::chrono::milliseconds(10);
 
 struct Span {
   int32_t least, greatest;  // greatest < least: nothing
@@ -323,19 +319,13 @@ void Qz__PutBackSpans(CollapseData* c) {
   c->fixed.clear();
 }
 
-// A pass the user can interrupt is given a little time to end, without the
-// lock held, rather than waited for without bound.
-void Qz__AwaitInterruptible(Qz_Image* parent) {
-  const auto until = std::chrono::steady_clock::now() + kInterruptWait;
-  while (parent->interruptible.load() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(kInterruptPoll);
-}
-
 QzWord Qz__Apply(Qz_Object* self, CollapseData* c, uint32_t lockMode) {
   Qz_Image* target = Qz__Target(c);
   if (!target) return 1;
   Qz_Image* parent = c->layer->parent ? c->layer->parent : target;
-  if (lockMode == kQzLockRead) Qz__AwaitInterruptible(parent);
+  // Under the read lock the collapse rewrites planes a re-render's strips
+  // read: it waits, without the lock, until that pass has ended.
+  if (lockMode == kQzLockRead) qz::awaitInterruptiblePass(parent);
   if (!Qz_LockImageA(parent, lockMode, nullptr)) return 0;
   parent->notifySuspend.fetch_add(1);
   Qz__Collapse(self, c);

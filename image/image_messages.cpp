@@ -11,6 +11,7 @@
 #include "image/compositor_internal.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
+#include "image/interruptible_pass.h"
 #include "image/qz_tool_protocol.h"
 #include "image/qz_undo_list.h"
 #include "image/unsaved_changes.h"
@@ -94,7 +95,7 @@ QzWord rerender(Qz_Image* image) {
   const int32_t height = layer->height;
   const int32_t step = rerenderStep(height);
   Qz_DoNotify(imageObject(image), kQzProgressStart, Qz_CatalogString(kRerenderTitle));
-  image->interruptible.store(1);
+  beginInterruptiblePass(image);
   for (int32_t y = 0; y < height; y += step) {
     if (!Qz_LockImageA(image, kQzLockComposite, nullptr)) continue;
     if (rerenderWaits(image)) {
@@ -107,7 +108,7 @@ QzWord rerender(Qz_Image* image) {
     Qz_DoNotify(imageObject(image), kQzProgressStep, y, height);
     Qz_UnlockImageA(image, kQzLockComposite, nullptr);
   }
-  image->interruptible.store(0);
+  endInterruptiblePass(image);
   Qz_DoNotify(imageObject(image), kQzProgressDone, 0);
   Qz_UnlockImageA(image, kQzLockRead, nullptr);
   return 1;

@@ -4,8 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "actions/action_internal.h"
+#include "image/image_shell.h"
+#include "image/interruptible_pass.h"
+#include "objects/qz_notify.h"
 #include "tests/actions/action_fixture.h"
 
 namespace {
@@ -147,6 +154,66 @@ TEST_F(CollapseActionTest, AnImageLayerTakesItsPaintIntoItsMaskAndGivesItBack) {
   EXPECT_EQ(picture->inner->grey[2][3], 50);
   ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
   EXPECT_EQ(Plane(picture->inner->grey, 8, 6), mask);
+}
+
+// Holds the first re-render to report a strip inside it until opened; later
+// ones (the collapse re-renders the layer it fixed) go on.
+struct StripGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false, open = false;
+};
+
+void HoldStrip(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
+  auto* gate = reinterpret_cast<StripGate*>(user);
+  std::unique_lock<std::mutex> hold(gate->mutex);
+  if (gate->entered) return;
+  gate->entered = true;
+  gate->changed.notify_all();
+  gate->changed.wait(hold, [gate] { return gate->open; });
+}
+
+// The collapse rewrites the document's planes under its read lock, which a
+// re-render's strips share: it waits until the re-render has ended, however
+// long that runs, rather than going ahead beside it after a while.
+TEST_F(CollapseActionTest, WaitsUntilARerenderUnderWayHasEnded) {
+  Qz_Image* doc = MakeDocument(8, 6, 1);
+  Paint(doc);
+  Layer(doc, 0)->grey[1][2] = 200;
+  Qz_ModifiedImageData(Layer(doc, 0), 2, 1, 2, 1);
+  StripGate gate;
+  const QzWord note = Qz_AddCallBackNotify(&doc->object, kQzProgressStep, kNotifyAnyValue, HoldStrip,
+                                           reinterpret_cast<QzWord>(&gate));
+  std::thread rerender([doc] { Qz_DoMethod(&doc->object, kQzImageRerender); });
+  {
+    std::unique_lock<std::mutex> hold(gate.mutex);
+    gate.changed.wait(hold, [&] { return gate.entered; });
+  }
+  ASSERT_EQ(doc->interruptible.load(), 1);
+  Qz_Object* action = Qz_CreateObject("CollapseAction", kActionSetQualifier, 1u);
+  ASSERT_NE(action, nullptr);
+  Qz_DoMethod(action, kActionSetLayer, Layer(doc, 0));
+  Qz_DoMethod(action, kActionSetImage, doc);
+  std::atomic<bool> collapsed{false};
+  std::thread collapse([&] {
+    EXPECT_EQ(Qz_DoMethod(action, kActionApply), 1u);
+    collapsed = true;
+  });
+  // Either the collapse waits for the pass, or it went ahead beside it.
+  while (!collapsed.load() && qz::waitsForInterruptiblePass() == 0) std::this_thread::yield();
+  const bool besideThePass = collapsed.load();
+  {
+    std::lock_guard<std::mutex> hold(gate.mutex);
+    gate.open = true;
+    gate.changed.notify_all();
+  }
+  rerender.join();
+  collapse.join();
+  EXPECT_FALSE(besideThePass);
+  EXPECT_EQ(doc->interruptible.load(), 0);
+  Qz_RemoveNotify(&doc->object, note);
+  EXPECT_EQ(Qz_AddImageAction(doc, action, 0), 1u);
+  EXPECT_GT(Saved(action), 0u);
 }
 
 }  // namespace
