@@ -1,6 +1,7 @@
 // ImageIcon: a small thumbnail of an image, shown through an inner
 // ImageView kept in thumbnail mode, or a "none" text when there is no image.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "app/icon_geometry.h"
@@ -26,6 +27,10 @@ struct ImageIconObject {
   Qz_Object* view = nullptr;
   QzWord redrawNotify = 0;
   QzWord showText = 0;
+  // The image's size the thumbnail was laid out for: a turn or resize of
+  // the image makes it stale. Written by a layout, read where a change of
+  // the pixels is told, on either thread.
+  std::atomic<int32_t> laidOutWidth{0}, laidOutHeight{0};
 };
 
 ImageIconObject* Qz__Icon(Qz_Object* o) { return qz::kit::self<ImageIconObject>(o); }
@@ -83,6 +88,8 @@ QzWord Qz__Layout(ImageIconObject* icon, const QzWord* args) {
   if (Qz_Image* image = icon->image; image && Qz_LockImageA(image, kQzLockRead, nullptr)) {
     size = qz::app::thumbnailSize(image->width, image->height, boxWidth, boxHeight);
     Qz__SetImageViewWidthHeight(icon->view, size.width, size.height);
+    icon->laidOutWidth.store(image->width);
+    icon->laidOutHeight.store(image->height);
     Qz_UnlockImageA(image, kQzLockRead, nullptr);
   }
   const QzWord result = Qz_DoMethodA(self->super, kRootMeasure, args);
@@ -95,6 +102,25 @@ QzWord Qz__Layout(ImageIconObject* icon, const QzWord* args) {
     box->minHeight = box->maxHeight = box->height = int16_t(boxHeight);
   }
   return result;
+}
+
+// The pixels of a document settled (a stroke, a fill, an undo, a turn): the
+// thumbnail redraws, and where the image changed its size it is shown
+// afresh, so the view scales from the new size and the thumbnail takes the
+// new proportions.
+void Qz__PixelsSettled(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
+  Qz_Object* object = reinterpret_cast<Qz_Object*>(user);
+  ImageIconObject* icon = Qz__Icon(object);
+  Qz_Image* image = icon->image;
+  if (image && Qz_LockImageA(image, kQzLockRead, nullptr)) {
+    const bool resized = image->width != icon->laidOutWidth.load() || image->height != icon->laidOutHeight.load();
+    Qz_UnlockImageA(image, kQzLockRead, nullptr);
+    if (resized) {
+      Qz__SetImage(icon, image);
+      return;
+    }
+  }
+  Qz_DoMethod(object, kRootDraw);
 }
 
 QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
@@ -119,7 +145,8 @@ bool Qz__SetUp(Qz_Object* object) {
   const Qz_ImageBase* base = Qz_GetImageBase();
   Qz_DoMethod(object->super, kGroupAddTail, icon->view);  // disposed with the group
   if (Qz_Image* app = base->applicationImage)
-    icon->redrawNotify = Qz_AddNotify(&app->object, kQzAppPixelsSettled, kNotifyAnyValue, object, 1, kRootDraw);
+    icon->redrawNotify = Qz_AddCallBackNotify(&app->object, kQzAppPixelsSettled, kNotifyAnyValue, Qz__PixelsSettled,
+                                              reinterpret_cast<QzWord>(object));
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_popups.h"
 #include "image/image_shell.h"
+#include "image/qz_image.h"
+#include "image/qz_rotation.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_class_kit.h"
 #include "support/object_tree.h"
@@ -105,6 +107,38 @@ TEST_F(ImageIconTest, ShowsTheDocumentAsAThumbnailInAFixedBox) {
   EXPECT_EQ(ui_.pixel(win, b.left + 32, b.top + 16), Pixel(20, 10));
   // The thumbnail is not one of the document's views.
   EXPECT_NE(Qz_CurrentViewOf(image_), view);
+}
+
+// The document turned (as Image > Rotate does, which then tells the
+// application its pixels settled): the thumbnail takes the new proportions
+// and shows the turned picture, not the old one squeezed into the old box.
+TEST_F(ImageIconTest, TakesTheNewProportionsWhenTheDocumentIsTurned) {
+  const std::string path = dir_.file("wide.ppm");
+  qztest::WritePicture(path, 40, 20);
+  ASSERT_NE(LoadShown(path), nullptr);
+  Qz_Object* icon = Qz_CreateObject("ImageIcon");
+  ASSERT_NE(icon, nullptr);
+  Qz_Object* win = ui_.window("Icons", 10, 10);
+  Qz_DoMethod(win, kGroupAddTail, icon);
+  ASSERT_TRUE(ui_.open(win));
+  ui_.post(win, icon, kImageIconSetImage, image_);
+  ASSERT_TRUE(ui_.settle(win));
+
+  ASSERT_EQ(Qz__RotateImage(image_, 9000, 0), 1);
+  ASSERT_EQ(image_->width, 20);
+  Qz_DoNotify(&Qz_GetImageBase()->applicationImage->object, kQzAppPixelsSettled, image_);
+  ASSERT_TRUE(ui_.settle(win));
+
+  Qz_Object* view = reinterpret_cast<Qz_Object*>(Qz_DoMethod(icon, kImageIconGetView));
+  const Qz_LayoutBox b = qztest::UiHarness::box(view);
+  EXPECT_EQ(b.width, 24);
+  EXPECT_EQ(b.height, 48);
+  auto at = [&](int32_t x, int32_t y) {
+    return uint32_t(image_->r[y][x]) << 16 | uint32_t(image_->g[y][x]) << 8 | image_->b[y][x];
+  };
+  EXPECT_EQ(ui_.pixel(win, b.left, b.top), at(0, 0));
+  EXPECT_EQ(ui_.pixel(win, b.left + 23, b.top + 47), at(19, 39));
+  EXPECT_EQ(ui_.pixel(win, b.left + 12, b.top + 24), at(10, 20));
 }
 
 }  // namespace
