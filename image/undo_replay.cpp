@@ -189,8 +189,12 @@ QZ_EXPORT void Qz_RedoLayerActions(Qz_Image* layer, int32_t x0, int32_t y0, int3
     for (Qz_Object* entry = from.start; entry; entry = listNewer(list, entry)) {
       const uint32_t classId = classIdOf(entry);
       // A replay rebuilds pixels: the layer keeps the modes it has, with
-      // their settings, rather than choosing them anew by name.
-      if (classId == kImageActionClassId || classId == kModeActionClassId) continue;
+      // their settings, rather than choosing them anew by name, and the
+      // colours it has: a change of colour carries no pixels, and applied
+      // again it would take back the commit a re-render made of it since
+      // (a fix undone showed the layer's paint in the colour before).
+      if (classId == kImageActionClassId || classId == kModeActionClassId || classId == kColourActionClassId)
+        continue;
       // Brush settings carry no pixels: re-applying them for every layer keeps
       // each replayed stroke at the settings of its time and ends at the latest.
       if (Qz__PaintsOn(entry, layer) || classId == kMediaSettingsActionClassId)

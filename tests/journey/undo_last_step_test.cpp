@@ -70,6 +70,10 @@ const Case kCases[] = {
     // The stroke lies on the paint layer the image layer holds, where the choice waits.
     {"a flip after a mode chosen on an image layer",
      {Menu(kNewImageLayer), kStroke, Mode("Negative"), Menu(kFlipAcross)}},
+    // The new colour was shown at once (a layer lies below); undone, the fix
+    // must not give the stroke back in the colour before.
+    {"fix after a new colour shown over a layer, under a new paint layer",
+     {Menu(kNewPaintLayer), kStroke, kNewColour, Menu(kNewPaintLayer), kFix}, false},
     {"fix over a filled image layer under a paint layer",
      {Menu(kNewImageLayer), Menu(kFillLayer), Menu(kNewPaintLayer), kFix},
      false},
