@@ -29,6 +29,9 @@ class Backend {
 
   // The composed desktop changed: compose and show it when next possible.
   virtual void presentLater() = 0;
+  // Whether the host window keeps the menu strip above the desktop once a
+  // menu bar is shown, the desktop being that much shorter.
+  virtual bool keepsMenuStrip() const { return false; }
   virtual void setTitle(const std::string& title) = 0;
   // Holds all pointer input in the host window while a window has capture.
   virtual void grabPointer(bool on) = 0;

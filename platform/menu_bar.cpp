@@ -513,7 +513,17 @@ void Qz_SetMainMenu(QzMenu* bar) {
     old = std::move(s.bar);
     s.bar = shared(bar);
     s.stripDirty = true;
-    if (s.bar) qz::host::gStripHeight.store(qz::host::kMenuStripHeight);
+    const bool stripAppears =
+        s.bar && qz::host::gStripHeight.exchange(qz::host::kMenuStripHeight) != qz::host::kMenuStripHeight;
+    // The desktop is shorter from now on, not only once the host has next
+    // shown it: a window placed meanwhile (a requester centred at start-up
+    // on a busy machine) would be centred on the old height and open half
+    // the strip lower than it should. The host's own resize, when it comes,
+    // gives the same size. (Held under the lock, the host cannot have
+    // resized for the strip before the size is read here.)
+    int width = 0, height = 0;
+    if (stripAppears && qz::host::backend().keepsMenuStrip() && qz::host::desktopScreenSize(&width, &height))
+      qz::host::hostResized(width, std::max(1, height - qz::host::kMenuStripHeight));
   }
   qz::host::backend().presentLater();
 }

@@ -37,6 +37,7 @@ class X11Backend final : public Backend {
   bool start(int* width, int* height) override;
   void stop() override;
   void presentLater() override;
+  bool keepsMenuStrip() const override { return true; }
   void setTitle(const std::string& title) override;
   void grabPointer(bool on) override;
   void raise() override;

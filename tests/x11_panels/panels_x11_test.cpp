@@ -23,6 +23,7 @@
 #include "objects/object_services.h"
 #include "objects/qz_linked_list.h"
 #include "objects/qz_root.h"
+#include "platform/menu_bar.h"
 #include "platform/windows.h"
 #include "plugins/qz_root_plugin.h"
 #include "support/object_tree.h"
@@ -121,6 +122,45 @@ void failNotTornOff(const std::string& what) {
   const std::string path = screenshotPath("panels-not-torn-off.png");
   shot.take(path);
   ADD_FAILURE() << what << "not torn off (the screen: " << path << ")";
+}
+
+// The first menu bar puts the strip above the desktop, and the desktop is
+// that much shorter at once, not only once the host next shows the screen:
+// a window centred meanwhile (the options requester of a picture named on
+// the command line, on a busy machine) opened half the strip too low, where
+// clicks meant for its rows missed them. First in this program, as the
+// strip stays once shown.
+TEST(X11MenuStrip, TheDesktopIsShorterAsSoonAsTheFirstMenuBarIsSet) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  qztest::ScopedStateRoot stateRoot;
+  Qz_Init();
+  ASSERT_NE(OpenScreenTags(nullptr), nullptr);
+  ASSERT_EQ(qz::host::menuStripHeight(), 0) << "a menu bar was shown before";
+  int width = 0, height = 0;
+  ASSERT_TRUE(qz::host::desktopScreenSize(&width, &height));
+  QzMenu* bar = Qz_CreateMenu();
+  ASSERT_NE(bar, nullptr);
+  Qz_AppendMenuItem(bar, 1, "File");
+  Qz_SetMainMenu(bar);
+  int shorterWidth = 0, shorterHeight = 0;
+  ASSERT_TRUE(qz::host::desktopScreenSize(&shorterWidth, &shorterHeight));
+  EXPECT_EQ(shorterWidth, width);
+  EXPECT_EQ(shorterHeight, height - qz::host::kMenuStripHeight);
+
+  // A window centred now is centred on the shorter desktop.
+  Qz_Object* win = Qz_CreateObject("Window", kWindowSetTitle, "Centred", kWindowSetKind, kWindowKindFreeStanding,
+                                   kWindowSetX, kWindowCentred, kWindowSetY, kWindowCentred, kWindowSetW, 200,
+                                   kWindowSetH, 100);
+  ASSERT_NE(win, nullptr);
+  Qz_DoMethod(win, kGroupAddTail, Qz_CreateObject("Text", kRootSetLabel, "In the middle"));
+  Qz_DoMethod(win, kRootOpen);
+  ASSERT_NE(waitForPlatformWindow(win), nullptr);
+  const ScreenBox box = frameOf(win).outer;
+  EXPECT_EQ(box.top, (shorterHeight - box.height) / 2);
+  Qz_DisposeObject(win);
+  Qz_SetMainMenu(nullptr);
+  Qz_DestroyMenu(bar);
+  Qz_CleanUp();
 }
 
 // The program as started from the command line, with no tip of the day in the way.
