@@ -45,6 +45,8 @@ done
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/repeat-x11-XXXXXX")
 failures="$logs/failures.txt"
+# A failed whole-program case leaves its folder (script, stderr, screens) here.
+export QZ_KEEP_FAILED="$logs/cases"
 : >"$failures"
 for round in $(seq 1 "$rounds"); do
   log="$logs/round-$round.log"

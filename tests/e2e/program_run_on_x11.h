@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "e2e/program_script.h"
 #include "e2e/user_steps.h"
 #include "support/temp_dir.h"
@@ -24,6 +26,17 @@ class ProgramRunOnX11 : public testing::Test {
     if (const std::string tool = missingUserTool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
     ASSERT_TRUE(writeRedAndBluePhoto(photo));
     ASSERT_TRUE(makeQuietState(state, formatAskedFirst()));
+  }
+  // A failed case's folder (its script, the program's stderr, the screens
+  // it took) is copied into the folder QZ_KEEP_FAILED names, for a flake
+  // seen in a long run to be looked at afterwards.
+  void TearDown() override {
+    const char* keep = std::getenv("QZ_KEEP_FAILED");
+    if (keep == nullptr || !HasFailure()) return;
+    static int kept = 0;
+    const std::string to = std::string(keep) + "/" + std::to_string(getpid()) + "-" + std::to_string(++kept);
+    if (std::system(("mkdir -p '" + to + "' && cp -r '" + dir.path() + "/.' '" + to + "/'").c_str()) == 0)
+      std::fprintf(stderr, "the case's folder is kept in %s\n", to.c_str());
   }
   // Whether Save As asks for the format first, as the preferences have it
   // when they come, instead of in the file requester alone.
