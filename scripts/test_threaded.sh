@@ -37,11 +37,15 @@ one_run() {  # program, then the worker count ("" for the machine's)
   local log="$logs/$program-${workers:-pool}.log"
   # Some test programs live in a subfolder of tests/ (widgets/test_widgets).
   binary=$(find "$build/tests" -type f -name "$program" -perm -u+x | head -n 1)
+  # A program that drives the X11 host (its folder's tests run it under a
+  # virtual display) gets a virtual display of its own here too.
+  local display=""
+  if grep -qs run_under_xvfb "tests/${program#test_}/CMakeLists.txt"; then display="sh tests/x11/run_under_xvfb.sh"; fi
   start=$SECONDS
   status=0
-  # shellcheck disable=SC2086 # the setarch command is words of its own
+  # shellcheck disable=SC2086 # the setarch and display commands are words of their own
   QZ_WORKERS="$workers" QZ_STRIP_PIXELS="${workers:+1}" \
-    timeout 600 $norandom_command "$binary" >"$log" 2>&1 || status=$?
+    timeout 600 $norandom_command $display "$binary" >"$log" 2>&1 || status=$?
   # One run's output at a time, whole, so parallel runs do not interleave.
   {
     flock 9

@@ -115,8 +115,14 @@ void gadgetDispose(Qz_Object* o) {
   Qz_FreeObjectMem(o);
 }
 
+// Whether the class is in the object layer's list: closing the layer
+// empties the list without telling the class.
+bool testGadgetListed() {
+  return gTestGadgetClass.registered != 0 && Qz_FindClassFromName("QzTestGadget") == &gTestGadgetClass;
+}
+
 void registerTestGadget() {
-  if (gTestGadgetClass.registered != 0) return;
+  if (testGadgetListed()) return;
   Qz_Class& c = gTestGadgetClass;
   c = Qz_Class{};
   c.name = "QzTestGadget";
@@ -133,7 +139,10 @@ void registerTestGadget() {
 }
 
 void unregisterTestGadget() {
-  if (gTestGadgetClass.registered == 0) return;
+  if (!testGadgetListed()) {
+    gTestGadgetClass.registered = 0;
+    return;
+  }
   Qz_RemoveClass(&gTestGadgetClass);
   gTestGadgetClass.registered = 0;
 }
@@ -181,6 +190,36 @@ Qz_Object* make(const GadgetSpec& spec) {
 GadgetLog& log(Qz_Object* gadget) { return *asGadget(gadget)->log; }
 
 }  // namespace TestGadget
+
+namespace {
+
+// Waits for the flag a queued call sets; aborts after 10 seconds, since the
+// call still points at the waiter's locals.
+void awaitRun(const std::atomic<bool>& done, const char* who) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done.load()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "%s: the window's thread did not run the call\n", who);
+      std::abort();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
+bool runOnWindowThread(Qz_Object* window, const std::function<void()>& work) {
+  registerTestGadget();
+  Qz_Object* runner = TestGadget::make({});
+  std::atomic<bool> done{false};
+  const bool queued = runner != nullptr && Qz_PostToWindow(window, runner, kTestGadgetRun, &work, &done) != 0;
+  if (queued) awaitRun(done, "runOnWindowThread");
+  // The window's thread is still on its way out of the call when the flag is
+  // set: the runner goes once that thread has run a later call too. Should
+  // the window's thread end first, the runner is left to the process's end.
+  if (runner != nullptr && (!queued || Qz_WaitForWindowThread(window, 500) != 0)) Qz_DisposeObject(runner);
+  return queued;
+}
 
 UiHarness::UiHarness() {
   Qz_Init();
@@ -251,14 +290,7 @@ bool UiHarness::queueOnWindowThread(Qz_Object* window, const std::function<void(
 bool UiHarness::onWindowThread(Qz_Object* window, const std::function<void()>& work) {
   std::atomic<bool> done{false};
   if (!queueOnWindowThread(window, work, done)) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done.load()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      std::fprintf(stderr, "onWindowThread: the window's thread did not run the call\n");
-      std::abort();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  awaitRun(done, "onWindowThread");
   return true;
 }
 

@@ -94,6 +94,14 @@ GadgetLog& log(Qz_Object* gadget);
 // far (also for a window no harness made, such as the program's own).
 bool settleWindow(Qz_Object* window);
 
+// Runs work on the window's thread and waits until it has run, for a window
+// no harness made (an X11 window, a box the program opened): a test reads
+// there what that thread changes and frees, as the program's own threads
+// must. The test gadget class is registered for the call when it is not.
+// False when it could not be queued; work that has not run after 10
+// seconds aborts the program (the queued call points at the caller's locals).
+bool runOnWindowThread(Qz_Object* window, const std::function<void()>& work);
+
 class UiHarness {
  public:
   UiHarness();   // opens the object layer and the headless screen

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "objects/async_methods.h"
 #include "objects/catalogue.h"
 #include "objects/qz_root.h"
+#include "platform/exec.h"
 #include "platform/windows.h"
 #include "qzio/qzio.h"
 #include "qzio/qzio_format_classes.h"
@@ -26,7 +28,6 @@
 #include "requesters/qz_qzio_options.h"
 #include "support/pattern_ppm.h"
 #include "support/temp_dir.h"
-#include "support/ui_harness.h"
 #include "x11_gui/x11_gui_support.h"
 #include "support/external_tools.h"
 
@@ -64,10 +65,36 @@ struct BatchClasses {
   }
 };
 
+// The member of the open window's tree with that name, looked up on the
+// window's thread (choosing a format changes the tree).
+Qz_Object* named(Qz_Object* win, const char* name) {
+  Qz_Object* found = nullptr;
+  runOnWindowThread(win, [&] { found = reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, name)); });
+  return found;
+}
+
 std::vector<std::string> gSources;
 std::string gFolder;
-std::vector<std::string> ChosenFiles(Qz_Object*) { return gSources; }
-std::string ChosenFolder(Qz_Object*, const std::string&) { return gFolder; }
+// How often the window's thread asked the choosers (a click on Add Files or
+// Choose); the test waits for that, as the host may read a click late.
+std::atomic<int> gChooserCalls{0};
+std::vector<std::string> ChosenFiles(Qz_Object*) {
+  ++gChooserCalls;
+  return gSources;
+}
+std::string ChosenFolder(Qz_Object*, const std::string&) {
+  ++gChooserCalls;
+  return gFolder;
+}
+
+// Clicks the named button, which asks a chooser, and waits until it has.
+void clickChooserButton(Qz_Object* win, const char* name) {
+  const int before = gChooserCalls;
+  ASSERT_TRUE(clickObject(win, named(win, name)));
+  for (int i = 0; i < 250 && gChooserCalls == before; ++i) Delay(1);
+  ASSERT_GT(gChooserCalls, before) << "the click was not taken";
+  ASSERT_TRUE(settle(win));
+}
 
 TEST(X11Batch, ThreePngsConvertToBmpWithTheSamePixels) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -94,23 +121,19 @@ TEST(X11Batch, ThreePngsConvertToBmpWithTheSamePixels) {
   Qz_Object* win = waitForActiveWindow("Batch Convert");
   ASSERT_NE(win, nullptr);
   ASSERT_TRUE(settle(win));
-  Window* w = Qz__PlatformWindowOf(win);
   // BMP chosen on the window's own thread, as the pop-up would.
-  auto* format = reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, "FileFormat"));
+  Qz_Object* format = named(win, "FileFormat");
   ASSERT_NE(format, nullptr);
   Qz_DoMethod(format, kRootSetAsyncPort, Qz_RootInstance(win)->asyncPort);
   Qz_DoAsyncMethod(format, kQzioOptionsReset, "BMP");
   ASSERT_TRUE(settle(win));
   for (const char* name : {"AddFiles", "Choose"}) {
     SCOPED_TRACE(name);
-    auto* button = reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, name));
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(clickObject(w, button));
-    ASSERT_TRUE(settle(win));
+    clickChooserButton(win, name);
   }
   Screenshot shot;
   EXPECT_TRUE(shot.take(screenshotPath("batch_screenshot.png")));
-  ASSERT_TRUE(clickObject(w, reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, "Convert"))));
+  ASSERT_TRUE(clickObject(win, named(win, "Convert")));
   ASSERT_EQ(converted.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(converted.get(), 3u);
   for (int i = 0; i < 3; ++i) {
@@ -150,41 +173,39 @@ TEST(X11Batch, TheFileListStaysIntactWhenTiffIsChosenAndEveryFileConverts) {
   Qz_Object* win = waitForActiveWindow("Batch Convert");
   ASSERT_NE(win, nullptr);
   ASSERT_TRUE(settle(win));
-  Window* w = Qz__PlatformWindowOf(win);
   for (const char* name : {"AddFiles", "Choose"}) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(clickObject(w, reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, name))));
-    ASSERT_TRUE(settle(win));
+    clickChooserButton(win, name);
   }
   // The chooser's names are gone once the files are listed.
   const std::vector<std::string> sources = gSources;
   gSources.clear();
   gSources.shrink_to_fit();
-  auto* list = reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, "FileList"));
+  Qz_Object* list = named(win, "FileList");
   ASSERT_NE(list, nullptr);
   // The four entries' rows at the list's top, which stay where they are
   // when the list grows shorter for TIFF's options.
-  const Qz_LayoutBox box = qztest::UiHarness::box(list);
+  const ScreenBox box = screenBoxOf(win, list);
   const int rowsShown = std::min<int>(box.height, 100);
   xdotool("mousemove 1020 760");
   ASSERT_TRUE(settle(win));
-  const std::vector<uint32_t> before = steadyPixels(w->LeftEdge + box.left, w->TopEdge + box.top, box.width, rowsShown);
-  auto* format = reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, "FileFormat"));
+  const std::vector<uint32_t> before = steadyPixels(box.left, box.top, box.width, rowsShown);
+  Qz_Object* format = named(win, "FileFormat");
   ASSERT_NE(format, nullptr);
   Qz_DoMethod(format, kRootSetAsyncPort, Qz_RootInstance(win)->asyncPort);
   Qz_DoAsyncMethod(format, kQzioOptionsReset, "TIFF");
   ASSERT_TRUE(settle(win));
-  const Qz_LayoutBox after = qztest::UiHarness::box(list);
+  const ScreenBox after = screenBoxOf(win, list);
   EXPECT_EQ(after.top, box.top);
   EXPECT_GE(after.height, rowsShown);
-  const std::vector<uint32_t> shown = steadyPixels(w->LeftEdge + box.left, w->TopEdge + box.top, box.width, rowsShown);
+  const std::vector<uint32_t> shown = steadyPixels(box.left, box.top, box.width, rowsShown);
   Screenshot shot;
   EXPECT_TRUE(shot.take(screenshotPath("batch_tiff_list.png")));
   ASSERT_EQ(shown.size(), before.size());
   int differing = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != before[i];
   EXPECT_EQ(differing, 0) << "the list changed when TIFF was chosen";
-  ASSERT_TRUE(clickObject(w, reinterpret_cast<Qz_Object*>(Qz_DoMethod(win, kRootFindByName, "Convert"))));
+  ASSERT_TRUE(clickObject(win, named(win, "Convert")));
   ASSERT_EQ(converted.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_EQ(converted.get(), 4u);
   for (int i = 0; i < 4; ++i) {
@@ -211,8 +232,7 @@ Shown batchWindowShown(const char* atStart, const std::vector<const char*>& whil
   if (format != nullptr && atStart != nullptr) Qz_DoMethod(format, kQzioOptionsReset, atStart);
   std::future<QzWord> run = std::async(std::launch::async, [batch] { return Qz_DoMethod(batch, kBatchRun); });
   Qz_Object* win = waitForActiveWindow("Batch Convert");
-  Window* w = win != nullptr && settle(win) ? Qz__PlatformWindowOf(win) : nullptr;
-  if (w != nullptr && format != nullptr) {
+  if (win != nullptr && settle(win) && format != nullptr) {
     Qz_DoMethod(format, kRootSetAsyncPort, Qz_RootInstance(win)->asyncPort);
     for (const char* name : whileOpen) {
       Qz_DoAsyncMethod(format, kQzioOptionsReset, name);
@@ -221,10 +241,11 @@ Shown batchWindowShown(const char* atStart, const std::vector<const char*>& whil
     // The pointer away from the window, so nothing shows it hovered.
     xdotool("mousemove 1020 760");
     settle(win);
-    shown.width = w->Width;
-    shown.height = w->Height;
-    shown.pixels = steadyPixels(w->LeftEdge, w->TopEdge, w->Width, w->Height);
-    clickObject(w, buttonLabelled(win, "Cancel"));
+    const ScreenBox w = frameOf(win).outer;
+    shown.width = w.width;
+    shown.height = w.height;
+    shown.pixels = steadyPixels(w.left, w.top, w.width, w.height);
+    clickObject(win, buttonLabelled(win, "Cancel"));
   }
   if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     ADD_FAILURE() << "the batch window did not close";

@@ -14,10 +14,10 @@
 #include "gadgets/qz_window.h"
 #include "objects/async_methods.h"
 #include "objects/qz_draw_info.h"
+#include "objects/qz_root.h"
 #include "platform/exec.h"
 #include "platform/windows.h"
 #include "support/temp_dir.h"
-#include "support/ui_harness.h"
 #include "x11_gui/x11_gui_support.h"
 
 namespace {
@@ -79,12 +79,14 @@ TEST(X11Gui, ChoosersOpenAndTakeTypedText) {
   ASSERT_NE(win, nullptr);
   Qz_DoMethod(win, kGroupAddTail, row);
   Qz_DoMethod(win, kRootOpen);
-  Window* w = waitForPlatformWindow(win);
-  ASSERT_NE(w, nullptr);
+  ASSERT_NE(waitForPlatformWindow(win), nullptr);
   ASSERT_TRUE(settle(win));
 
   // Typed into the field through the platform's line editor.
-  ASSERT_TRUE(clickObject(w, field));
+  ASSERT_TRUE(clickObject(win, field));
+  // Typed only once the field has the keys (the host may read the click late).
+  for (int i = 0; i < 250 && Qz_GetFocusedEditControl() == 0; ++i) Delay(1);
+  ASSERT_NE(Qz_GetFocusedEditControl(), 0u) << "the click did not reach the field";
   ASSERT_TRUE(settle(win));
   ASSERT_EQ(xdotool("type --delay 40 'Hello, 42'"), 0);
   char typed[64] = {};
@@ -97,12 +99,15 @@ TEST(X11Gui, ChoosersOpenAndTakeTypedText) {
   post(win, file, kRootSelect);
   post(win, list, kRootSelect);
   ASSERT_TRUE(settle(win));
-  EXPECT_TRUE(shownInAWindow(open)) << "the menu is down";
-  ASSERT_TRUE(waitForInk(w->LeftEdge, w->TopEdge, w->Width, w->Height, 50));
+  bool menuDown = false;
+  ASSERT_TRUE(runOnWindowThread(win, [&] { menuDown = shownInAWindow(open); }));
+  EXPECT_TRUE(menuDown) << "the menu is down";
+  const ScreenBox w = frameOf(win).outer;
+  ASSERT_TRUE(waitForInk(w.left, w.top, w.width, w.height, 50));
   Delay(20);
   Screenshot shot;
   ASSERT_TRUE(shot.take(screenshotPath("choosers.png")));
-  EXPECT_GT(shot.countInk(w->LeftEdge, w->TopEdge, w->Width, w->Height), 100);
+  EXPECT_GT(shot.countInk(w.left, w.top, w.width, w.height), 100);
 
   Qz_DisposeObject(win);
   Qz_SetWindowHooks(nullptr);

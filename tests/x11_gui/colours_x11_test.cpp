@@ -17,7 +17,6 @@
 #include "platform/paths.h"
 #include "platform/windows.h"
 #include "support/temp_dir.h"
-#include "support/ui_harness.h"
 #include "x11_gui/x11_gui_support.h"
 
 namespace {
@@ -44,12 +43,11 @@ TEST(X11Gui, ColourEditorWithAPickedColour) {
   ASSERT_NE(win, nullptr);
   Qz_DoMethod(win, kGroupAddTail, edit);
   Qz_DoMethod(win, kRootOpen);
-  Window* w = waitForPlatformWindow(win);
-  ASSERT_NE(w, nullptr);
+  ASSERT_NE(waitForPlatformWindow(win), nullptr);
   ASSERT_TRUE(settle(win));
   // A press in the colour field under the tab strips, a little right of its middle: a light tone.
-  const Qz_LayoutBox b = qztest::UiHarness::box(edit);
-  ASSERT_TRUE(clickAt(w->LeftEdge + b.left + b.width * 2 / 3, w->TopEdge + b.top + 90));
+  const ScreenBox b = screenBoxOf(win, edit);
+  ASSERT_TRUE(clickAt(b.left + b.width * 2 / 3, b.top + 90));
   for (int i = 0; i < 100 && picked.load() == 0xFFFFFFFF; ++i) Delay(5);
   ASSERT_TRUE(settle(win));
   EXPECT_NE(picked.load(), 0xFFFFFFFFu) << "a colour was picked";
@@ -74,11 +72,13 @@ TEST(X11Gui, TipOfTheDay) {
                                    dir.file("state").c_str());
   ASSERT_NE(tip, nullptr);
   Qz_DoMethod(tip, kRootOpen);
-  Window* w = waitForPlatformWindow(tip->super);
-  ASSERT_NE(w, nullptr);
+  ASSERT_NE(waitForPlatformWindow(tip->super), nullptr);
   ASSERT_TRUE(settle(tip->super));
-  EXPECT_EQ(Qz_DoMethod(tip, kTipOfTheDayGetTip), 2u);
-  ASSERT_TRUE(waitForInk(w->LeftEdge, w->TopEdge, w->Width, w->Height, 50));
+  QzWord shownTip = 0;
+  ASSERT_TRUE(runOnWindowThread(tip->super, [&] { shownTip = Qz_DoMethod(tip, kTipOfTheDayGetTip); }));
+  EXPECT_EQ(shownTip, 2u);
+  const ScreenBox w = frameOf(tip->super).outer;
+  ASSERT_TRUE(waitForInk(w.left, w.top, w.width, w.height, 50));
   Delay(20);
   Screenshot shot;
   ASSERT_TRUE(shot.take(screenshotPath("tip_of_the_day.png")));

@@ -18,7 +18,6 @@
 #include "objects/qz_root.h"
 #include "platform/windows.h"
 #include "support/temp_dir.h"
-#include "support/ui_harness.h"
 #include "x11_gui/x11_gui_support.h"
 
 namespace {
@@ -87,33 +86,48 @@ TEST(X11Gadgets, PagesRadioColumnAndFolderTreeAnswerClicks) {
                                    kWindowSetY, 60, kWindowSetW, 560, kWindowSetH, 300);
   Qz_DoMethod(win, kGroupAddTail, row);
   Qz_DoMethod(win, kRootOpen);
-  Window* w = waitForPlatformWindow(win);
-  ASSERT_NE(w, nullptr);
+  ASSERT_NE(waitForPlatformWindow(win), nullptr);
   post(win, tree, kVirtualGroupShowObject, shown);
   ASSERT_TRUE(settle(win));
+  // What the window's thread changes is read there.
+  auto asked = [win](auto read) {
+    decltype(read()) value{};
+    EXPECT_TRUE(runOnWindowThread(win, [&] { value = read(); }));
+    return value;
+  };
 
   // A click on the second tab shows the radio column.
-  auto* tabs = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kPagesGetTabs));
-  ASSERT_TRUE(clickObject(w, reinterpret_cast<Qz_Object*>(Qz_DoMethod(tabs, kGroupMemberAt, 2))));
+  Qz_Object* secondTab = asked([&] {
+    auto* tabs = reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kPagesGetTabs));
+    return reinterpret_cast<Qz_Object*>(Qz_DoMethod(tabs, kGroupMemberAt, 2));
+  });
+  ASSERT_TRUE(clickObject(win, secondTab));
+  EXPECT_TRUE(waitOnWindowThread(win, [&] {
+    return Qz_DoMethod(reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kPagesGetPageGroup)), kGroupGetPageIndex) == 1;
+  })) << "the second tab's page is not shown";
   ASSERT_TRUE(settle(win));
-  EXPECT_EQ(Qz_DoMethod(reinterpret_cast<Qz_Object*>(Qz_DoMethod(pages, kPagesGetPageGroup)), kGroupGetPageIndex), 1u);
   // A click on the last radio row marks it.
-  auto* lastRow = reinterpret_cast<Qz_Object*>(Qz_DoMethod(radio, kGroupMemberAt, 2));
-  ASSERT_TRUE(clickObject(w, reinterpret_cast<Qz_Object*>(Qz_DoMethod(lastRow, kGroupFirst))));
+  Qz_Object* lastRowText = asked([&] {
+    auto* lastRow = reinterpret_cast<Qz_Object*>(Qz_DoMethod(radio, kGroupMemberAt, 2));
+    return reinterpret_cast<Qz_Object*>(Qz_DoMethod(lastRow, kGroupFirst));
+  });
+  ASSERT_TRUE(clickObject(win, lastRowText));
+  EXPECT_TRUE(waitOnWindowThread(win, [&] { return Qz_DoMethod(radio, kMutualExcludeGetMarked) == 2; }))
+      << "the last radio row is not marked";
   ASSERT_TRUE(settle(win));
-  EXPECT_EQ(Qz_DoMethod(radio, kMutualExcludeGetMarked), 2u);
 
   // The folder shown is the selected node, opened on its sub-folders.
-  EXPECT_EQ(Qz_DoMethod(tree, kListTreeGetSelectedNode), shown);
-  EXPECT_EQ(Qz_DoMethod(folder, kListTreeNodeGetExpanded), 1u);
-  Qz_Object* c = childNamed(folder, "c");
+  EXPECT_EQ(asked([&] { return Qz_DoMethod(tree, kListTreeGetSelectedNode); }), shown);
+  EXPECT_EQ(asked([&] { return Qz_DoMethod(folder, kListTreeNodeGetExpanded); }), 1u);
+  Qz_Object* c = asked([&] { return childNamed(folder, "c"); });
   ASSERT_NE(c, nullptr);
   // A click on the arrow at the start of "c"'s row opens it on its sub-folders.
-  const Qz_LayoutBox cRow = qztest::UiHarness::box(c);
-  ASSERT_TRUE(clickAt(w->LeftEdge + cRow.left + 7, w->TopEdge + cRow.top + 8));
+  const ScreenBox cRow = screenBoxOf(win, c);
+  ASSERT_TRUE(clickAt(cRow.left + 7, cRow.top + 8));
+  EXPECT_TRUE(waitOnWindowThread(win, [&] { return Qz_DoMethod(c, kListTreeNodeGetExpanded) == 1; }))
+      << "\"c\" did not open";
   ASSERT_TRUE(settle(win));
-  EXPECT_EQ(Qz_DoMethod(c, kListTreeNodeGetExpanded), 1u);
-  EXPECT_NE(childNamed(c, "deep"), nullptr);
+  EXPECT_NE(asked([&] { return childNamed(c, "deep"); }), nullptr);
 
   Screenshot shot;
   ASSERT_TRUE(shot.take(screenshotPath("gadgets_screenshot.png")));

@@ -64,17 +64,16 @@ class X11MessageBox : public testing::Test {
 enum class Action { ClickFirst, ClickLast, Return, Escape, CloseBox };
 
 void perform(Action action, Qz_Object* box) {
-  Window* w = Qz__PlatformWindowOf(box);
   const std::vector<LabelledButton> buttons = buttonsOf(box);
   ASSERT_FALSE(buttons.empty());
   switch (action) {
-    case Action::ClickFirst: ASSERT_TRUE(clickObject(w, buttons.front().button)); break;
-    case Action::ClickLast: ASSERT_TRUE(clickObject(w, buttons.back().button)); break;
+    case Action::ClickFirst: ASSERT_TRUE(clickButton(buttons.front())); break;
+    case Action::ClickLast: ASSERT_TRUE(clickButton(buttons.back())); break;
     case Action::Return: ASSERT_EQ(xdotool("key Return"), 0); break;
     case Action::Escape: ASSERT_EQ(xdotool("key Escape"), 0); break;
     case Action::CloseBox: {
       int x = 0, y = 0;
-      closeBoxPosition(w, &x, &y);
+      closeBoxPosition(frameOf(box), &x, &y);
       ASSERT_TRUE(clickAt(x, y));
       break;
     }
@@ -109,7 +108,9 @@ TEST_F(X11MessageBox, AnsweredByItsButtonsKeysAndCloseBox) {
     std::vector<std::string> labels;
     for (const LabelledButton& b : buttonsOf(box)) labels.push_back(b.label);
     EXPECT_EQ(labels, c.buttons);
-    EXPECT_EQ(Qz_DoMethod(box, kWindowGetKind), kWindowKindFreeStanding);
+    QzWord kind = 0;
+    ASSERT_TRUE(runOnWindowThread(box, [&] { kind = Qz_DoMethod(box, kWindowGetKind); }));
+    EXPECT_EQ(kind, kWindowKindFreeStanding);
     perform(c.action, box);
     EXPECT_EQ(resultOf(answer), c.result);
   }
@@ -121,30 +122,29 @@ TEST_F(X11MessageBox, ShowsTitleTextAndLabelledButtons) {
   Qz_Object* box = waitForActiveWindow("Save changes");
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(settle(box));
-  Window* w = Qz__PlatformWindowOf(box);
+  const Frame frame = frameOf(box);
+  const ScreenBox& w = frame.outer;
   const std::vector<LabelledButton> buttons = buttonsOf(box);
   ASSERT_EQ(buttons.size(), 2u);
-  const Qz_LayoutBox yes = qztest::UiHarness::box(buttons[0].button);
   // Shown once the X screen has both labels (they are drawn last).
-  ASSERT_TRUE(waitForButtonLabels(w, buttons));
+  ASSERT_TRUE(waitForButtonLabels(buttons));
   Screenshot shot;
   ASSERT_TRUE(shot.take(screenshotPath("message_box_screenshot.png")));
   for (const LabelledButton& b : buttons) {
     SCOPED_TRACE(b.label);
-    const Qz_LayoutBox r = qztest::UiHarness::box(b.button);
-    const int left = w->LeftEdge + r.left, top = w->TopEdge + r.top;
-    EXPECT_GT(shot.countInk(left + 3, top + 3, r.width - 6, r.height - 6), 10) << "no label";
-    EXPECT_GT(shot.countInk(left, top, r.width, 2) + shot.countInk(left, top, 2, r.height), r.width / 2)
+    const ScreenBox& r = b.place;
+    EXPECT_GT(shot.countInk(r.left + 3, r.top + 3, r.width - 6, r.height - 6), 10) << "no label";
+    EXPECT_GT(shot.countInk(r.left, r.top, r.width, 2) + shot.countInk(r.left, r.top, 2, r.height), r.width / 2)
         << "no frame";
   }
   // Two lines of text between the caption and the buttons.
-  const int textTop = w->TopEdge + w->BorderTop, textBottom = w->TopEdge + yes.top;
+  const int textTop = w.top + frame.borderTop, textBottom = buttons[0].place.top;
   int inkRows = 0;
-  for (int row = textTop; row < textBottom; ++row) inkRows += shot.countInk(w->LeftEdge, row, w->Width, 1) > 0;
+  for (int row = textTop; row < textBottom; ++row) inkRows += shot.countInk(w.left, row, w.width, 1) > 0;
   EXPECT_GE(inkRows, 16) << "the text is missing";
   // The caption: the active caption colour across the top, under the title.
-  const uint32_t caption = shot.at(w->LeftEdge + w->Width / 2, w->TopEdge + kFrameWidth + 1);
-  EXPECT_NE(caption, shot.at(w->LeftEdge + w->Width / 2, w->TopEdge + w->BorderTop + 2));
+  const uint32_t caption = shot.at(w.middleX(), w.top + kFrameWidth + 1);
+  EXPECT_NE(caption, shot.at(w.middleX(), w.top + frame.borderTop + 2));
   ASSERT_EQ(xdotool("key Return"), 0);
   EXPECT_EQ(resultOf(answer), 1u);
 }
@@ -183,18 +183,17 @@ TEST_F(X11MessageBox, WarningsAndQuestionsShowTheirPictures) {
     Qz_Object* box = waitForActiveWindow(c.name);
     ASSERT_NE(box, nullptr) << "no box came up";
     ASSERT_TRUE(settle(box));
-    Window* w = Qz__PlatformWindowOf(box);
-    ASSERT_TRUE(waitForButtonLabels(w, buttonsOf(box)));
-    Qz_Object* picture = pictureOf(box);
+    ASSERT_TRUE(waitForButtonLabels(buttonsOf(box)));
+    Qz_Object* picture = nullptr;
+    ASSERT_TRUE(runOnWindowThread(box, [&] { picture = pictureOf(box); }));
     ASSERT_NE(picture, nullptr) << "no picture in the box";
-    const Qz_LayoutBox r = qztest::UiHarness::box(picture);
+    const ScreenBox r = screenBoxOf(box, picture);
     ASSERT_EQ(r.width, 32);
     ASSERT_EQ(r.height, 32);
     Screenshot shot;
     ASSERT_TRUE(shot.take(screenshotPath(c.screenshot ? c.screenshot : "message_box_picture.png")));
-    const int left = w->LeftEdge + r.left, top = w->TopEdge + r.top;
-    const int amber = shot.count(left, top, r.width, r.height, kAmber);
-    const int blue = shot.count(left, top, r.width, r.height, kBlue);
+    const int amber = shot.count(r.left, r.top, r.width, r.height, kAmber);
+    const int blue = shot.count(r.left, r.top, r.width, r.height, kBlue);
     if (c.warns) {
       EXPECT_GT(amber, 200) << "no warning triangle";
       EXPECT_EQ(blue, 0);
@@ -218,22 +217,25 @@ TEST_F(X11MessageBox, AskedFromAnotherThreadWhileAWindowIsOpen) {
                                    kWindowSetY, 40);
   Qz_DoMethod(win, kGroupAddTail, gadget);
   Qz_DoMethod(win, kRootOpen);
-  Window* w = waitForPlatformWindow(win);
-  ASSERT_NE(w, nullptr);
+  ASSERT_NE(waitForPlatformWindow(win), nullptr);
 
   std::future<QzWord> answer = ask("From a thread", "Asked while a window is open.", 4);
   Qz_Object* box = waitForActiveWindow("From a thread");
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(settle(box));
-  ASSERT_TRUE(clickObject(Qz__PlatformWindowOf(box), buttonLabelled(box, "Yes")));
+  ASSERT_TRUE(clickObject(box, buttonLabelled(box, "Yes")));
   EXPECT_EQ(resultOf(answer), 1u);
 
   // The open window still hears its input.
-  ASSERT_TRUE(clickObject(w, gadget));
+  ASSERT_TRUE(clickObject(win, gadget));
+  auto presses = [gadget] {
+    int n = 0;
+    for (const auto& e : TestGadget::log(gadget).snapshot()) n += e.cls == IDCMP_MOUSEBUTTONS && e.code == SELECTDOWN;
+    return n;
+  };
+  EXPECT_TRUE(waitOnWindowThread(win, [&] { return presses() > 0; })) << "the window heard no press";
   ASSERT_TRUE(settle(win));
-  int presses = 0;
-  for (const auto& e : TestGadget::log(gadget).snapshot()) presses += e.cls == IDCMP_MOUSEBUTTONS && e.code == SELECTDOWN;
-  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(presses(), 1);
   Qz_DisposeObject(win);
   TestGadget::unregisterClass();
 }
@@ -256,21 +258,21 @@ TEST_F(X11MessageBox, AskedFromAWindowsOwnThread) {
                                    kWindowSetY, 500);
   Qz_DoMethod(win, kGroupAddTail, gadget);
   Qz_DoMethod(win, kRootOpen);
-  Window* w = waitForPlatformWindow(win);
-  ASSERT_NE(w, nullptr);
+  ASSERT_NE(waitForPlatformWindow(win), nullptr);
   ASSERT_TRUE(settle(win));
+  // Read now: once the press is taken, the window's thread waits in the box.
+  const ScreenBox pressed = screenBoxOf(win, gadget);
 
-  ASSERT_TRUE(clickObject(w, gadget));
+  ASSERT_TRUE(clickAt(pressed.middleX(), pressed.middleY()));
   Qz_Object* box = waitForActiveWindow("From the window");
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(settle(box));
-  ASSERT_TRUE(clickObject(Qz__PlatformWindowOf(box), buttonLabelled(box, "No")));
+  ASSERT_TRUE(clickObject(box, buttonLabelled(box, "No")));
   for (int i = 0; i < 500 && answered == 99; ++i) Delay(1);
   EXPECT_EQ(answered, 0u);
 
-  ASSERT_TRUE(clickObject(w, gadget));
-  ASSERT_TRUE(settle(win));
-  EXPECT_EQ(presses, 2) << "the window stopped handling its input";
+  ASSERT_TRUE(clickObject(win, gadget));
+  EXPECT_TRUE(waitOnWindowThread(win, [&] { return presses == 2; })) << "the window stopped handling its input";
   Qz_DisposeObject(win);
   TestGadget::unregisterClass();
 }

@@ -41,13 +41,12 @@ TEST(X11PageSetup, OkGivesThePictureTheResolution) {
   Qz_Object* win = waitForActiveWindow("Page Setup");
   ASSERT_NE(win, nullptr);
   ASSERT_TRUE(settle(win));
-  Window* w = Qz__PlatformWindowOf(win);
-  ASSERT_TRUE(waitForButtonLabels(w, buttonsOf(win)));
+  ASSERT_TRUE(waitForButtonLabels(buttonsOf(win)));
   Screenshot shot;
   EXPECT_TRUE(shot.take(screenshotPath("page_setup_screenshot.png")));
   Qz_Object* ok = buttonLabelled(win, "Ok");
   ASSERT_NE(ok, nullptr);
-  ASSERT_TRUE(clickObject(w, ok));
+  ASSERT_TRUE(clickObject(win, ok));
   ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(answer.get(), 1u);
   EXPECT_EQ(image->resolution, 150.0f);

@@ -20,7 +20,6 @@
 #include "platform/exec.h"
 #include "platform/windows.h"
 #include "support/temp_dir.h"
-#include "support/ui_harness.h"
 #include "widgets/ilbm_builder.h"
 #include "x11_gui/x11_gui_support.h"
 
@@ -96,20 +95,21 @@ TEST(X11Requester, ShowsPictureTextAndButtonsAndOkAnswersIt) {
   ASSERT_NE(win, nullptr);
   ASSERT_EQ(reinterpret_cast<Qz_Object*>(Qz_DoMethod(parent, kLinkedListFirst)), win);
   ASSERT_TRUE(settle(win));
-  Window* w = Qz__PlatformWindowOf(win);
-  const Qz_LayoutBox pb = qztest::UiHarness::box(picture);
+  const Frame frame = frameOf(win);
+  const ScreenBox& w = frame.outer;
+  const ScreenBox pb = screenBoxOf(win, picture);
   // Shown once the X screen has the picture and both labels.
   const Sample& first = samples.front();
-  ASSERT_EQ(shownPixel(w->LeftEdge + pb.left + first.x, w->TopEdge + pb.top + first.y, first.rgb), first.rgb);
+  ASSERT_EQ(shownPixel(pb.left + first.x, pb.top + first.y, first.rgb), first.rgb);
   const std::vector<LabelledButton> buttons = buttonsOf(win);
-  ASSERT_TRUE(waitForButtonLabels(w, buttons));
+  ASSERT_TRUE(waitForButtonLabels(buttons));
 
   Screenshot shot;
   ASSERT_TRUE(shot.take(screenshotPath("requester_screenshot.png")));
   // The picture, pixel for pixel at its place.
   for (const Sample& s : samples) {
     SCOPED_TRACE(testing::Message() << "picture pixel " << s.x << "," << s.y);
-    EXPECT_EQ(shot.at(w->LeftEdge + pb.left + s.x, w->TopEdge + pb.top + s.y), s.rgb);
+    EXPECT_EQ(shot.at(pb.left + s.x, pb.top + s.y), s.rgb);
   }
   // Ok and Cancel, side by side inside the window, each framed with its label.
   ASSERT_EQ(buttons.size(), 2u);
@@ -117,21 +117,20 @@ TEST(X11Requester, ShowsPictureTextAndButtonsAndOkAnswersIt) {
   EXPECT_EQ(buttons[1].label, "Cancel");
   for (const LabelledButton& b : buttons) {
     SCOPED_TRACE(b.label);
-    const Qz_LayoutBox r = qztest::UiHarness::box(b.button);
-    EXPECT_GE(r.left, w->BorderLeft);
-    EXPECT_LE(r.left + r.width, w->Width - w->BorderRight);
+    const ScreenBox& r = b.place;
+    EXPECT_GE(r.left, w.left + frame.borderLeft);
+    EXPECT_LE(r.left + r.width, w.left + w.width - frame.borderRight);
     EXPECT_GE(r.top, pb.top + pb.height) << "a button over the picture";
-    const int left = w->LeftEdge + r.left, top = w->TopEdge + r.top;
-    EXPECT_GT(shot.countInk(left + 3, top + 3, r.width - 6, r.height - 6), 10) << "no label";
-    EXPECT_GT(shot.countInk(left, top, r.width, 2) + shot.countInk(left, top, 2, r.height), r.width / 2)
+    EXPECT_GT(shot.countInk(r.left + 3, r.top + 3, r.width - 6, r.height - 6), 10) << "no label";
+    EXPECT_GT(shot.countInk(r.left, r.top, r.width, 2) + shot.countInk(r.left, r.top, 2, r.height), r.width / 2)
         << "no frame";
   }
   // The caption: one colour across most of it, unlike the window's face.
-  const uint32_t caption = shot.at(w->LeftEdge + w->Width / 2, w->TopEdge + kFrameWidth + 1);
-  EXPECT_GT(shot.count(w->LeftEdge, w->TopEdge + kFrameWidth + 1, w->Width, 1, caption), w->Width / 2);
-  EXPECT_NE(caption, shot.at(w->LeftEdge + w->BorderLeft + 1, w->TopEdge + w->Height - w->BorderBottom - 2));
+  const uint32_t caption = shot.at(w.middleX(), w.top + kFrameWidth + 1);
+  EXPECT_GT(shot.count(w.left, w.top + kFrameWidth + 1, w.width, 1, caption), w.width / 2);
+  EXPECT_NE(caption, shot.at(w.left + frame.borderLeft + 1, w.top + w.height - frame.borderBottom - 2));
 
-  ASSERT_TRUE(clickObject(w, buttons[0].button));
+  ASSERT_TRUE(clickButton(buttons[0]));
   ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(answer.get(), 1u);
   EXPECT_EQ(Qz_DoMethod(parent, kLinkedListCount), 0u);

@@ -35,16 +35,15 @@ void answerOk(const char* screenshot) {
   Qz_Object* box = waitForActiveWindow("Update Quillantrix");
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(settle(box));
-  Window* w = Qz__PlatformWindowOf(box);
   const std::vector<LabelledButton> buttons = buttonsOf(box);
-  ASSERT_TRUE(waitForButtonLabels(w, buttons));
+  ASSERT_TRUE(waitForButtonLabels(buttons));
   if (screenshot != nullptr) {
     Screenshot shot;
     ASSERT_TRUE(shot.take(screenshotPath(screenshot)));
   }
   ASSERT_FALSE(buttons.empty());
   ASSERT_EQ(buttons.front().label, "OK");
-  ASSERT_TRUE(clickObject(w, buttons.front().button));
+  ASSERT_TRUE(clickButton(buttons.front()));
 }
 
 TEST(X11UpdateCheck, OffersDownloadsAndTellsWhereTheReleaseIs) {

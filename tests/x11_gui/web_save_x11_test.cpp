@@ -12,7 +12,6 @@
 #include "platform/windows.h"
 #include "support/pattern_ppm.h"
 #include "support/temp_dir.h"
-#include "support/ui_harness.h"
 #include "support/web_print_classes.h"
 #include "x11_gui/x11_gui_support.h"
 
@@ -44,29 +43,27 @@ TEST(X11WebSave, ShowsTheImageItsPreviewAndTheCompressedSize) {
     for (int i = 0; i < 1500 && dialog->estimates() == 0; ++i) Delay(1);
     ASSERT_GT(dialog->estimates(), 0u);
     Qz_Object* win = dialog->gadget(Gadget::Window);
-    Window* w = waitForPlatformWindow(win);
-    ASSERT_NE(w, nullptr);
+    ASSERT_NE(waitForPlatformWindow(win), nullptr);
     ASSERT_TRUE(settle(win));
     const std::vector<LabelledButton> buttons = buttonsOf(win);
-    ASSERT_TRUE(waitForButtonLabels(w, buttons));
-    const Qz_LayoutBox size = qztest::UiHarness::box(dialog->gadget(Gadget::CompressedSize));
-    ASSERT_TRUE(waitForInk(w->LeftEdge + size.left, w->TopEdge + size.top, size.width, size.height, 20));
+    ASSERT_TRUE(waitForButtonLabels(buttons));
+    const ScreenBox size = screenBoxOf(win, dialog->gadget(Gadget::CompressedSize));
+    ASSERT_TRUE(waitForInk(size.left, size.top, size.width, size.height, 20));
 
     Screenshot shot;
     ASSERT_TRUE(shot.take(screenshotPath("web_save_screenshot.png")));
     // The image view shows the picture's own pixels at its top left.
-    const Qz_LayoutBox view = qztest::UiHarness::box(dialog->gadget(Gadget::ImageView));
+    const ScreenBox view = screenBoxOf(win, dialog->gadget(Gadget::ImageView));
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{7, 3}, std::pair{30, 20}}) {
-      EXPECT_EQ(shot.at(w->LeftEdge + view.left + x, w->TopEdge + view.top + y), patternPixel(x, y))
-          << x << "," << y;
+      EXPECT_EQ(shot.at(view.left + x, view.top + y), patternPixel(x, y)) << x << "," << y;
     }
     // The preview shows the JPEG trial: near the picture, not the window's face.
-    const Qz_LayoutBox preview = qztest::UiHarness::box(dialog->gadget(Gadget::PreviewView));
-    const uint32_t got = shot.at(w->LeftEdge + preview.left + 30, w->TopEdge + preview.top + 20);
+    const ScreenBox preview = screenBoxOf(win, dialog->gadget(Gadget::PreviewView));
+    const uint32_t got = shot.at(preview.left + 30, preview.top + 20);
     const uint32_t want = patternPixel(30, 20);
     for (int shift : {16, 8, 0})
       EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 24) << std::hex << got;
-    ASSERT_TRUE(clickObject(w, dialog->gadget(Gadget::Cancel)));
+    ASSERT_TRUE(clickObject(win, dialog->gadget(Gadget::Cancel)));
     EXPECT_FALSE(dialog->run());
   }
   Qz_DisposeObject(&image->object);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <unistd.h>
+
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
@@ -35,7 +37,7 @@ void collectButtons(Qz_Object* o, std::vector<LabelledButton>& out) {
   if (Qz_GetObjectClassID(o) == kButtonClassId) {
     auto* face = reinterpret_cast<Qz_Object*>(Qz_DoMethod(o, kGroupFirst));
     const char* label = face != nullptr ? reinterpret_cast<const char*>(Qz_DoMethod(face, kRootGetLabel)) : nullptr;
-    if (label != nullptr) out.push_back({label, o});
+    if (label != nullptr) out.push_back({label, o, {}});
     return;
   }
   if (!isGroup(o)) return;
@@ -108,21 +110,84 @@ bool clickAt(int x, int y) {
   return xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1") == 0;
 }
 
-bool clickObject(Window* window, Qz_Object* object) {
-  if (window == nullptr || object == nullptr) return false;
-  const Qz_LayoutBox b = qztest::UiHarness::box(object);
-  return clickAt(window->LeftEdge + b.left + b.width / 2, window->TopEdge + b.top + b.height / 2);
+namespace {
+
+// Read on the window's thread.
+Frame frameHere(Qz_Object* windowObject) {
+  Frame f;
+  if (const Window* w = Qz__PlatformWindowOf(windowObject)) {
+    f.outer = {w->LeftEdge, w->TopEdge, w->Width, w->Height};
+    f.borderLeft = w->BorderLeft;
+    f.borderTop = w->BorderTop;
+    f.borderRight = w->BorderRight;
+    f.borderBottom = w->BorderBottom;
+  }
+  return f;
+}
+
+ScreenBox screenBoxHere(const Frame& frame, Qz_Object* object) {
+  const Qz_LayoutBox b = UiHarness::box(object);
+  return {frame.outer.left + b.left, frame.outer.top + b.top, b.width, b.height};
+}
+
+}  // namespace
+
+bool waitOnWindowThread(Qz_Object* windowObject, const std::function<bool()>& holds) {
+  const auto deadline = Clock::now() + kPatience;
+  bool held = false;
+  while (runOnWindowThread(windowObject, [&] { held = holds(); }) && !held && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return held;
+}
+
+Frame frameOf(Qz_Object* windowObject) {
+  Frame f;
+  runOnWindowThread(windowObject, [&] { f = frameHere(windowObject); });
+  return f;
+}
+
+ScreenBox screenBoxOf(Qz_Object* windowObject, Qz_Object* object) {
+  ScreenBox box;
+  runOnWindowThread(windowObject, [&] { box = screenBoxHere(frameHere(windowObject), object); });
+  return box;
+}
+
+bool clickObject(Qz_Object* windowObject, Qz_Object* object) {
+  if (windowObject == nullptr || object == nullptr) return false;
+  bool open = false;
+  ScreenBox box;
+  runOnWindowThread(windowObject, [&] {
+    open = Qz__PlatformWindowOf(windowObject) != nullptr;
+    box = screenBoxHere(frameHere(windowObject), object);
+  });
+  return open && clickAt(box.middleX(), box.middleY());
+}
+
+void closeBoxPosition(const Frame& frame, int* x, int* y) {
+  // The close box is a 14-pixel square 2 pixels in from the frame at the
+  // caption's right end.
+  *x = frame.outer.left + frame.outer.width - kFrameWidth - 2 - 7;
+  *y = frame.outer.top + kFrameWidth + kCaptionHeight / 2;
 }
 
 void closeBoxPosition(const Window* window, int* x, int* y) {
-  // The close box is a 14-pixel square 2 pixels in from the frame at the
-  // caption's right end.
-  *x = window->LeftEdge + window->Width - kFrameWidth - 2 - 7;
-  *y = window->TopEdge + kFrameWidth + kCaptionHeight / 2;
+  Frame frame;
+  frame.outer = {window->LeftEdge, window->TopEdge, window->Width, window->Height};
+  closeBoxPosition(frame, x, y);
 }
 
 bool Screenshot::take(const std::string& path) {
-  if (std::system(("import -window root '" + path + "' 2>/dev/null").c_str()) != 0) return false;
+  // Written and read back under a name of this process's own, then moved
+  // into place: programs run side by side leave their pictures in the same
+  // folder, and one must never read back another's file.
+  const std::string own = path + "." + std::to_string(getpid()) + ".png";
+  const bool read = std::system(("import -window root '" + own + "' 2>/dev/null").c_str()) == 0 && readBack(own);
+  if (read && std::rename(own.c_str(), path.c_str()) == 0) return true;
+  std::remove(own.c_str());
+  return false;
+}
+
+bool Screenshot::readBack(const std::string& path) {
   FILE* p = popen(("convert '" + path + "' -depth 8 ppm:- 2>/dev/null").c_str(), "r");
   if (p == nullptr) return false;
   int maxValue = 0;
@@ -159,9 +224,15 @@ std::string screenshotPath(const char* name) { return std::string(QZ_SCREENSHOT_
 
 std::vector<LabelledButton> buttonsOf(Qz_Object* windowObject) {
   std::vector<LabelledButton> out;
-  collectButtons(windowObject, out);
+  runOnWindowThread(windowObject, [&] {
+    collectButtons(windowObject, out);
+    const Frame frame = frameHere(windowObject);
+    for (LabelledButton& b : out) b.place = screenBoxHere(frame, b.button);
+  });
   return out;
 }
+
+bool clickButton(const LabelledButton& button) { return clickAt(button.place.middleX(), button.place.middleY()); }
 
 Qz_Object* buttonLabelled(Qz_Object* windowObject, const std::string& label) {
   for (const LabelledButton& b : buttonsOf(windowObject)) {
@@ -170,11 +241,10 @@ Qz_Object* buttonLabelled(Qz_Object* windowObject, const std::string& label) {
   return nullptr;
 }
 
-bool waitForButtonLabels(const Window* window, const std::vector<LabelledButton>& buttons) {
+bool waitForButtonLabels(const std::vector<LabelledButton>& buttons) {
   for (const LabelledButton& b : buttons) {
-    const Qz_LayoutBox r = UiHarness::box(b.button);
-    if (!waitForInk(window->LeftEdge + r.left + 3, window->TopEdge + r.top + 3, r.width - 6, r.height - 6, 10))
-      return false;
+    const ScreenBox& r = b.place;
+    if (!waitForInk(r.left + 3, r.top + 3, r.width - 6, r.height - 6, 10)) return false;
   }
   return true;
 }

@@ -17,6 +17,10 @@
 namespace {
 
 namespace TestGadget = qztest::TestGadget;
+using qztest::x11::frameOf;
+using qztest::x11::Frame;
+using qztest::x11::screenBoxOf;
+using qztest::x11::ScreenBox;
 using qztest::x11::shownPixel;
 using qztest::x11::waitForPlatformWindow;
 
@@ -49,22 +53,21 @@ TEST(X11Gui, WindowWithANestedGroupOpensDrawsAndCloses) {
   ASSERT_NE(win, nullptr);
   Qz_DoMethod(win, kGroupAddTail, group(2, {red, group(1, {green, blue})}));
   Qz_DoMethod(win, kRootOpen);
-  Window* w = waitForPlatformWindow(win);
-  ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->Width - w->BorderLeft - w->BorderRight, 104);
-  EXPECT_EQ(w->Height - w->BorderTop - w->BorderBottom, 40);
+  ASSERT_NE(waitForPlatformWindow(win), nullptr);
+  const Frame frame = frameOf(win);
+  EXPECT_EQ(frame.outer.width - frame.borderLeft - frame.borderRight, 104);
+  EXPECT_EQ(frame.outer.height - frame.borderTop - frame.borderBottom, 40);
   struct Case {
     Qz_Object* gadget;
     uint32_t rgb;
   };
   for (const Case& c : {Case{red, 0xFF0000}, Case{green, 0x00FF00}, Case{blue, 0x0000FF}}) {
     SCOPED_TRACE(c.rgb);
-    const Qz_LayoutBox b = qztest::UiHarness::box(c.gadget);
-    const int x = w->LeftEdge + b.left + b.width / 2, y = w->TopEdge + b.top + b.height / 2;
-    EXPECT_EQ(shownPixel(x, y, c.rgb), c.rgb);
+    const ScreenBox b = screenBoxOf(win, c.gadget);
+    EXPECT_EQ(shownPixel(b.middleX(), b.middleY(), c.rgb), c.rgb);
   }
-  const int redX = w->LeftEdge + qztest::UiHarness::box(red).left + 5;
-  const int redY = w->TopEdge + qztest::UiHarness::box(red).top + 5;
+  const ScreenBox redBox = screenBoxOf(win, red);
+  const int redX = redBox.left + 5, redY = redBox.top + 5;
   Qz_DisposeObject(win);  // stops the thread, which closes the window
   const uint32_t desktop = qz::raster::rgbFromColorRef(screen->Pens[0]);
   EXPECT_EQ(shownPixel(redX, redY, desktop), desktop);
