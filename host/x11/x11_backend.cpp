@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "host/x11/x11_backend.h"
 #include "host/x11/visual_choice.h"
@@ -145,17 +146,31 @@ void X11Backend::runAndWait(std::function<void()> job) {
     job();
     return;
   }
-  bool done = false;
-  post([&] {
+  // Shared with the posted call, which outlives this frame when the wait
+  // gives up before the display thread took it.
+  struct Call {
+    bool started = false, done = false, abandoned = false;
+  };
+  const auto call = std::make_shared<Call>();
+  post([this, call, &job] {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (call->abandoned) return;
+      call->started = true;
+    }
     job();
     std::lock_guard<std::mutex> lock(mutex_);
-    done = true;
+    call->done = true;
     cv_.notify_all();
   });
   std::unique_lock<std::mutex> lock(mutex_);
-  cv_.wait_for(lock, kX11RequestTimeout, [&] { return done || !running_; });
-  // A job that never ran must not run after this frame is gone.
-  if (!done) jobs_.clear();
+  cv_.wait_for(lock, kX11RequestTimeout, [&] { return call->done || !running_; });
+  // A job not begun by now never runs: it reads and writes this frame and
+  // the caller's, which go. One begun (a slow server's grab, say) is X
+  // requests only and is waited for to its end: given up on, it went on
+  // writing into what the caller had already freed.
+  if (!call->started) call->abandoned = true;
+  else cv_.wait(lock, [&] { return call->done; });
 }
 
 // Up to `count` 32-bit values of a window property; empty when it is absent.

@@ -18,6 +18,7 @@
 #include "platform/windows.h"
 #include "support/no_display_child.h"
 #include "support/temp_dir.h"
+#include "x11_server_hold.h"
 
 namespace {
 
@@ -114,6 +115,33 @@ void fill(Window* w, uint32_t colorRef) {
   SetAPen(w->RPort, kDirectColourFlag | colorRef);
   RectFill(w->RPort, w->BorderLeft, w->BorderTop, w->Width - w->BorderRight - 1, w->Height - w->BorderBottom - 1);
   Qz_UnlockHostCompose();
+}
+
+// A screen grab that outlasts the host's patience (another client holds the
+// server meanwhile) answers with the pixels once the server lets go, or
+// gives up without the grab still being made: never is the vector it was
+// handed written after it returned, once its caller has let go of it.
+TEST(X11Host, AScreenGrabHeldUpByTheServerNeverWritesAfterItReturns) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  qztest::ScopedStateRoot stateRoot;
+  ASSERT_NE(OpenScreenTags(nullptr), nullptr);
+  std::vector<uint32_t> ready;
+  ASSERT_TRUE(qz::host::backend().grabScreen(0, 0, 1, 1, &ready));  // the display thread is up and idle
+  qztest::ServerHold hold;
+  ASSERT_TRUE(hold.holding());
+  // Held twice the host's patience (1.5 s).
+  std::thread letGo([&hold] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    hold.release();
+  });
+  std::vector<uint32_t> pixels;
+  const bool grabbed = qz::host::backend().grabScreen(0, 0, 4, 4, &pixels);
+  const std::size_t answered = pixels.size();
+  letGo.join();
+  // A later grab comes after anything the display thread still had to do.
+  ASSERT_TRUE(qz::host::backend().grabScreen(0, 0, 1, 1, &ready));
+  EXPECT_EQ(answered, grabbed ? 16u : 0u);
+  EXPECT_EQ(pixels.size(), answered) << "written after the grab had returned";
 }
 
 TEST(X11Host, WindowsShowWhatTheyDrawAndHearTheirInput) {
