@@ -4,22 +4,23 @@
 # here miss the first TERM, or every TERM.
 . "$(cd "$(dirname "$0")" && pwd)/../support/stop_server.sh"
 fail=0
-check() {  # name, stand-in's script, longest wait in seconds
+check() {  # name, stand-in's script, the signal that must end it
   sh -c "$2" &
   pid=$!
   sleep 0.2
-  start=$(date +%s)
   stop_server $pid
-  took=$(($(date +%s) - start))
+  status=$?
   if kill -0 $pid 2>/dev/null; then
     echo "$1: still running"; fail=1
-  elif [ $took -gt $3 ]; then
-    echo "$1: took $took s"; fail=1
+  elif [ $status -ne $((128 + $3)) ]; then
+    echo "$1: ended with status $status, not by signal $3"; fail=1
   else
     echo "$1: stopped"
   fi
 }
-check "a server that hears TERM" 'while :; do sleep 0.05; done' 2
-check "a server that misses the first TERM" 'trap "trap - TERM" TERM; while :; do sleep 0.05; done' 2
-check "a server that misses every TERM" 'trap "" TERM; while :; do sleep 0.05; done' 8
+# A server that hears a TERM goes by it, not by the kill that waits for a
+# deaf one (a bound on the time taken would fail on a busy machine).
+check "a server that hears TERM" 'while :; do sleep 0.05; done' 15
+check "a server that misses the first TERM" 'trap "trap - TERM" TERM; while :; do sleep 0.05; done' 15
+check "a server that misses every TERM" 'trap "" TERM; while :; do sleep 0.05; done' 9
 exit $fail
