@@ -59,6 +59,11 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
   "xdotool mousemove 100 9 click 1; steady\nxdotool mousemove 108 71 click 1; steady\n" \
   QZ_STEP("mousemove 232 72 click 1")
 
+// Image > Rotate > 90°.
+#define QZ_TURN_ITEM                                                                        \
+  "xdotool mousemove 98 9 click 1; steady\nxdotool mousemove 112 52 click 1; steady\n" \
+  QZ_STEP("mousemove 252 52 click 1")
+
 // The button held down at (x, y) until what it opens changes the screen's
 // `geometry` (as `region` takes it), then released at (toX, toY): how a
 // pop-up, a menu or a compact slider's slider is used.
