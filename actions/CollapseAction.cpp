@@ -230,8 +230,15 @@ void Qz__Collapse(Qz_Object* self, CollapseData* c) {
   const bool fixing = Qz__Qualifier(self) == 1;
   if (fixing) {
     Qz__RetireKeptModes(c);
-    for (Qz_Image* layer = first_layer(target); layer; layer = next_layer(layer))
+    for (Qz_Image* layer = first_layer(target); layer; layer = next_layer(layer)) {
+      // A mode or colour chosen on an image layer waits on the paint layer it
+      // holds: the fix commits it there, and its undo must give it back. It
+      // comes first: clearing the image layer re-renders it, which would
+      // commit the choice with nothing kept to give back.
+      if (layer->type == kQzImageLayer && layer->activeLayer && layer->activeLayer != layer)
+        c->fixed.push_back(Qz__LayerBeforeFix(layer->activeLayer));
       c->fixed.push_back(Qz__LayerBeforeFix(layer));
+    }
   }
   c->spans = Qz__ChangedSpans(target, fixing);
   Qz__SaveAndBake(c, target);

@@ -74,6 +74,9 @@ const Case kCases[] = {
     // must not give the stroke back in the colour before.
     {"fix after a new colour shown over a layer, under a new paint layer",
      {Menu(kNewPaintLayer), kStroke, kNewColour, Menu(kNewPaintLayer), kFix}, false},
+    // The choice waits on the paint layer the image layer holds; undone, the fix gives it back there.
+    {"fix after a mode chosen on an image layer, under a new paint layer",
+     {Menu(kNewImageLayer), kStroke, Mode("Negative"), Menu(kNewPaintLayer), kFix}, false},
     {"fix over a filled image layer under a paint layer",
      {Menu(kNewImageLayer), Menu(kFillLayer), Menu(kNewPaintLayer), kFix},
      false},
