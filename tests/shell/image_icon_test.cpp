@@ -75,23 +75,31 @@ class ImageIconTest : public qztest::ViewFixture {
     if (image) others_.push_back(image);
     return image;
   }
+  // A 40 x 20 picture shown, and an icon given it in a window of its own.
+  void ShowWideInAnIcon() {
+    const std::string path = dir_.file("wide.ppm");
+    qztest::WritePicture(path, 40, 20);
+    ASSERT_NE(LoadShown(path), nullptr);
+    icon_ = Qz_CreateObject("ImageIcon");
+    ASSERT_NE(icon_, nullptr);
+    win_ = ui_.window("Icons", 10, 10);
+    Qz_DoMethod(win_, kGroupAddTail, icon_);
+    ASSERT_TRUE(ui_.open(win_));
+    ui_.post(win_, icon_, kImageIconSetImage, image_);
+    ASSERT_TRUE(ui_.settle(win_));
+  }
   std::vector<Qz_Image*> others_;
+  Qz_Object* icon_ = nullptr;
+  Qz_Object* win_ = nullptr;
 };
 
 void CountCall(QzWord user, Qz_Object*, uint32_t, const QzWord*) { ++*reinterpret_cast<int*>(user); }
 void KeepValue(QzWord user, Qz_Object*, uint32_t, const QzWord* values) { *reinterpret_cast<QzWord*>(user) = values[0]; }
 
 TEST_F(ImageIconTest, ShowsTheDocumentAsAThumbnailInAFixedBox) {
-  const std::string path = dir_.file("wide.ppm");
-  qztest::WritePicture(path, 40, 20);
-  ASSERT_NE(LoadShown(path), nullptr);
-  Qz_Object* icon = Qz_CreateObject("ImageIcon");
-  ASSERT_NE(icon, nullptr);
-  Qz_Object* win = ui_.window("Icons", 10, 10);
-  Qz_DoMethod(win, kGroupAddTail, icon);
-  ASSERT_TRUE(ui_.open(win));
-  ui_.post(win, icon, kImageIconSetImage, image_);
-  ASSERT_TRUE(ui_.settle(win));
+  ASSERT_NO_FATAL_FAILURE(ShowWideInAnIcon());
+  Qz_Object* icon = icon_;
+  Qz_Object* win = win_;
   ui_.post(win, icon, kRootDraw);
   ASSERT_TRUE(ui_.settle(win));
 
@@ -113,16 +121,9 @@ TEST_F(ImageIconTest, ShowsTheDocumentAsAThumbnailInAFixedBox) {
 // application its pixels settled): the thumbnail takes the new proportions
 // and shows the turned picture, not the old one squeezed into the old box.
 TEST_F(ImageIconTest, TakesTheNewProportionsWhenTheDocumentIsTurned) {
-  const std::string path = dir_.file("wide.ppm");
-  qztest::WritePicture(path, 40, 20);
-  ASSERT_NE(LoadShown(path), nullptr);
-  Qz_Object* icon = Qz_CreateObject("ImageIcon");
-  ASSERT_NE(icon, nullptr);
-  Qz_Object* win = ui_.window("Icons", 10, 10);
-  Qz_DoMethod(win, kGroupAddTail, icon);
-  ASSERT_TRUE(ui_.open(win));
-  ui_.post(win, icon, kImageIconSetImage, image_);
-  ASSERT_TRUE(ui_.settle(win));
+  ASSERT_NO_FATAL_FAILURE(ShowWideInAnIcon());
+  Qz_Object* icon = icon_;
+  Qz_Object* win = win_;
 
   ASSERT_EQ(Qz__RotateImage(image_, 9000, 0), 1);
   ASSERT_EQ(image_->width, 20);
