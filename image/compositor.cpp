@@ -15,10 +15,10 @@
 #include "image/compositor_kernels.h"
 #include "image/compositor_pass.h"
 #include "image/image_internal.h"
+#include "image/image_shell.h"
 #include "image/qz_compositor.h"
 #include "image/qz_undo_list.h"
 #include "image/strip_pool.h"
-#include "objects/async_methods.h"
 
 namespace qz {
 namespace {
@@ -611,21 +611,7 @@ void compositeHoldingImageLayers(Qz_Image* layer, int32_t x0, int32_t y0, int32_
   }
 }
 
-bool rerenderWaits(Qz_Image* image) {
-  if (!image) return false;
-  MsgPort* port = std::atomic_ref<MsgPort*>(image->port).load(std::memory_order_acquire);
-  if (!port) return false;
-  bool waits = false;
-  Forbid();
-  for (Node* n = port->mp_MsgList.lh_Head; n && n->ln_Succ && !waits; n = n->ln_Succ) {
-    // The document's thread is sent only method calls; anything shorter is not one.
-    auto* message = reinterpret_cast<Message*>(n);
-    waits = message->mn_Length >= sizeof(Qz_AsyncMessage) &&
-            reinterpret_cast<Qz_AsyncMessage*>(message)->methodId == kQzImageRerender;
-  }
-  Permit();
-  return waits;
-}
+bool rerenderWaits(Qz_Image* image) { return imagePortHasCall(image, kQzImageRerender); }
 
 }  // namespace qz
 
@@ -726,12 +712,7 @@ QZ_EXPORT void Qz_DoLayerDoesntNeedsFixing(Qz_Image* layer) {
 }
 
 QZ_EXPORT int32_t Qz_CheckImageMsgPort(Qz_Image* image, uint32_t /*flags*/) {
-  if (!image || !image->port) return 0;
-  Forbid();
-  const Node* head = image->port->mp_MsgList.lh_Head;
-  const bool waiting = head && head->ln_Succ;
-  Permit();
-  return waiting ? 1 : 0;
+  return qz::imagePortHasMessage(image) ? 1 : 0;
 }
 
 QZ_EXPORT int32_t Qz__SetCompositorStripPixels(int32_t pixels) {

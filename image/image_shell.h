@@ -95,8 +95,10 @@ QZ_EXPORT uint32_t previewRows(uint32_t width, uint32_t height, uint32_t thumbWi
 QzWord imageShellDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool& handled);
 // The image's thread (installed as the startImageThread hook).
 int startImageThread(Qz_Image* image);
-// 1 when a message waits at the image's port.
+// True when a message waits at the image's port; a call of the given
+// method, for imagePortHasCall.
 bool imagePortHasMessage(Qz_Image* image);
+bool imagePortHasCall(Qz_Image* image, uint32_t methodId);
 void disposeImageViews(Qz_Image* image);
 // The active document is going: the document on screen that was active last
 // takes its place, its window the active one; none is active when no other

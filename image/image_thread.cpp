@@ -146,15 +146,34 @@ uint32_t previewRows(uint32_t width, uint32_t height, uint32_t thumbWidth, uint3
   return std::min<uint32_t>(rows, std::max<uint32_t>(height, 1));
 }
 
-bool imagePortHasMessage(Qz_Image* image) {
+namespace {
+
+// True when a message the test accepts waits at the image's port.
+template <typename Accepts>
+bool imagePortHolds(Qz_Image* image, Accepts accepts) {
   if (!image) return false;
   MsgPort* port = std::atomic_ref<MsgPort*>(image->port).load(std::memory_order_acquire);
   if (!port) return false;
+  bool held = false;
   Forbid();
-  const Node* head = port->mp_MsgList.lh_Head;
-  const bool waiting = head && head->ln_Succ;
+  for (Node* n = port->mp_MsgList.lh_Head; n && n->ln_Succ && !held; n = n->ln_Succ)
+    held = accepts(reinterpret_cast<const Message*>(n));
   Permit();
-  return waiting;
+  return held;
+}
+
+}  // namespace
+
+bool imagePortHasMessage(Qz_Image* image) {
+  return imagePortHolds(image, [](const Message*) { return true; });
+}
+
+bool imagePortHasCall(Qz_Image* image, uint32_t methodId) {
+  return imagePortHolds(image, [methodId](const Message* message) {
+    // The image's thread is sent only method calls; anything shorter is not one.
+    return message->mn_Length >= sizeof(Qz_AsyncMessage) &&
+           reinterpret_cast<const Qz_AsyncMessage*>(message)->methodId == methodId;
+  });
 }
 
 int startImageThread(Qz_Image* image) {
