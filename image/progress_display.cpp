@@ -87,6 +87,10 @@ QZ_EXPORT QzWord Qz_SetProgressDisplay(Qz_ProgressDisplay* record, uint32_t valu
 QZ_EXPORT void Qz_EndProgressDisplay(Qz_ProgressDisplay* shown) {
   if (shown == nullptr) return;
   auto* record = reinterpret_cast<Record*>(shown);
+  // The window's thread draws the window, reading its place in the owner,
+  // until the window is shut: the hide returns once that thread has closed
+  // it, so it is taken out of a tree nobody draws any more.
+  Qz_DoMethod(shown->window, kRootHide);
   if (record->owner != nullptr) Qz_DoMethod(record->owner, kGroupRemove, shown->window);
   Qz_DisposeObject(shown->window);
   std::free(record);
