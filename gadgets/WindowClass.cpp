@@ -255,7 +255,7 @@ bool openPlatformWindow(WindowObject* win) {
                              box.height, WA_CustomScreen, screen, WA_ReportMouse, 1, WA_IDCMP, kWindowIdcmp, WA_AutoAdjust, 1,
                              WA_Flags, flags, WA_NewLookMenus, 1, WA_Title,
                              win->title[0] != '\0' ? win->title : nullptr, WA_ScreenTitle, screenTitle,
-                             WA_TabletMessages, 1, WA_OwnerObject, self, TAG_DONE);
+                             WA_TabletMessages, 1, WA_OwnerObject, self, WA_HandsKeysToFields, 1, TAG_DONE);
   if (w == nullptr) {
     Qz_ReleaseSemaphore(win->semaphore);
     return false;

@@ -308,14 +308,23 @@ void handleMessage(WindowObject* win, InputMessage* im) {
     case IDCMP_CHAR:
     case IDCMP_ARROWKEY:
     case IDCMP_VANILLAKEY: {
+      // A key typed before a click or Tab opened a text field belongs to the field.
+      switch (Qz_TakeKeyMessage(w, im)) {
+        case kKeyMessageTaken: return;
+        case kKeyMessageTabbedOut:
+          event.cls = IDCMP_VANILLAKEY;
+          event.code = '\t';
+          break;
+        default: break;
+      }
       const QzWord result = Qz_DoMethod(win->content, kRootHandleIDCMP, eventWord);
       // Tab left the field being typed into: the next field takes the typing.
-      if (result == 2 && im->Class == IDCMP_VANILLAKEY && im->Code == '\t' && qz::gadgets::focusNextField(win->content))
+      if (result == 2 && event.cls == IDCMP_VANILLAKEY && event.code == '\t' && qz::gadgets::focusNextField(win->content))
         return;
-      if (result == 2 && im->Class == IDCMP_VANILLAKEY) passZoomKey(w, im->Code, im->Qualifier);
-      if ((result == 2 && (im->Qualifier & IEQUALIFIER_CONTROL) != 0 && im->Class != IDCMP_RAWKEYUP) ||
-          (im->Class == IDCMP_RAWKEY && im->Code == 112)) {
-        runShortcut(im->Code, im->Class == IDCMP_RAWKEY);
+      if (result == 2 && event.cls == IDCMP_VANILLAKEY) passZoomKey(w, event.code, event.qualifier);
+      if ((result == 2 && (event.qualifier & IEQUALIFIER_CONTROL) != 0 && event.cls != IDCMP_RAWKEYUP) ||
+          (event.cls == IDCMP_RAWKEY && event.code == 112)) {
+        runShortcut(event.code, event.cls == IDCMP_RAWKEY);
       }
       return;
     }

@@ -274,6 +274,7 @@ Window* OpenWindowTagList(NewWindow*, const TagItem* tags) {
   host->title = title ? title : "";
   w->Title = host->title.c_str();
   host->kind = kind;
+  host->handsKeysToFields = GetTagData(WA_HandsKeysToFields, 0, tags) != 0;
 
   const bool framed = !(w->Flags & WFLG_BORDERLESS);
   w->BorderLeft = w->BorderRight = w->BorderBottom = framed ? kFrameWidth : 0;

@@ -73,6 +73,10 @@ inline constexpr QzWord WA_InnerWidth = 0x80000076;
 inline constexpr QzWord WA_InnerHeight = 0x80000077;
 inline constexpr QzWord WA_PubScreen = 0x80000079;
 inline constexpr QzWord WA_OwnerObject = 0x80002773;
+// Non-zero: the window's event loop hands each key message to
+// Qz_TakeKeyMessage first, so keys typed before a click or Tab has opened a
+// text field reach that field, in the order typed.
+inline constexpr QzWord WA_HandsKeysToFields = 0x80002774;
 // Accepted and ignored: this layer reports the mouse, adjusts, draws new-look
 // menus and sends tablet data always, and shows the screen's title itself.
 inline constexpr QzWord WA_ScreenTitle = 0x8000006F;
@@ -108,6 +112,10 @@ struct QzTabletData {
   uint32_t Cursor; // the tablet cursor (pen, eraser...)
 };
 
+inline constexpr int32_t kKeyMessageForWindow = 0;
+inline constexpr int32_t kKeyMessageTaken = 1;
+inline constexpr int32_t kKeyMessageTabbedOut = 2;
+
 struct InputMessage {
   Message ExecMessage;
   uint32_t Class;
@@ -119,6 +127,12 @@ struct InputMessage {
   uint32_t Seconds, Micros;
   int16_t RefreshLeft, RefreshTop, RefreshRight, RefreshBottom;  // class 4 only
   QzTabletData* TabletData;  // non-null only in tablet mouse messages
+  // Key messages to a window opened with WA_HandsKeysToFields: the key as the
+  // host gave it. One key makes one or more messages; the last carries it.
+  uint32_t KeyCharacter;  // the code point typed without Ctrl, 0 for none
+  uint16_t KeyVirtual;    // virtual-key code
+  uint8_t KeyModifiers;   // host modifiers held (shift 1, control 2, alt 4)
+  uint8_t KeyPart;        // 0 not a key; 1 the message carrying the key; 2 an earlier one
 };
 
 struct Window {
@@ -286,6 +300,12 @@ QZ_EXPORT void Qz_EditControlClick(QzEditControl control, int16_t x, int16_t y);
 // The control takes the focus with its whole text selected (as Tab gives it).
 QZ_EXPORT void Qz_EditControlFocusWhole(QzEditControl control);
 QZ_EXPORT QzEditControl Qz_GetFocusedEditControl(void);
+// What the event loop of a window opened with WA_HandsKeysToFields does with
+// a key message from the window's port before its own handling: kKeyMessageForWindow, handle it;
+// kKeyMessageTaken, the window's focused text field took it (or the key it
+// belongs to); kKeyMessageTabbedOut, Tab left the window's only field, so the
+// window moves the typing on as for a Tab of its own.
+QZ_EXPORT int32_t Qz_TakeKeyMessage(Window* window, const InputMessage* message);
 
 QZ_EXTERN_C_END
 

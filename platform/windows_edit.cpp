@@ -262,6 +262,8 @@ bool editKey(uint16_t vk, char32_t ch, std::pair<void*, void*>* changed) {
   return true;
 }
 
+Window* focusedEditWindow() { return desk().focusedEdit ? desk().focusedEdit->window : nullptr; }
+
 void destroyEdits(Window* w) {
   WindowHost* host = hostOf(w);
   Desk& d = desk();

@@ -1,9 +1,8 @@
 // The window procedures: host input becomes input messages on the right
 // window's port. Pointer input goes to the window under the pointer, or to the
-// one holding capture; keys go to the window holding the keyboard focus, or,
-// from the desktop, to the active window. Everything here runs on the thread
-// that delivers the input, under the compose lock and Forbid; host calls and
-// hooks into the layers above run after both are released.
+// one holding capture (keys: windows_keys.cpp). Everything here runs on the
+// thread that delivers the input, under the compose lock and Forbid; host
+// calls and hooks into the layers above run after both are released.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 
 #include "host/host_backend.h"
 #include "host/host_input.h"
-#include "platform/clipboard.h"
 #include "platform/menu_bar.h"
 #include "platform/menu_bar_internal.h"
 #include "platform/scanner_block.h"
@@ -24,7 +22,6 @@ namespace {
 constexpr std::size_t kMaxHandedPath = 4096;
 constexpr uint32_t kTagOpenFile = 0x13003C;
 constexpr uint32_t kTagScannerBlock = 0x54574149;  // "TWAI" read as a little-endian word
-constexpr uint16_t kRepeatCount = 1;               // what key messages carry as qualifier
 constexpr int kRetiredStores = 4;
 constexpr int kMinClientSide = 32;
 
@@ -40,18 +37,6 @@ struct After {
     if (present) b.presentLater();
   }
 };
-
-// Locks the desk and holds Forbid for the length of one procedure.
-struct Procedure {
-  std::lock_guard<std::recursive_mutex> lock{desk().lock};
-  Procedure() { Forbid(); }
-  ~Procedure() { Permit(); }
-};
-
-bool inStack(Window* w) {
-  const auto& s = desk().stack;
-  return w && std::find(s.begin(), s.end(), w) != s.end();
-}
 
 void setMouse(Window* w, int x, int y) {
   Qz_SetWindowMouse(w, static_cast<int16_t>(x - w->LeftEdge), static_cast<int16_t>(y - w->TopEdge));
@@ -207,44 +192,21 @@ void framePress(Window* w, FramePart part, int edges, int x, int y) {
   markDirty(boxOf(w));
 }
 
-uint16_t vanillaCode(char32_t ch) {
-  Desk& d = desk();
-  // A Ctrl+letter arrives as 1..26; the character message carries the
-  // letter itself (upper case with Shift).
-  if ((d.modifiers & host::kModControl) && ch >= 1 && ch <= 26)
-    return static_cast<uint16_t>(ch + ((d.modifiers & host::kModShift) ? 0x40 : 0x60));
-  return static_cast<uint16_t>(ch);
-}
-
-char32_t typedCharacter(char32_t ch) {
-  if (!(desk().modifiers & host::kModControl)) return ch;
-  if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) return ch & 0x1F;
-  if (ch == 0x1B) return ch;
-  return 0;  // Ctrl with other keys types nothing
-}
-
-void keyExtras(Window* target, uint16_t vk, uint16_t qualifier) {
-  switch (vk) {
-    case host::kVkLeft: postSimple(target, IDCMP_ARROWKEY, CURSORLEFT, qualifier); break;
-    case host::kVkRight: postSimple(target, IDCMP_ARROWKEY, CURSORRIGHT, qualifier); break;
-    case host::kVkUp: postSimple(target, IDCMP_ARROWKEY, CURSORUP, qualifier); break;
-    case host::kVkDown: postSimple(target, IDCMP_ARROWKEY, CURSORDOWN, qualifier); break;
-    case host::kVkDelete: postSimple(target, IDCMP_VANILLAKEY, 127, qualifier); break;
-    default: break;
-  }
-}
-
-void trackModifier(uint16_t vk, bool down) {
-  uint32_t bit = vk == host::kVkShift ? host::kModShift : vk == host::kVkControl ? host::kModControl
-               : vk == host::kVkMenu  ? host::kModAlt : 0;
-  if (!bit) return;
-  if (down) desk().modifiers |= bit;
-  else desk().modifiers &= ~bit;
-}
-
 void storePathCopy(const char* path, std::size_t length, char** out) {
   *out = static_cast<char*>(AllocVec(length + 1, MEMF_CLEAR));
   if (*out) std::memcpy(*out, path, length);
+}
+
+void sendOpenFile(const QzWindowHooks& hooks, char* path) {
+  if (hooks.openFile) hooks.openFile(path);
+  else if (path) FreeVec(path);
+}
+
+}  // namespace
+
+bool inStack(Window* w) {
+  const auto& s = desk().stack;
+  return w && std::find(s.begin(), s.end(), w) != s.end();
 }
 
 QzWindowHooks hooksNow() {
@@ -257,13 +219,6 @@ void reportLostFocus(const std::pair<void*, void*>& lost) {
   const QzWindowHooks hooks = hooksNow();
   if (hooks.editLostFocus) hooks.editLostFocus(lost.first, lost.second);
 }
-
-void sendOpenFile(const QzWindowHooks& hooks, char* path) {
-  if (hooks.openFile) hooks.openFile(path);
-  else if (path) FreeVec(path);
-}
-
-}  // namespace
 
 // Exported for tests: whether a scanner block holds the rows its header promises.
 QZ_EXPORT bool scannerBlockValid(const uint8_t* bytes, std::size_t length);
@@ -419,74 +374,6 @@ void buttonEvent(Button button, bool down, int x, int y) {
     }
   }
   after.run();
-}
-
-void postKey(uint16_t vk, char32_t character, bool down, Window* mainWindow);
-
-void keyEvent(uint16_t vk, char32_t character, bool down) {
-  QzWindowHooks hooks;
-  {
-    std::lock_guard<std::recursive_mutex> lock(desk().lock);
-    hooks = desk().hooks;
-  }
-  // With no active window, Ctrl keys typed at the desktop go to the main object's window.
-  Window* mainWindow = hooks.mainWindow ? hooks.mainWindow() : nullptr;
-  std::pair<void*, void*> lost{nullptr, nullptr};
-  bool present = false;
-  {
-    Procedure proc;
-    Desk& d = desk();
-    trackModifier(vk, down);
-    if (menuKey(vk, down)) {
-      present = true;
-    } else if (d.focusedEdit) {
-      // The focused control takes its keys; Enter and Tab move the focus on.
-      Window* tabTo = nullptr;
-      if (down && (vk == kVkReturn || vk == kVkTab)) lost = editFocusKey(vk, &tabTo);
-      else if (down) editKey(vk, character, &lost);
-      if (tabTo) postSimple(tabTo, IDCMP_VANILLAKEY, '\t', currentQualifier(true));
-      present = true;
-    } else {
-      postKey(vk, character, down, mainWindow);
-    }
-  }
-  reportLostFocus(lost);
-  std::string offered;
-  bool offer = false;
-  {
-    std::lock_guard<std::recursive_mutex> lock(desk().lock);
-    offer = std::exchange(desk().clipboardPending, false);
-    offered.swap(desk().clipboardText);
-  }
-  if (offer) backend().setClipboard(kQzClipboardTextType, std::vector<uint8_t>(offered.begin(), offered.end()));
-  if (present) backend().presentLater();
-}
-
-void postKey(uint16_t vk, char32_t character, bool down, Window* mainWindow) {
-  Desk& d = desk();
-  // Alt turns keys into the menu bar's; they make no key message.
-  if (vk == kVkMenu || (d.modifiers & kModAlt)) return;
-  // The focus stays with the window last clicked only while no other window
-  // is active: a requester opened from a tool bar takes the keys at once.
-  Window* focus = inStack(d.focus) && (!d.active || d.active == d.focus) ? d.focus : nullptr;
-  if (!down) {
-    Window* target = focus ? focus : d.active;
-    if (target) postSimple(target, IDCMP_RAWKEYUP, vk, kRepeatCount);
-    return;
-  }
-  if (d.active) {
-    // A window holding the focus posts its keys itself; from the desktop they go to the active one.
-    Window* target = focus ? focus : d.active;
-    keyExtras(target, vk, currentQualifier(focus != nullptr));
-    postSimple(target, IDCMP_RAWKEY, vk, kRepeatCount);
-  }
-  const char32_t ch = typedCharacter(character);
-  if (!ch) return;
-  Window* target = focus ? focus : d.active;
-  if (!target && (d.modifiers & kModControl) && inStack(mainWindow)) target = mainWindow;
-  if (!target) return;
-  postSimple(target, IDCMP_CHAR, static_cast<uint16_t>(ch), kRepeatCount);
-  postSimple(target, IDCMP_VANILLAKEY, vanillaCode(ch), currentQualifier(focus != nullptr));
 }
 
 void pointerLeftHost() {

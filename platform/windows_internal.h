@@ -39,6 +39,10 @@ struct WindowHost {
   int cursorShape = 0;
   bool captionActive = false;
   std::vector<EditControl*> edits;  // in creation order (the tab order)
+  // Opened with WA_HandsKeysToFields: keys the window's loop has not handled
+  // yet (their carrying messages), which a field it opens must take first.
+  bool handsKeysToFields = false;
+  int keysQueued = 0;
 };
 
 // The desktop: the window list, stacking, the slots the input logic uses.
@@ -85,7 +89,22 @@ Desk& desk();
 WindowHost* hostOf(Window* w);
 IntRect boxOf(const Window* w);
 
+// Locks the desk and holds Forbid for the length of one procedure.
+struct Procedure {
+  std::lock_guard<std::recursive_mutex> lock{desk().lock};
+  Procedure() { Forbid(); }
+  ~Procedure() { Permit(); }
+  Procedure(const Procedure&) = delete;
+  Procedure& operator=(const Procedure&) = delete;
+};
+
+QzWindowHooks hooksNow();
+// Tells the editLostFocus hook of a control's focus loss or live change
+// (owner null: nothing to tell); call with no lock held.
+void reportLostFocus(const std::pair<void*, void*>& lost);
+
 // Window-proc logic helpers (callers hold desk().lock and Forbid).
+bool inStack(Window* w);
 void activate(Window* w);
 void bringToTop(Window* w);
 void markDirty(const IntRect& r);
@@ -118,6 +137,8 @@ std::pair<void*, void*> editFocusKey(uint16_t vk, Window** tabTo);
 // Shows a window's controls over its store in the composed desktop.
 void composeEdits(Window* w, PixelBuffer& out, const IntRect& area);
 void destroyEdits(Window* w);
+// The window of the control that has the keyboard focus, or null.
+Window* focusedEditWindow();
 
 // Tablet (tablet.cpp): posts the queued samples for a mouse message, or a plain one.
 void postTabletPackets(Window* w, uint32_t cls, uint16_t code, uint16_t qualifier);

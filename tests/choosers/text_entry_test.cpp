@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gadgets/qz_group.h"
@@ -113,6 +117,74 @@ TEST_F(TextFields, EditingFiresOnceForAChange) {
     ASSERT_TRUE(ui.settle(win));
     EXPECT_STREQ(textOf(a), c.text);
     EXPECT_EQ(r.values(kStringEditSetText).size(), c.changes);
+  }
+}
+
+// A busy window opens the field for a click or a Tab only after the keys
+// typed behind it have arrived: they still reach the field, in order.
+TEST_F(TextFields, KeysTypedWhileTheWindowIsBusyReachTheFieldItOpens) {
+  Qz_Object* a = Qz_CreateObject("StringEdit", kStringEditSetMaxLength, 20);
+  Qz_Object* b = Qz_CreateObject("StringEdit", kStringEditSetMaxLength, 20);
+  Qz_Object* win = ui.window("Fields", 100, 100, 200, 0);
+  Qz_DoMethod(win, kGroupAddTail, ui.group(1, {a, b}, 6));
+  ASSERT_TRUE(ui.open(win));
+  const Qz_LayoutBox ba = qztest::UiHarness::box(a);
+
+  struct Case {
+    const char* name;
+    const char* steps;  // c click in the first field, t Tab, | the window catches up, others typed
+    const char* a;
+    const char* b;
+  };
+  const Case cases[] = {
+      {"click, typing, Tab and typing while busy", "c12t34", "12", "34"},
+      {"typing, Tab and typing while busy", "c|12t34", "12", "34"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ui.onWindowThread(win, [&] {
+      Qz_DoMethod(a, kStringEditSetText, "");
+      Qz_DoMethod(b, kStringEditSetText, "old");
+    }));
+    // The window's thread is held in a call while the steps are typed.
+    std::atomic<bool> release{false}, held{false}, done{false};
+    const std::function<void()> hold = [&] {
+      held = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    auto busy = [&] {
+      held = false;
+      release = false;
+      done = false;
+      ASSERT_TRUE(ui.queueOnWindowThread(win, hold, done));
+      while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    auto catchUp = [&] {
+      release = true;
+      while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_TRUE(ui.settle(win));
+    };
+    busy();
+    for (const char* s = c.steps; *s; ++s) {
+      if (*s == 'c') {
+        ui.click(win, ba.left + 4, ba.top + 4);
+      } else if (*s == 't') {
+        qz::headless::typeKey(qz::host::kVkTab, '\t');
+      } else if (*s == '|') {
+        catchUp();
+        busy();
+      } else {
+        qz::headless::typeText(std::string(1, *s).c_str());
+      }
+    }
+    catchUp();
+    qz::headless::typeKey(qz::host::kVkReturn, '\r');  // ends the editing; the field reads its text back
+    ASSERT_TRUE(ui.settle(win));
+    ASSERT_TRUE(ui.settle(win));
+    ASSERT_TRUE(ui.onWindowThread(win, [&] {
+      EXPECT_STREQ(textOf(a), c.a);
+      EXPECT_STREQ(textOf(b), c.b);
+    }));
   }
 }
 
