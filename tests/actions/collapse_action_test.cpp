@@ -99,7 +99,9 @@ TEST_F(CollapseActionTest, PaintOverAClearGroundKeepsItsCoverThroughTheFixAndThe
   for (int32_t y = 0; y < 8; ++y)
     for (int32_t x = 0; x < 10; ++x) {
       ASSERT_EQ(doc->pictureAlpha[y][x], std::max(ground(x), cover(x, y))) << x << "," << y;
-      if (cover(x, y) == 255) ASSERT_EQ(doc->undoR[y][x], doc->r[y][x]) << x << "," << y;
+      if (cover(x, y) == 255) {
+        ASSERT_EQ(doc->undoR[y][x], doc->r[y][x]) << x << "," << y;
+      }
     }
   for (int32_t y : {2, 3})
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(background[c][y][5], paint[c], 2) << "channel " << c << ", row " << y;

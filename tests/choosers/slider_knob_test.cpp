@@ -90,8 +90,11 @@ TEST_F(Sliders, DragNotifiesPerMoveOrOnceAtRelease) {
     ASSERT_FALSE(fired.empty());
     EXPECT_EQ(fired.back(), 100u);
     EXPECT_EQ(Qz_DoMethod(s, kValueGet), 100u);
-    if (whileDragging) EXPECT_EQ(fired.size(), 4u);
-    else EXPECT_EQ(fired.size(), 1u);
+    if (whileDragging) {
+      EXPECT_EQ(fired.size(), 4u);
+    } else {
+      EXPECT_EQ(fired.size(), 1u);
+    }
     // A press beside the knob steps by one towards the press.
     r.clear();
     ui.click(win, b.left + 4, y);

@@ -177,7 +177,9 @@ TEST_F(ProgramRunOnX11, SaveErrorsNameTheFileAndWhy) {
                        "\n" + c.why + "\n"),
               std::string::npos)
         << err;
-    if (std::string(c.folder) != "gone") EXPECT_EQ(qztest::fileContents(picture), old) << "the old file changed";
+    if (std::string(c.folder) != "gone") {
+      EXPECT_EQ(qztest::fileContents(picture), old) << "the old file changed";
+    }
     expectCleanStop(err);
   }
   if (haveFullDisk) umount(full.c_str());

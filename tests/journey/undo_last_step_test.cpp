@@ -100,7 +100,9 @@ TEST(UndoLastStep, ShowsThePictureBeforeIt) {
     EXPECT_EQ(PixelsApart(undone, before), 0) << undone.width << "x" << undone.height;
     // The selector shows the mode the next stroke paints with.
     const std::string modeShown = program.ModeShown();
-    if (!modeShown.empty()) EXPECT_EQ(modeShown, program.ModePainting());
+    if (!modeShown.empty()) {
+      EXPECT_EQ(modeShown, program.ModePainting());
+    }
   }
 }
 

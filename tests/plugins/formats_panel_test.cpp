@@ -285,7 +285,9 @@ TEST_F(FormatsPanelTest, ASaveBeginningShowsTheSavePage) {
       ASSERT_TRUE(ui.settle(window_));
       EXPECT_EQ(shownBySaver, kLoadPage);
       EXPECT_EQ(shownPage(), kSavePage);
-      if (column_) EXPECT_EQ(Qz_DoMethod(Qz_GetParentObject(panel_), kGroupGetPageIndex), 1u);
+      if (column_) {
+        EXPECT_EQ(Qz_DoMethod(Qz_GetParentObject(panel_), kGroupGetPageIndex), 1u);
+      }
       EXPECT_EQ(Output("head -c 2 '" + path + "'"), "P6");
     }
   }

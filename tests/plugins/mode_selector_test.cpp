@@ -103,8 +103,11 @@ TEST_F(ModeListTest, StepsWrapAndPassOverWhatIsNoMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + (c.forward ? " next" : " previous"));
     const char* to = modeKeyOf(qz::plugins::stepModeItem(list, c.from, c.forward));
-    if (!c.to) EXPECT_EQ(to, nullptr);
-    else EXPECT_STREQ(to, c.to);
+    if (!c.to) {
+      EXPECT_EQ(to, nullptr);
+    } else {
+      EXPECT_STREQ(to, c.to);
+    }
   }
   // A mode this program lacks is passed over too.
   EXPECT_STREQ(modeKeyOf(qz::plugins::stepModeItem(list, "Multiply", true,

@@ -44,7 +44,9 @@ TEST(ColourReduction, ColourCountsAndMeans) {
     ASSERT_EQ(reduction.build(c.rgb.data(), uint32_t(c.rgb.size() / 3), 1, c.n), kOk);
     EXPECT_GE(reduction.colourCount(), 1u);
     EXPECT_LE(reduction.colourCount(), c.most);
-    if (!c.expected.empty()) EXPECT_EQ(made(reduction), c.expected);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(made(reduction), c.expected);
+    }
   }
 }
 

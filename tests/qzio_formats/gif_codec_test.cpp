@@ -186,9 +186,13 @@ TEST(GifHandBuilt, DamageAndRefusals) {
     PictureRows rows;
     EXPECT_EQ(decodeGif(c.file, rows), c.result);
     const LoadProblem problem = takeLoadProblem();
-    if (c.result != kOk || c.partial) EXPECT_FALSE(problem.text.empty());
+    if (c.result != kOk || c.partial) {
+      EXPECT_FALSE(problem.text.empty());
+    }
     EXPECT_EQ(problem.partial, c.partial);
-    if (c.result == kOk) EXPECT_EQ(indicesOf(rows.image), c.indices);
+    if (c.result == kOk) {
+      EXPECT_EQ(indicesOf(rows.image), c.indices);
+    }
   }
   ImageInfo info;
   const Bytes notGif{'G', 'I', 'E', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};

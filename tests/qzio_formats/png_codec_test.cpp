@@ -207,7 +207,9 @@ TEST_F(PngCodec, DamagedFilesEndCleanly) {
     // A cut before the end of the image data cannot pass as a whole
     // picture: it fails, or keeps the rows read and says so.
     const LoadProblem problem = takeLoadProblem();
-    if (result == kReadError) EXPECT_EQ(problem.text.rfind("PNG: ", 0), 0u);
+    if (result == kReadError) {
+      EXPECT_EQ(problem.text.rfind("PNG: ", 0), 0u);
+    }
     if (bad.size() < good.size() - 12 && result == kOk) {
       EXPECT_TRUE(problem.partial) << bad.size();
       EXPECT_EQ(problem.text.rfind("PNG: ", 0), 0u) << problem.text;

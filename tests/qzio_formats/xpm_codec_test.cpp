@@ -114,7 +114,9 @@ TEST(XpmHandBuilt, RefusalsAndTruncation) {
     EXPECT_EQ(decodeXpm(file, rows), c.decode);
     const LoadProblem problem = takeLoadProblem();
     EXPECT_EQ(problem.partial, c.partial);
-    if (c.decode != kOk || c.partial) EXPECT_FALSE(problem.text.empty());
+    if (c.decode != kOk || c.partial) {
+      EXPECT_FALSE(problem.text.empty());
+    }
     if (c.partial) {
       EXPECT_EQ(rgbOf(rows.image, 1, 0), "ff0000");
       EXPECT_EQ(rgbOf(rows.image, 1, 1), "ffffff");

@@ -136,8 +136,11 @@ TEST_F(PaintStrokeTest, AStrokeAfterAColourChangeIsDrawnInTheNewColour) {
     const int32_t x = ImageViewToImageX(view, b.left + 34), y = ImageViewToImageY(view, b.top + c.y);
     ASSERT_GT(image_->activeLayer->grey[y][x], 200) << x << "," << y;
     const uint8_t red = image_->r[y][x], blue = image_->b[y][x];
-    if (c.colour == 0x0000FF) EXPECT_GT(red, blue + 100);
-    else EXPECT_GT(blue, red + 100);
+    if (c.colour == 0x0000FF) {
+      EXPECT_GT(red, blue + 100);
+    } else {
+      EXPECT_GT(blue, red + 100);
+    }
   }
 }
 

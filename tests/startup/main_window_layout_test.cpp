@@ -264,7 +264,9 @@ TEST(MainWindowLayout, NarrowScreensHideTheToolsAndWideOnesWidenTheUndoButtons) 
     EXPECT_EQ(rowHidden, c.rowHidden);
     EXPECT_EQ(windowShown, !c.rowHidden) << "the tool bar's window shows its row alone";
     EXPECT_EQ(undoSpaces, c.undoSpace ? std::vector<int>{c.undoSpace} : std::vector<int>{});
-    if (c.fits) EXPECT_TRUE(offScreen.empty()) << offScreen.front();
+    if (c.fits) {
+      EXPECT_TRUE(offScreen.empty()) << offScreen.front();
+    }
   }
   qz::headless::setDesktopSize(1024, 768);
 }
