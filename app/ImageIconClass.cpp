@@ -104,6 +104,20 @@ QzWord Qz__Layout(ImageIconObject* icon, const QzWord* args) {
   return result;
 }
 
+// The group puts its one member at its top left; the thumbnail is moved to
+// the middle of the box, so a narrow or flat picture has even margins.
+QzWord Qz__Place(ImageIconObject* icon, const QzWord* args) {
+  Qz_Object* self = &icon->header;
+  const QzWord result = Qz_DoMethodA(self->super, kRootPlace, args);
+  const Qz_LayoutBox* box = Qz__Box(self);
+  const Qz_LayoutBox* view = Qz__Box(icon->view);
+  if (!box || !view) return result;
+  const int32_t left = box->left + std::max(0, (box->width - view->width) / 2);
+  const int32_t top = box->top + std::max(0, (box->height - view->height) / 2);
+  Qz_DoMethod(icon->view, kRootPlace, left, top, int32_t(view->width), int32_t(view->height));
+  return result;
+}
+
 // The pixels of a document settled (a stroke, a fill, an undo, a turn): the
 // thumbnail redraws, and where the image changed its size it is shown
 // afresh, so the view scales from the new size and the thumbnail takes the
@@ -133,6 +147,7 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
       if (icon->image || icon->showText == 0) return Qz_DoMethodA(object->super, id, args);
       return Qz__DrawText(icon);
     case kRootMeasure: return Qz__Layout(icon, args);
+    case kRootPlace: return Qz__Place(icon, args);
     default: return qz::kit::inherited(object, id, args);
   }
 }
@@ -158,7 +173,8 @@ void Qz__TearDown(Qz_Object* object) {
   Qz_DoMethod(icon->view, kQzViewSetImage, nullptr);
 }
 
-// The icon keeps its whole box (the thumbnail centred in it) whatever the image's shape.
+// The icon keeps its whole box whatever the image's shape (the thumbnail is
+// centred in it when placed).
 const TagItem kSuperTags[] = {{kGroupSetMode, 1},
                               {kGroupSetOptions, qz::gui::kGroupOptionFill},
                               {kGroupSetAlignment, qz::gui::kAlignCentre},

@@ -142,6 +142,48 @@ TEST_F(ImageIconTest, TakesTheNewProportionsWhenTheDocumentIsTurned) {
   EXPECT_EQ(ui_.pixel(win, b.left + 12, b.top + 24), at(10, 20));
 }
 
+// However narrow or flat the picture, its thumbnail sits in the middle of
+// the icon's box, with even margins left and right or above and below.
+TEST_F(ImageIconTest, CentresTheThumbnailInItsBoxWhateverThePicturesShape) {
+  struct Case {
+    int32_t width, height, thumbWidth, thumbHeight;
+  } const cases[] = {
+      {40, 20, 64, 32}, {80, 10, 64, 8},   // wide: margins above and below
+      {20, 40, 24, 48}, {100, 400, 12, 48},  // tall: margins left and right
+      {30, 30, 48, 48},                      // square: margins left and right
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    Qz_Image* image = LoadOther(c.width, c.height);
+    ASSERT_NE(image, nullptr);
+    Qz_Object* icon = Qz_CreateObject("ImageIcon");
+    ASSERT_NE(icon, nullptr);
+    Qz_Object* win = ui_.window("Icon", 10, 10);
+    Qz_DoMethod(win, kGroupAddTail, icon);
+    ASSERT_TRUE(ui_.open(win));
+    ui_.post(win, icon, kImageIconSetImage, image);
+    ASSERT_TRUE(ui_.settle(win));
+
+    const Qz_LayoutBox box = qztest::UiHarness::box(icon);
+    const int32_t left = box.left + (64 - c.thumbWidth) / 2, top = box.top + (48 - c.thumbHeight) / 2;
+    Qz_Object* view = reinterpret_cast<Qz_Object*>(Qz_DoMethod(icon, kImageIconGetView));
+    const Qz_LayoutBox b = qztest::UiHarness::box(view);
+    EXPECT_EQ(b.width, c.thumbWidth);
+    EXPECT_EQ(b.height, c.thumbHeight);
+    EXPECT_EQ(b.left, left);
+    EXPECT_EQ(b.top, top);
+    EXPECT_EQ(ui_.pixel(win, left, top), Pixel(0, 0));
+    EXPECT_EQ(ui_.pixel(win, left + c.thumbWidth - 1, top + c.thumbHeight - 1),
+              Pixel((c.thumbWidth - 1) * c.width / c.thumbWidth, (c.thumbHeight - 1) * c.height / c.thumbHeight));
+    // The margins on either side show the same ground.
+    if (c.thumbWidth < 64)
+      EXPECT_EQ(ui_.pixel(win, box.left, top), ui_.pixel(win, box.left + 63, top));
+    else
+      EXPECT_EQ(ui_.pixel(win, left, box.top), ui_.pixel(win, left, box.top + 47));
+    ui_.dispose(win);
+  }
+}
+
 }  // namespace
 
 namespace {
