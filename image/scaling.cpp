@@ -56,7 +56,7 @@ bool Qz__Nearest(const PlaneRef& src, const PlaneRef& dst, const BreakCheck& che
 }
 
 // Interpolation along one axis: the source index, its neighbour and the
-// neighbour's weight (0..128) for each destination index.
+// neighbour's weight (0..128 of 256) for each destination index.
 struct Tap {
   int64_t n, neighbour;
   int32_t weight;
@@ -71,6 +71,17 @@ std::vector<Tap> Qz__Taps(int64_t s, int64_t d) {
     taps[size_t(i)] = {n, neighbour, int32_t(f < 0 ? -f : f)};
   }
   return taps;
+}
+
+// The weights of a blend are in 256ths and sum to exactly 256, and the
+// weighted sum is rounded to nearest once, at the end: a picture of one
+// value keeps that value (rounding each term down made opaque 254).
+constexpr int64_t kOne = 256;
+
+// sum / (count 256ths), rounded to nearest; never above a sample's range.
+uint8_t Qz__RoundedMean(int64_t sum, int64_t count) {
+  const int64_t divisor = std::max<int64_t>(count, 1) * kOne;
+  return uint8_t(std::min<int64_t>((sum + divisor / 2) / divisor, 255));
 }
 
 // Averaging along one axis: the destination index each source index adds to.
@@ -99,19 +110,18 @@ bool Qz__InterpolateBoth(const PlaneRef& src, const PlaneRef& dst, const BreakCh
       const int32_t ax = rx.weight;
       const int32_t wA = (256 - ay) * ax >> 8, wB = (256 - ax) * ay >> 8, wC = ay * ax >> 8;
       const int32_t w0 = 256 - wA - wB - wC;
-      const int32_t v = (row[rx.n] * w0 >> 8) + (row[rx.neighbour] * wA >> 8) +
-                        (nrow[rx.n] * wB >> 8) + (nrow[rx.neighbour] * wC >> 8);
-      out[x] = uint8_t(std::min(v, 255));
+      const int32_t v = row[rx.n] * w0 + row[rx.neighbour] * wA + nrow[rx.n] * wB + nrow[rx.neighbour] * wC;
+      out[x] = Qz__RoundedMean(v, 1);
     }
   }
   return true;
 }
 
-// One axis interpolated into a row of `taps` entries.
+// One axis interpolated into a row of `taps` entries, in 256ths of a level.
 void Qz__InterpolateRow(const uint8_t* in, const std::vector<Tap>& taps, int32_t* out) {
   for (size_t x = 0; x < taps.size(); ++x) {
     const Tap& t = taps[x];
-    out[x] = (in[t.n] * (256 - t.weight) >> 8) + (in[t.neighbour] * t.weight >> 8);
+    out[x] = in[t.n] * (256 - t.weight) + in[t.neighbour] * t.weight;
   }
 }
 
@@ -130,9 +140,8 @@ bool Qz__InterpolateXAverageY(const PlaneRef& src, const PlaneRef& dst, const Br
     for (int64_t x = 0; x < dst.width; ++x) sum[x] += line[size_t(x)];
   }
   for (int64_t y = 0; y < dst.height; ++y) {
-    const int64_t n = std::max<int64_t>(rowCounts[size_t(y)], 1);
     for (int64_t x = 0; x < dst.width; ++x)
-      dst.plane[y][x] = uint8_t(sums[size_t(y * dst.width + x)] / n);
+      dst.plane[y][x] = Qz__RoundedMean(sums[size_t(y * dst.width + x)], rowCounts[size_t(y)]);
   }
   return true;
 }
@@ -151,10 +160,8 @@ bool Qz__AverageXInterpolateY(const PlaneRef& src, const PlaneRef& dst, const Br
     const uint8_t* nrow = src.plane[t.neighbour];
     std::fill(sums.begin(), sums.end(), 0);
     for (int64_t x = 0; x < src.width; ++x)
-      sums[size_t(columnMap[size_t(x)])] +=
-          (row[x] * (256 - t.weight) >> 8) + (nrow[x] * t.weight >> 8);
-    for (int64_t x = 0; x < dst.width; ++x)
-      dst.plane[y][x] = uint8_t(sums[size_t(x)] / std::max<int64_t>(columnCounts[size_t(x)], 1));
+      sums[size_t(columnMap[size_t(x)])] += row[x] * (256 - t.weight) + nrow[x] * t.weight;
+    for (int64_t x = 0; x < dst.width; ++x) dst.plane[y][x] = Qz__RoundedMean(sums[size_t(x)], columnCounts[size_t(x)]);
   }
   return true;
 }
@@ -168,14 +175,12 @@ bool Qz__AverageBoth(const PlaneRef& src, const PlaneRef& dst, const BreakCheck&
     if (check.stopped(y)) return false;
     int64_t* sum = &sums[size_t(rowMap[size_t(y)] * dst.width)];
     const uint8_t* in = src.plane[y];
-    for (int64_t x = 0; x < src.width; ++x) sum[columnMap[size_t(x)]] += in[x];
+    for (int64_t x = 0; x < src.width; ++x) sum[columnMap[size_t(x)]] += in[x] * kOne;
   }
   for (int64_t y = 0; y < dst.height; ++y)
-    for (int64_t x = 0; x < dst.width; ++x) {
-      const int64_t rows = std::max<int64_t>(rowCounts[size_t(y)], 1);
-      const int64_t columns = std::max<int64_t>(columnCounts[size_t(x)], 1);
-      dst.plane[y][x] = uint8_t(sums[size_t(y * dst.width + x)] / rows / columns);
-    }
+    for (int64_t x = 0; x < dst.width; ++x)
+      dst.plane[y][x] =
+          Qz__RoundedMean(sums[size_t(y * dst.width + x)], rowCounts[size_t(y)] * columnCounts[size_t(x)]);
   return true;
 }
 

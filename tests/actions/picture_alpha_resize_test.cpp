@@ -139,7 +139,7 @@ TEST_F(PictureAlphaResizeTest, EveryResizeMovesTheAlphaWithThePixelsAndOneUndoGi
         ASSERT_EQ(doc->pictureAlpha[y][x], doc->undoR[y][x]) << "alpha and pixel apart at " << x << "," << y;
         ASSERT_EQ(doc->shownAlpha[y][x], doc->pictureAlpha[y][x]) << "shown at " << x << "," << y;
         clear += doc->pictureAlpha[y][x] == 0;
-        opaque += doc->pictureAlpha[y][x] >= 254;  // smooth scaling truncates each of its terms
+        opaque += doc->pictureAlpha[y][x] == 255;
       }
     EXPECT_GT(clear, 0);
     EXPECT_GT(opaque, 0);

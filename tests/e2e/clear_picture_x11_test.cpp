@@ -53,7 +53,8 @@ TEST_F(ProgramRunOnX11, AClearGroundShowsLightAndKeepsItsAlphaThroughPaintUndoAn
          << QZ_DOUBLE_SIZE_ITEM << "region " << kDoubled << " doubled.png\n"
          << countLines("doubled.png", "dark", "doubledDark.txt")
          << "xdotool key ctrl+s; steady; convert pic.png -alpha extract -threshold 50% "
-            "-format '%w %h %[fx:round(mean*w*h)]' info: > doubledAlpha.txt\n"
+            "-format '%w %h %[fx:round(mean*w*h)]' info: > doubledAlpha.txt; convert pic.png -alpha extract "
+            "-fill black +opaque white -format '%[fx:round(mean*w*h)]' info: > doubledOpaque.txt\n"
          << QZ_STROKE(310, 110, 480, 225) << "region " << kDoubled << " doubledStroke.png\n"
          << QZ_FIX_BUTTON << QZ_CLEAR_LAYER_BUTTON << "region " << kDoubled << " fixed.png\n"
          << "compare -metric AE -fuzz 1% doubledStroke.png fixed.png null: 2> fixed.txt\n"
@@ -71,6 +72,7 @@ TEST_F(ProgramRunOnX11, AClearGroundShowsLightAndKeepsItsAlphaThroughPaintUndoAn
   EXPECT_EQ(number("doubledDark.txt"), 4 * kSquarePixels) << "only the doubled square shows dark, the ground light";
   EXPECT_EQ(contents("doubledAlpha.txt"), "400 300 " + std::to_string(4 * kSquarePixels))
       << "the doubled picture saves its ground clear, its square opaque";
+  EXPECT_EQ(number("doubledOpaque.txt"), 4 * kSquarePixels) << "the doubled square saves fully opaque, 255";
   EXPECT_EQ(contents("fixed.txt"), "0") << "the fixed stroke shows whole after the layer is cleared";
   EXPECT_GT(number("fixedOpaque.txt"), 4 * kSquarePixels + 1000) << "the fixed stroke saves opaque over the clear ground";
   expectCleanStop(err);

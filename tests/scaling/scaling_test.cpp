@@ -2,11 +2,19 @@
 // its size rules, and the undoable scaling through the undo list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "actions/qz_actions.h"
 #include "app/class_registration.h"
 #include "image/qz_scaling.h"
+#include "objects/qz_planes.h"
+#include "support/external_tools.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -30,6 +38,17 @@ Qz_Image* Grey(int32_t w, int32_t h, const std::vector<uint8_t>& pixels) {
   if (!image || !Qz_AllocImage(image, w, h, 8, kQzAllocNoThread, nullptr)) return nullptr;
   for (int32_t y = 0; y < h && !pixels.empty(); ++y)
     for (int32_t x = 0; x < w; ++x) image->grey[y][x] = pixels[size_t(y * w + x)];
+  return image;
+}
+
+// A colour picture with a picture alpha, every sample of every plane `value`.
+Qz_Image* Colour(int32_t w, int32_t h, uint8_t value) {
+  auto* image = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
+  if (!image || !Qz_AllocImage(image, w, h, 24, kQzAllocNoThread, nullptr)) return nullptr;
+  image->pictureAlpha = Qz_AllocImageData(w, h, 8);
+  if (!image->pictureAlpha) return nullptr;
+  for (Qz_Plane plane : {image->r, image->g, image->b, image->pictureAlpha})
+    for (int32_t y = 0; y < h; ++y) std::fill(plane[y], plane[y] + w, value);
   return image;
 }
 
@@ -71,15 +90,78 @@ TEST(Scaling, ResamplesByTable) {
   }
 }
 
-// Each weighted term is truncated, so a constant may come out up to 3 lower.
-TEST(Scaling, SmoothEnlargingKeepsAConstantWithinTheTruncation) {
-  Qz_Image* src = Grey(2, 2, {90, 90, 90, 90});
-  Qz_Image* dst = Grey(5, 3, {});
-  ASSERT_EQ(Qz__ScaleImageToImage(dst, src, kQzScaleSmooth), 1);
-  for (uint8_t v : Pixels(dst->grey, 5, 3)) {
-    EXPECT_LE(v, 90);
-    EXPECT_GE(v, 87);
+// A picture of one colour, opaque or clear, scaled smoothly by any factor
+// keeps exactly that colour and that alpha: an opaque picture must not turn
+// slightly clear, nor white slightly grey. The sizes walk every pairing of
+// growing and shrinking on the two axes.
+TEST(Scaling, SmoothScalingKeepsAUniformPictureExactly) {
+  struct Case {
+    const char* name;
+    int32_t sw, sh, dw, dh;
+  } const cases[] = {
+      {"halve", 8, 6, 4, 3},          {"double", 4, 3, 8, 6},           {"3/7", 7, 14, 3, 6},
+      {"7/3", 3, 6, 7, 14},           {"1 pixel to many", 1, 1, 9, 5},  {"many to 1 pixel", 9, 5, 1, 1},
+      {"2 x 2 to 5 x 3", 2, 2, 5, 3}, {"grow x, shrink y", 3, 7, 7, 3}, {"shrink x, grow y", 7, 3, 3, 7},
+      {"13/8 by 8/13", 8, 13, 13, 8},
+  };
+  for (const Case& c : cases)
+    for (const uint8_t value : {uint8_t(0), uint8_t(128), uint8_t(255)}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", value " << int(value));
+      Qz_Image* src = Colour(c.sw, c.sh, value);
+      Qz_Image* dst = Colour(c.dw, c.dh, 0);
+      ASSERT_TRUE(src && dst);
+      ASSERT_EQ(Qz__ScaleImageToImage(dst, src, kQzScaleSmooth), 1);
+      const std::vector<uint8_t> uniform(size_t(c.dw * c.dh), value);
+      EXPECT_EQ(Pixels(dst->r, c.dw, c.dh), uniform) << "red";
+      EXPECT_EQ(Pixels(dst->g, c.dw, c.dh), uniform) << "green";
+      EXPECT_EQ(Pixels(dst->b, c.dw, c.dh), uniform) << "blue";
+      EXPECT_EQ(Pixels(dst->pictureAlpha, c.dw, c.dh), uniform) << "alpha";
+      Qz_DisposeObject(&src->object);
+      Qz_DisposeObject(&dst->object);
+    }
+}
+
+// Enlarging blends the four nearest pixels bilinearly at i x S / D (in
+// pixel edges) for destination index i. ImageMagick's bilinear
+// interpolation asked for at the same points, read at 16 bits, is the
+// exact blend: ours is rounded to nearest (half a level) from weights in
+// whole 256ths, which on this gentle gradient (5 and 4 levels a pixel)
+// costs under a tenth of a level more. Its -resize samples at the pixels'
+// centres instead, a quarter of a pixel apart when doubling, so it is not
+// the reference.
+TEST(Scaling, SmoothEnlargingAgreesWithImageMagicksBilinearInterpolation) {
+  if (!qztest::haveTool("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  constexpr int32_t sw = 23, sh = 17, dw = 61, dh = 40;
+  std::vector<uint8_t> ramp;
+  for (int32_t y = 0; y < sh; ++y)
+    for (int32_t x = 0; x < sw; ++x) ramp.push_back(uint8_t(x * 5 + y * 4 + 40));
+  qztest::TempDir dir;
+  {
+    std::ofstream out(dir.file("in.pgm"), std::ios::binary);
+    out << "P5\n" << sw << " " << sh << "\n255\n";
+    out.write(reinterpret_cast<const char*>(ramp.data()), std::streamsize(ramp.size()));
   }
+  const std::string at = "v.p{i*" + std::to_string(sw) + "/" + std::to_string(dw) + "-0.5,j*" + std::to_string(sh) +
+                         "/" + std::to_string(dh) + "-0.5}";
+  const std::string command = "convert -size " + std::to_string(dw) + "x" + std::to_string(dh) + " xc: '" +
+                              dir.file("in.pgm") + "' -interpolate bilinear -fx '" + at +
+                              "' -colorspace gray -depth 16 -endian MSB 'gray:" + dir.file("out.gray") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(dir.file("out.gray"), std::ios::binary);
+  std::vector<uint8_t> magick(size_t(dw * dh) * 2);
+  ASSERT_TRUE(in.read(reinterpret_cast<char*>(magick.data()), std::streamsize(magick.size())));
+
+  Qz_Image* src = Grey(sw, sh, ramp);
+  Qz_Image* dst = Grey(dw, dh, {});
+  ASSERT_TRUE(src && dst);
+  ASSERT_EQ(Qz__ScaleImageToImage(dst, src, kQzScaleSmooth), 1);
+  const std::vector<uint8_t> ours = Pixels(dst->grey, dw, dh);
+  double worst = 0;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    const double exact = (magick[2 * i] << 8 | magick[2 * i + 1]) / 257.0;
+    worst = std::max(worst, std::abs(ours[i] - exact));
+  }
+  EXPECT_LT(worst, 0.6) << "levels from the exact blend";
   Qz_DisposeObject(&src->object);
   Qz_DisposeObject(&dst->object);
 }
