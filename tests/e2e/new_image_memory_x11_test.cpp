@@ -9,12 +9,10 @@ namespace {
 
 using qztest::ProgramRunOnX11;
 
-// Where the new-image requester's fields (a point in each and its box) and
-// its Ok button show on a 1600x1000 screen.
+// Where the new-image requester's fields and its Ok button show on a
+// 1600x1000 screen.
 #define QZ_WIDTH_FIELD "815 419 "
-#define QZ_WIDTH_BOX "90x18+785+409 "
 #define QZ_HEIGHT_FIELD "818 441 "
-#define QZ_HEIGHT_BOX "90x18+785+432 "
 #define QZ_OK_BUTTON "748 634"
 
 // Under a virtual X server, the machine's free memory taken as 512 MB: Ctrl+N,
@@ -25,8 +23,8 @@ using qztest::ProgramRunOnX11;
 TEST_F(ProgramRunOnX11, ANewImageTheMemoryCannotHoldIsRefusedWithABox) {
   script << startLines("FF0000", "QZ_MEMORY_LIMIT=512M") << "shot before.xwd\n"
          << "xdotool key ctrl+n; changed before.xwd asked.xwd; steady\n"
-         << "typeIntoField " QZ_WIDTH_BOX QZ_WIDTH_FIELD "12000\n"
-         << "typeIntoField " QZ_HEIGHT_BOX QZ_HEIGHT_FIELD "12000\n"
+         << "typeIntoField " QZ_WIDTH_FIELD "12000\n"
+         << "typeIntoField " QZ_HEIGHT_FIELD "12000\n"
          << "shot typed.xwd\n"
          << "xdotool mousemove " QZ_OK_BUTTON " click 1 mousemove 1500 900; changed typed.xwd refused.xwd; steady\n"
          << "grep VmRSS /proc/$P/status | awk '{print $2}' > rss.kb\n"
@@ -51,17 +49,17 @@ namespace {
 #define QZ_MEMORY_LINE "130x18+735+592"
 
 // Under a virtual X server: Ctrl+N, 1000 typed into the width (the memory
-// line changes while the field is still being typed into), Tab, 700 typed
-// into the height once Tab has selected its text, Ok: the picture made is
+// line changes while the field is still being typed into), Tab and at once
+// 700, which replaces the height Tab selected, Ok: the picture made is
 // 1000 x 700, white to its far corner.
 TEST_F(ProgramRunOnX11, ANewImagesMemoryFollowsTheTypingAndTabMovesToTheHeight) {
   script << startLines("608CFF", {}, "")
          << "region 150x250+715+370 none.png; xdotool key ctrl+n; waitForRegionChange 150x250+715+370 none.png; "
             "steady\n"
          << "region " QZ_MEMORY_LINE " memory.png\n"
-         << "typeIntoField " QZ_WIDTH_BOX QZ_WIDTH_FIELD "1000\n"
+         << "typeIntoField " QZ_WIDTH_FIELD "1000\n"
          << "waitForRegionChange " QZ_MEMORY_LINE " memory.png && echo follows > memory.txt\n"
-         << "xdotool key Tab; waitForSelectedText " QZ_HEIGHT_BOX "&& xdotool type 700\n"
+         << "xdotool key Tab && xdotool type 700\n"
          << "region 100x100+1150+700 desktop.png; xdotool mousemove " QZ_OK_BUTTON " click 1 mousemove 1500 900\n"
          << "waitForRegionChange 100x100+1150+700 desktop.png; steady\n"
          << "region 4x4+1290+786 corner.png; convert corner.png -format '%[hex:p{0,0}]' info: > corner.txt\n"

@@ -46,14 +46,9 @@ inline bool makeQuietState(const std::string& state, bool formatAskedFirst = fal
 // (WxH+X+Y); `waitForRegion GEOMETRY FILE` waits until that part shows the
 // saved picture, `waitForRegionChange GEOMETRY FILE` until it no longer
 // does; they look for a minute at most, however slow each look.
-// `waitForSelectedText GEOMETRY` waits until that part of the screen shows
-// text selected in a field being edited. `typeIntoField GEOMETRY X Y TEXT`
-// clicks the field at X Y, selects its text once its editor shows in
-// GEOMETRY (the field's box), and types TEXT over it once the selection
-// shows. A field takes the keys only once the program has made it the one
-// being edited (a click or a Tab is handled on the window's thread); keys
-// typed before that, as a busy machine lets happen, reach the window and
-// are lost.
+// `typeIntoField X Y TEXT` clicks the field at X Y and at once selects its
+// text and types TEXT over it, as a quick typist does: the keys reach the
+// field even when the program opens it for the click only after they came.
 inline std::string screenFunctionLines() {
   return "shot() { xwd -root -silent > \"$1\"; }\n"
          "same() { [ \"$(compare -metric AE \"$1\" \"$2\" null: 2>&1)\" = 0 ]; }\n"
@@ -71,12 +66,7 @@ inline std::string screenFunctionLines() {
          "same look.png \"$2\" && return; sleep 0.25; done; return 1; }\n"
          "waitForRegionChange() { end=$(($(date +%s) + 60)); while [ $(date +%s) -le $end ]; do region \"$1\" look.png; "
          "same look.png \"$2\" || return 0; sleep 0.25; done; return 1; }\n"
-         "waitForSelectedText() { end=$(($(date +%s) + 60)); while [ $(date +%s) -le $end ]; do region \"$1\" "
-         "look.png; n=$(convert look.png -fill black +opaque '#0A246A' -fill white -opaque '#0A246A' -format "
-         "'%[fx:round(mean*w*h)]' info: 2>/dev/null); [ \"${n:-0}\" -gt 0 ] && return; sleep 0.25; done; return 1; }\n"
-         "typeIntoField() { region \"$1\" field.png; xdotool mousemove \"$2\" \"$3\" click 1; "
-         "waitForRegionChange \"$1\" field.png && xdotool key ctrl+a && waitForSelectedText \"$1\" && "
-         "xdotool type \"$4\"; }\n";
+         "typeIntoField() { xdotool mousemove \"$1\" \"$2\" click 1 key ctrl+a && xdotool type \"$3\"; }\n";
 }
 
 // A shell command writing the threads' stacks of the program in $P to the
