@@ -31,7 +31,18 @@ class TextFields : public testing::Test {
     Qz_SetWindowHooks(&hooks);
   }
   void TearDown() override { Qz_SetWindowHooks(nullptr); }
+  // Two text fields of up to 20 characters, one above the other, in an open window.
+  bool openTwoFields() {
+    a = Qz_CreateObject("StringEdit", kStringEditSetMaxLength, 20);
+    b = Qz_CreateObject("StringEdit", kStringEditSetMaxLength, 20);
+    win = ui.window("Fields", 100, 100, 200, 0);
+    Qz_DoMethod(win, kGroupAddTail, ui.group(1, {a, b}, 6));
+    return ui.open(win);
+  }
   qztest::UiHarness ui;
+  Qz_Object* a = nullptr;
+  Qz_Object* b = nullptr;
+  Qz_Object* win = nullptr;
 };
 
 TEST_F(TextFields, TextAndNumbersKeepTheirLimits) {
@@ -76,11 +87,7 @@ TEST_F(TextFields, TextAndNumbersKeepTheirLimits) {
 // The platform's line editor takes over on a click and the text comes back
 // when it loses the focus: one change for new text, none for the same.
 TEST_F(TextFields, EditingFiresOnceForAChange) {
-  Qz_Object* a = Qz_CreateObject("StringEdit", kStringEditSetMaxLength, 20);
-  Qz_Object* b = Qz_CreateObject("StringEdit", kStringEditSetMaxLength, 20);
-  Qz_Object* win = ui.window("Fields", 100, 100, 200, 0);
-  Qz_DoMethod(win, kGroupAddTail, ui.group(1, {a, b}, 6));
-  ASSERT_TRUE(ui.open(win));
+  ASSERT_TRUE(openTwoFields());
   qztest::Recorder r;
   r.watch(a, kStringEditSetText);
   const Qz_LayoutBox ba = qztest::UiHarness::box(a), bb = qztest::UiHarness::box(b);
@@ -123,11 +130,7 @@ TEST_F(TextFields, EditingFiresOnceForAChange) {
 // A busy window opens the field for a click or a Tab only after the keys
 // typed behind it have arrived: they still reach the field, in order.
 TEST_F(TextFields, KeysTypedWhileTheWindowIsBusyReachTheFieldItOpens) {
-  Qz_Object* a = Qz_CreateObject("StringEdit", kStringEditSetMaxLength, 20);
-  Qz_Object* b = Qz_CreateObject("StringEdit", kStringEditSetMaxLength, 20);
-  Qz_Object* win = ui.window("Fields", 100, 100, 200, 0);
-  Qz_DoMethod(win, kGroupAddTail, ui.group(1, {a, b}, 6));
-  ASSERT_TRUE(ui.open(win));
+  ASSERT_TRUE(openTwoFields());
   const Qz_LayoutBox ba = qztest::UiHarness::box(a);
 
   struct Case {
