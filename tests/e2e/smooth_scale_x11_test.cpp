@@ -18,10 +18,10 @@ using qztest::ProgramRunOnX11;
 #define QZ_SCALE_ITEM                                                                       \
   "xdotool mousemove 100 9 click 1; steady\nxdotool mousemove 108 71 click 1; steady\n" \
   QZ_STEP("mousemove 232 113 click 1")
-// The scale requester's fields (their boxes, then where to click them), its
-// Smooth check box and its Ok button.
-#define QZ_SCALE_WIDTH "40x16+729+412 741 420 "
-#define QZ_SCALE_HEIGHT "40x16+729+431 741 439 "
+// Where to click the scale requester's fields, its Smooth check box and its
+// Ok button.
+#define QZ_SCALE_WIDTH "741 420 "
+#define QZ_SCALE_HEIGHT "741 439 "
 #define QZ_SCALE_SMOOTH "701 517"
 #define QZ_SCALE_OK "727 617"
 
