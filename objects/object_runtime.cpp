@@ -285,7 +285,8 @@ Qz_Object* Qz_AllocObjectMem(Qz_Class* objectClass) {
 void Qz_FreeObjectMem(Qz_Object* object) {
   if (object == nullptr) return;
   const uint32_t size = object->objectClass != nullptr ? object->objectClass->objectSize : 0;
-  std::atomic_ref<QzWord>(object->self).store(kQzDeadMark, std::memory_order_relaxed);
+  // Release: whoever reads the mark sees everything the disposal did before it.
+  std::atomic_ref<QzWord>(object->self).store(kQzDeadMark, std::memory_order_release);
   if (size < sizeof(Qz_Object)) {
     std::free(object);
     return;

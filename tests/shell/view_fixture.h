@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -90,10 +91,17 @@ class ViewFixture : public ::testing::Test {
     ReleaseSemaphore(&base->semaphore);
     return found;
   }
+  // Whether the image's disposal is over: its object is marked dead as the
+  // last step (freed objects stay readable while the object layer is open).
+  // Leaving the open list is the first step; the active document is handed
+  // on after it.
+  static bool IsDisposed(Qz_Image* image) {
+    return std::atomic_ref<QzWord>(image->object.self).load(std::memory_order_acquire) == kQzDeadMark;
+  }
   // Waits until the image is disposed (by someone else); false when it stays.
   static bool WaitUntilDisposed(Qz_Image* image) {
-    for (int i = 0; i < 500 && IsOpen(image); ++i) Delay(1);
-    return !IsOpen(image);
+    for (int i = 0; i < 500 && !IsDisposed(image); ++i) Delay(1);
+    return IsDisposed(image);
   }
   UiHarness ui_;
   TempDir dir_;

@@ -428,8 +428,6 @@ TEST_F(ViewWindowTest, TheCloseGadgetClosesTheViewAndClickingActivatesTheDocumen
   ASSERT_TRUE(ui_.post(window, window, kWindowFireClose));
   ASSERT_TRUE(WaitUntilDisposed(image_));
   image_ = nullptr;
-  // The dying document leaves the open list before it stops being the active one.
-  for (int i = 0; i < 250 && qztest::ActiveImage() != nullptr; ++i) Delay(1);
   EXPECT_EQ(qztest::ActiveImage(), nullptr);
   ASSERT_TRUE(qz::headless::settle());
   int still = 0;
@@ -700,6 +698,38 @@ TEST_F(ViewWindowTest, ClosingTheCurrentPictureLeavesThePictureOnScreenCurrent) 
     Qz_DisposeObject(&image_->object);
     image_ = nullptr;
   }
+}
+
+// A document being disposed leaves the open list first and hands the active
+// document on later in its disposal: until then it is still the active one,
+// so the fixture counts it disposed only once its disposal is over.
+TEST_F(ViewWindowTest, ADocumentOffTheOpenListIsStillBeingDisposed) {
+  ASSERT_NE(LoadShownToGo(), nullptr);
+  ASSERT_EQ(qztest::ActiveImage(), image_);
+  struct Seen {
+    Qz_Image* image;
+    bool told = false, open = true, active = false, disposed = true;
+  } seen{image_};
+  Qz_AddCallBackNotify(
+      &image_->object, kQzImageChanged, kNotifyAnyValue,
+      [](QzWord userData, Qz_Object*, uint32_t, const QzWord* words) {
+        auto* s = reinterpret_cast<Seen*>(userData);
+        if (words[0] != kQzChangeDying) return;
+        s->told = true;
+        s->open = IsOpen(s->image);
+        s->active = qztest::ActiveImage() == s->image;
+        s->disposed = IsDisposed(s->image);
+      },
+      reinterpret_cast<QzWord>(&seen));
+  Qz_Image* image = image_;
+  image_ = nullptr;
+  Qz_DisposeObject(&image->object);
+  ASSERT_TRUE(seen.told);
+  EXPECT_FALSE(seen.open);
+  EXPECT_TRUE(seen.active) << "not handed on yet";
+  EXPECT_FALSE(seen.disposed);
+  EXPECT_TRUE(IsDisposed(image));
+  EXPECT_EQ(qztest::ActiveImage(), nullptr);
 }
 
 // A flip goes through the image's format notice, which fits the window to
