@@ -62,7 +62,15 @@ class ViewFixture : public ::testing::Test {
     Qz_Object* window = Qz_SearchHierachyForClassId(Qz_CurrentViewOf(image), kWindowClassId);
     if (!window) return nullptr;
     for (int i = 0; i < 250 && !Qz__PlatformWindowOf(window); ++i) Delay(1);
-    if (!Qz__PlatformWindowOf(window) || !Settle(window, image)) return nullptr;
+    // Which step failed says where to look when this fails on a busy machine.
+    if (!Qz__PlatformWindowOf(window)) {
+      ADD_FAILURE() << "the view's window did not open in 5 s";
+      return nullptr;
+    }
+    if (!Settle(window, image)) {
+      ADD_FAILURE() << "the view's window opened, but its thread or the host did not settle";
+      return nullptr;
+    }
     return window;
   }
   Qz_Object* ViewWindow() { return Qz_SearchHierachyForClassId(Qz_CurrentViewOf(image_), kWindowClassId); }

@@ -544,9 +544,13 @@ TEST_F(ViewWindowTest, ASavesProgressGoesToThePicturesStatusLine) {
       const std::vector<QzWord>& n = heard.notices[i];
       ASSERT_EQ(n[0], kQzProgressStep);
       ++steps;
-      if (i > 1) EXPECT_LE(heard.notices[i - 1][1] * n[2], n[1] * heard.notices[i - 1][2]);
+      if (i > 1) {
+        EXPECT_LE(heard.notices[i - 1][1] * n[2], n[1] * heard.notices[i - 1][2]);
+      }
     }
-    if (c.result == kQzioSuccess) EXPECT_GE(steps, 3u);
+    if (c.result == kQzioSuccess) {
+      EXPECT_GE(steps, 3u);
+    }
     ASSERT_TRUE(Settle(window));
     EXPECT_EQ(Qz_DoMethod(status, kGroupGetPageIndex), 0u);
   }
