@@ -75,18 +75,22 @@ class ImageIconTest : public qztest::ViewFixture {
     if (image) others_.push_back(image);
     return image;
   }
-  // A 40 x 20 picture shown, and an icon given it in a window of its own.
-  void ShowWideInAnIcon() {
-    const std::string path = dir_.file("wide.ppm");
-    qztest::WritePicture(path, 40, 20);
-    ASSERT_NE(LoadShown(path), nullptr);
+  // An icon given the image, in a window of its own (icon_, win_).
+  void ShowInAnIcon(Qz_Image* image) {
     icon_ = Qz_CreateObject("ImageIcon");
     ASSERT_NE(icon_, nullptr);
     win_ = ui_.window("Icons", 10, 10);
     Qz_DoMethod(win_, kGroupAddTail, icon_);
     ASSERT_TRUE(ui_.open(win_));
-    ui_.post(win_, icon_, kImageIconSetImage, image_);
+    ui_.post(win_, icon_, kImageIconSetImage, image);
     ASSERT_TRUE(ui_.settle(win_));
+  }
+  // A 40 x 20 picture shown, and an icon given it.
+  void ShowWideInAnIcon() {
+    const std::string path = dir_.file("wide.ppm");
+    qztest::WritePicture(path, 40, 20);
+    ASSERT_NE(LoadShown(path), nullptr);
+    ShowInAnIcon(image_);
   }
   std::vector<Qz_Image*> others_;
   Qz_Object* icon_ = nullptr;
@@ -156,13 +160,9 @@ TEST_F(ImageIconTest, CentresTheThumbnailInItsBoxWhateverThePicturesShape) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
     Qz_Image* image = LoadOther(c.width, c.height);
     ASSERT_NE(image, nullptr);
-    Qz_Object* icon = Qz_CreateObject("ImageIcon");
-    ASSERT_NE(icon, nullptr);
-    Qz_Object* win = ui_.window("Icon", 10, 10);
-    Qz_DoMethod(win, kGroupAddTail, icon);
-    ASSERT_TRUE(ui_.open(win));
-    ui_.post(win, icon, kImageIconSetImage, image);
-    ASSERT_TRUE(ui_.settle(win));
+    ASSERT_NO_FATAL_FAILURE(ShowInAnIcon(image));
+    Qz_Object* icon = icon_;
+    Qz_Object* win = win_;
 
     const Qz_LayoutBox box = qztest::UiHarness::box(icon);
     const int32_t left = box.left + (64 - c.thumbWidth) / 2, top = box.top + (48 - c.thumbHeight) / 2;
