@@ -20,7 +20,7 @@ struct ColourmapMade {
   uint32_t count;   // colours made, in the buffer's colourmap from entry 0
 };
 
-// The colourmap of at most `colours` (1 to 256) colours for the buffer's
+// The colourmap of at most `colours` (2 to 256; 1 makes none) colours for the buffer's
 // picture, read as R, G, B (true colour, or grey as R = G = B).
 ColourmapMade ComputeBestColourmap(QZIO_ImageBuffer* buffer, uint32_t colours);
 

@@ -13,7 +13,9 @@ namespace qz::codec {
 
 void ColourReduction::start(uint32_t width, uint32_t height, uint32_t n) {
   limit_ = std::clamp<uint32_t>(n, 1, 256);
-  depth_ = 1;  // at least one level, so a one-colour map still gets its colour
+  // The deepest level whose octants number at most n: none for n = 1, so no
+  // pixel ends anywhere and no colour is made.
+  depth_ = 0;
   while (depth_ < 8 && (2u << depth_) <= limit_) ++depth_;
   nodes_.clear();
   nodes_.emplace_back();

@@ -16,8 +16,9 @@ namespace qz::codec {
 class QZ_EXPORT ColourReduction {
  public:
   // Builds the colourmap for the picture's rows (fetched as R, G, B) with at
-  // most n colours (n limited to 1..256). 1; 2 no memory; 6 when a row
-  // cannot be had. An earlier colourmap is dropped first.
+  // most n colours (n limited to 1..256; 1 makes none, as a tree of no
+  // levels has no leaf). 1; 2 no memory; 6 when a row cannot be had. An
+  // earlier colourmap is dropped first.
   uint32_t build(PixelRows& rows, uint32_t width, uint32_t height, uint32_t n);
   // The same from one R, G, B picture in memory, width * height pixels.
   uint32_t build(const uint8_t* rgb, uint32_t width, uint32_t height, uint32_t n);

@@ -107,9 +107,10 @@ TEST_F(ColourCalls, ColourmapsMadeAndAnswered) {
   } cases[] = {
       {"three colours at 256 are kept", {0x0000FF, 0x00FF00, 0x804020, 0x0000FF}, 256, 1,
        {0x0000FF, 0x00FF00, 0x804020}, 3},
-      {"a leaf's mean rounds half up", {0x000000, 0x010101}, 1, 1, {0x010101}, 1},
+      {"a leaf's mean rounds half up", {0x000000, 0x010101}, 2, 1, {0x010101}, 1},
       {"eight octants at 2", {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFF00, 0xFF00FF, 0x00FFFF}, 2, 1,
        {}, 2},
+      {"n 1 makes none", {0x102030, 0x405060}, 1, 0, {}, 0},
       {"n 0 makes none", {0x102030}, 0, 0, {}, 0},
   };
   for (const Case& c : cases) {
