@@ -1,6 +1,7 @@
 // Figures for the object runtime's hot paths: a method delegated down a
-// chain of superclass instances, creation and disposal by class name, and
-// a notification fanned out to several targets.
+// chain of superclass instances, creation and disposal by class name (on
+// one thread and on several at once, sharing the class list and the freed
+// blocks' quarantine), and a notification fanned out to several targets.
 #include <benchmark/benchmark.h>
 
 #include "objects/qz_notify.h"
@@ -68,6 +69,13 @@ void CreateAndDispose(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(CreateAndDispose);
+
+void CreateAndDisposeOnThreads(benchmark::State& state) {
+  Runtime runtime;
+  for (auto _ : state) Qz_DisposeObject(Qz_CreateObject("Root", kRootSetUserData, 1));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CreateAndDisposeOnThreads)->Threads(1)->Threads(4)->UseRealTime();
 
 void NotifyFanOut(benchmark::State& state) {
   Runtime runtime;

@@ -41,11 +41,6 @@ void notifyDisposeRoot(Qz_RootObject* root);
 QzWord registerBuiltInClasses(Qz_GlobalData* globalData);
 void removeBuiltInClasses(Qz_GlobalData* globalData);
 
-// Frees every block kept by Qz_FreeObjectMem.
-void releaseKeptObjectMemory();
-// Bytes of disposed objects' memory kept until the runtime closes.
-QZ_EXPORT std::size_t keptObjectBytes();
-
 // Work on a thread of its own that may still use objects and classes (a
 // Thread object's process): Qz_CleanUp, and the process's exit, wait until
 // all of it and every asynchronous disposal has finished. Begun before the

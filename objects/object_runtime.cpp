@@ -4,23 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
-#include <vector>
 
 #include "objects/object_internal.h"
+#include "objects/object_quarantine.h"
 #include "objects/qz_linked_list.h"
 #include "objects/qz_semaphore.h"
 #include "platform/cpu_features.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define QZ_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define QZ_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define QZ_POISON(p, n) ((void)(p), (void)(n))
-#define QZ_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace qz::objects {
 
@@ -42,19 +32,6 @@ class ClassListLock {
   ClassListLock& operator=(const ClassListLock&) = delete;
 };
 
-// Freed object blocks, kept per size until the runtime closes. A block is
-// never handed out again while the runtime is open, so the self mark of a
-// disposed object stays readable: a stale pointer can never answer for a
-// newer object, nor a second dispose destroy one.
-std::mutex gKeptLock;
-std::size_t gKeptBytes = 0;  // under gKeptLock
-// Never destroyed: a thread still freeing an object while the process
-// exits must not find the pool gone.
-std::map<uint32_t, std::vector<Qz_Object*>>& keptBlocks() {
-  static auto* blocks = new std::map<uint32_t, std::vector<Qz_Object*>>();
-  return *blocks;
-}
-
 std::atomic<int32_t> gBackgroundWork{0};
 
 bool backgroundWorkRunning() {
@@ -69,16 +46,6 @@ constexpr int32_t kExitWaitTicks = 500;  // 10 s
 
 void waitForBackgroundWorkAtExit() {
   for (int32_t i = 0; i < kExitWaitTicks && backgroundWorkRunning(); ++i) Delay(1);
-}
-
-// Everything but the self mark is poisoned while a block is kept.
-void poisonKept(Qz_Object* block, uint32_t size) {
-  auto* bytes = reinterpret_cast<unsigned char*>(block);
-  const std::size_t markAt = offsetof(Qz_Object, self);
-  const std::size_t afterMark = markAt + sizeof(QzWord);
-  QZ_POISON(bytes, markAt);
-  if (size > afterMark) QZ_POISON(bytes + afterMark, size - afterMark);
-  (void)size;
 }
 
 const char* methodSuffix(const char* name) {
@@ -106,23 +73,6 @@ Qz_RootObject* rootOf(Qz_Object* object) {
   if (object == nullptr) return nullptr;
   while (object->super != nullptr) object = object->super;
   return reinterpret_cast<Qz_RootObject*>(object);
-}
-
-void releaseKeptObjectMemory() {
-  std::lock_guard<std::mutex> guard(gKeptLock);
-  for (auto& [size, blocks] : keptBlocks()) {
-    for (Qz_Object* block : blocks) {
-      QZ_UNPOISON(block, size);
-      std::free(block);
-    }
-  }
-  keptBlocks().clear();
-  gKeptBytes = 0;
-}
-
-std::size_t keptObjectBytes() {
-  std::lock_guard<std::mutex> guard(gKeptLock);
-  return gKeptBytes;
 }
 
 }  // namespace qz::objects
@@ -190,7 +140,7 @@ void tearDownGlobalData() {
   g.objectTreeSemaphore = nullptr;
   CleanupSemaphore(&g.windowListLock);
   CleanupSemaphore(&g.classListLock);
-  qz::objects::releaseKeptObjectMemory();
+  qz::objects::objectQuarantine().releaseAll();
   // A later Qz_Init starts from the same state as the first one did.
   g = Qz_GlobalData{};
 }
@@ -291,10 +241,8 @@ void Qz_FreeObjectMem(Qz_Object* object) {
     std::free(object);
     return;
   }
-  std::lock_guard<std::mutex> guard(qz::objects::gKeptLock);
-  qz::objects::keptBlocks()[size].push_back(object);
-  qz::objects::gKeptBytes += size;
-  qz::objects::poisonKept(object, size);
+  // Not reused at once: the dead mark stays readable while the block waits.
+  qz::objects::objectQuarantine().admit(object, size);
 }
 
 Qz_Object* Qz_NewObjectA(const char* className, const QzWord* args) {

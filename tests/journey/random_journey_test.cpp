@@ -13,7 +13,7 @@
 #include <string>
 
 #include "journey/journey.h"
-#include "objects/object_internal.h"
+#include "objects/object_quarantine.h"
 
 namespace qztest::journey {
 namespace {
@@ -55,9 +55,9 @@ TEST(RandomJourney, EveryUndoShowsThePictureBeforeTheStepAndRedoAllEndsWhereTheJ
     const JourneyResult result = Journey(program, seed, off).Run(steps, start);
     clean += result.stepsRun;
     EXPECT_EQ(result.fault, "") << result.log;
-    // What keeping disposed objects until the runtime closes costs a session.
-    std::printf("journey seed %u: %d steps%s, %zu KiB of disposed objects kept\n", seed, result.stepsRun,
-                result.fault.empty() ? " clean" : "", qz::objects::keptObjectBytes() / 1024);
+    // What the quarantine of disposed objects holds after a session.
+    std::printf("journey seed %u: %d steps%s, %zu KiB of disposed objects held\n", seed, result.stepsRun,
+                result.fault.empty() ? " clean" : "", qz::objects::objectQuarantine().bytes() / 1024);
   }
   std::printf("%d steps run clean\n", clean);
 }

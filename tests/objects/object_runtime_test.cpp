@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -172,33 +171,6 @@ TEST_F(ObjectRuntime, DisposeTwiceAndCallsOnFreedObjectsAreHarmless) {
   EXPECT_EQ(Qz_DoMethod(object, kRootGetUserData), 0u);
   EXPECT_EQ(Qz_DoMethod(nullptr, kRootGetUserData), 0u);
   Qz_DisposeObject(nullptr);
-}
-
-// Freed blocks stay dead until the runtime closes: however many objects of
-// one size come and go, a stale pointer never answers for a newer object and
-// a second dispose through it never destroys one.
-TEST_F(ObjectRuntime, FreedBlocksAreNeverHandedOutAgainWhileOpen) {
-  std::vector<Qz_Object*> first;
-  for (int i = 0; i < 200; ++i) {
-    first.push_back(Qz_CreateObject("Probe", qztest::kProbeSetValue, 1000 + i));
-  }
-  for (Qz_Object* o : first) Qz_DisposeObject(o);
-  const std::set<Qz_Object*> freed(first.begin(), first.end());
-  std::vector<Qz_Object*> second;
-  for (int i = 0; i < 200; ++i) {
-    Qz_Object* o = Qz_CreateObject("Probe", qztest::kProbeSetValue, 7);
-    ASSERT_NE(o, nullptr);
-    EXPECT_EQ(freed.count(o), 0u) << "a freed block was handed out again after " << i << " objects";
-    second.push_back(o);
-  }
-  for (Qz_Object* stale : first) {
-    EXPECT_EQ(Qz_DoMethod(stale, qztest::kProbeGetValue), 0u);
-    Qz_DisposeObject(stale);
-  }
-  EXPECT_EQ(probe.live(), 200);
-  for (Qz_Object* o : second) EXPECT_EQ(Qz_DoMethod(o, qztest::kProbeGetValue), 7u);
-  for (Qz_Object* o : second) Qz_DisposeObject(o);
-  EXPECT_EQ(probe.live(), 0);
 }
 
 TEST_F(ObjectRuntime, DebugModeWarnsAboutMisuse) {

@@ -12,8 +12,8 @@ namespace {
 
 bool Start() {
   if (!Qz_Init()) return false;
-  // The runtime keeps freed object memory until it closes: close it at exit
-  // so the leak check sees only real leaks.
+  // Closed at exit, so the leak check sees only what was lost, not the
+  // disposed objects the runtime still holds.
   atexit([] { Qz_CleanUp(); });
   return true;
 }
@@ -36,12 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Qz_DisposeObject(root);
   }
   std::free(text);
-  // Disposed objects' memory is kept until the runtime closes: reopen it
-  // now and then, so a long run stays within the fuzzer's memory limit.
-  static unsigned inputs = 0;
-  if (++inputs % 32768 == 0) {
-    Qz_CleanUp();
-    Qz_Init();
-  }
   return 0;
 }

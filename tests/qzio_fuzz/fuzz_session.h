@@ -70,8 +70,8 @@ inline bool Start() {
   InputPath() = MakeScratch();
   SavedPath() = MakeScratch();
   if (InputPath().empty() || SavedPath().empty()) return false;
-  // The runtime keeps freed object memory until it closes: close it at exit
-  // so the leak check sees only real leaks.
+  // Closed at exit, so the leak check sees only what was lost, not the
+  // disposed objects the runtime still holds.
   atexit([] {
     unlink(InputPath().c_str());
     unlink(SavedPath().c_str());
