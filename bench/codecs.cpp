@@ -23,9 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,15 +46,12 @@
 #include <tiffio.h>
 #include <vips/vips8>
 
-#include "app/class_registration.h"
+#include "bench_library.h"
+#include "bench_process.h"
 #include "image/image_shell.h"
 #include "image/qz_image.h"
 #include "qzio/qzio.h"
-#include "qzio/qzio_format_classes.h"
-#include "qzio/root_qzio.h"
 
-
-extern char** environ;
 
 namespace {
 
@@ -128,23 +123,6 @@ struct WorkFolderHolder {
 std::string PathFor(const char* name) {
   static const WorkFolderHolder folder;
   return folder.path + "/" + name;
-}
-
-void StartLibrary() {
-  static const bool started = [] {
-    Qz_InitImageBase();
-    Qz_InitImageClass(Qz_GetGlobalData());
-    qz::app::initClasses(qz::app::classGroup(qz::app::ClassGroup::Actions), Qz_GetGlobalData());
-    qz::app::initClasses(qz::app::classGroup(qz::app::ClassGroup::Modes), Qz_GetGlobalData());
-    Qz_InitRootQZIOClass(nullptr);
-    Qz_InitJPEGQZIOClass(nullptr);
-    Qz_InitPNGQZIOClass(nullptr);
-    Qz_InitTIFFQZIOClass(nullptr);
-    Qz_InitGIFQZIOClass(nullptr);
-    QZIO_Init(nullptr);
-    return true;
-  }();
-  (void)started;
 }
 
 // The library's buffer, holding the current picture.
@@ -340,22 +318,6 @@ void FreeLoaded() {
   gLoaded = nullptr;
 }
 
-long PeakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
 // The peak memory of the last open above what was resident before it, and
 // the document's own planes (background, composite, paint layer) in MiB.
 double gOpenPeakMiB = 0, gDocumentPlanesMiB = 0;
@@ -363,10 +325,10 @@ Qz_Image* gOpened = nullptr;
 
 void ProgramOpen(const std::string& path) {
   std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-  const long before = ResidentKiB();
+  const long before = qzbench::ResidentKiB();
   gOpened = Qz__LoadImageA(path.c_str(), nullptr, nullptr, kQzLoadNoView | kQuiet, nullptr);
   if (!gOpened) std::abort();
-  gOpenPeakMiB = double(PeakKiB() - before) / 1024;
+  gOpenPeakMiB = double(qzbench::PeakKiB() - before) / 1024;
   const double plane = double(Qz_PlaneRowBytes(gOpened->width, 8)) * gOpened->height / (1 << 20);
   gDocumentPlanesMiB = plane * 7;  // r, g, b, their background, the paint layer's transparency
 }
@@ -390,7 +352,7 @@ struct Side {
 // Runs the sides in turn kRuns times; reports each side's minimum and
 // median, and the medians' ratios of the first side to the others.
 void Measure(benchmark::State& state, const std::vector<Side>& sides) {
-  StartLibrary();
+  qzbench::StartImageLibrary();
   CurrentPicture();
   SourceBuffer();
   std::vector<std::vector<double>> times(sides.size());
@@ -420,7 +382,7 @@ void Measure(benchmark::State& state, const std::vector<Side>& sides) {
 void BM_JpegLoad(benchmark::State& state) {
   gPictureIndex = 0;
   const bool progressive = state.range(0) != 0;
-  StartLibrary();
+  qzbench::StartImageLibrary();
   const std::string path = PathFor(progressive ? "progressive.jpg" : "baseline.jpg");
   PlainJpegSave(path, progressive);
   Target touched(true), fresh(false);
@@ -498,23 +460,8 @@ void RemovePictureFiles() {
 }
 
 double ProcessMs(const std::vector<std::string>& words, const std::vector<std::string>& environment) {
-  std::vector<char*> argv, envp;
-  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    std::abort();
+  if (!qzbench::RunProcess(words, nullptr, environment)) std::abort();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -606,7 +553,7 @@ double FileMB(const std::string& path) { return double(std::filesystem::file_siz
 void MeasureSave(benchmark::State& state, const SaveCase& c, Side ours, Side plain, std::vector<Side> extra = {}) {
   gPictureIndex = int(state.range(0));
   const int cores = int(state.range(1));
-  StartLibrary();
+  qzbench::StartImageLibrary();
   state.SetLabel(kPictureNames[gPictureIndex]);
   std::vector<Side> sides = {std::move(ours), std::move(plain)};
   for (Side& s : extra) sides.push_back(std::move(s));
@@ -632,7 +579,7 @@ void SetTiffCompression(bool deflate) {
 
 void BM_JpegSave(benchmark::State& state) {
   const bool progressive = state.range(2) != 0;
-  StartLibrary();
+  qzbench::StartImageLibrary();
   SetProgressive(progressive);
   MeasureSave(state, CaseFor(progressive ? SaveKind::ProgressiveJpeg : SaveKind::Jpeg),
               {"qzio", [] { QzioSave(PathFor("qzio.jpg"), "JPEG"); }},
@@ -646,7 +593,7 @@ void BM_PngSave(benchmark::State& state) {
 
 void BM_TiffSave(benchmark::State& state) {
   const bool deflate = state.range(2) != 0;
-  StartLibrary();
+  qzbench::StartImageLibrary();
   SetTiffCompression(deflate);
   const uint16_t compression = deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE;
   std::vector<Side> extra;
@@ -672,7 +619,7 @@ void MegapixelsPerSecond(benchmark::State& state, const char* side) {
 
 void BM_GifLoad(benchmark::State& state) {
   gPictureIndex = 0;
-  StartLibrary();
+  qzbench::StartImageLibrary();
   const std::string path = PathFor("qzio.gif");
   QzioSave(path, "GIF");
   Measure(state, {{"qzio", [&] { QzioLoad(path); }, FreeLoaded},
@@ -683,7 +630,7 @@ void BM_GifLoad(benchmark::State& state) {
 
 void BM_GifSave(benchmark::State& state) {
   gPictureIndex = 0;
-  StartLibrary();
+  qzbench::StartImageLibrary();
   const std::string source = PathFor("source.ppm");
   {
     std::ofstream out(source, std::ios::binary);
@@ -743,7 +690,7 @@ long MinorFaults() {
 
 // The child's side: one open of `path` by `side`, then its figures.
 int ColdOpenChild(const std::string& side, const std::string& path) {
-  if (side != "plain") StartLibrary();
+  if (side != "plain") qzbench::StartImageLibrary();
   Target fresh(false);
   const long faultsBefore = MinorFaults();
   const auto start = std::chrono::steady_clock::now();
@@ -768,42 +715,15 @@ int ColdOpenChild(const std::string& side, const std::string& path) {
 // Runs words as a process, its output read when asked, after the pause when
 // asked; the figure's wall time is negative when it failed.
 ColdFigure RunCold(const std::vector<std::string>& words, bool readsFigures, bool afterPause) {
-  std::vector<char*> argv;
-  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (readsFigures)
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  else
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
   ColdFigure figure;
   if (afterPause) std::this_thread::sleep_for(kColdPause);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
   std::string text;
-  char chunk[256];
-  for (ssize_t n; spawned == 0 && (n = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, size_t(n));
-  close(out[0]);
-  if (spawned != 0) return figure;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return figure;
+  const auto start = std::chrono::steady_clock::now();
+  if (!qzbench::RunProcess(words, readsFigures ? &text : nullptr)) return figure;
   figure.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (readsFigures && std::sscanf(text.c_str(), "%lf %lf", &figure.openMs, &figure.minorFaults) != 2)
     figure.wallMs = -1;
   return figure;
-}
-
-std::string SelfPath() {
-  std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
 double Median(std::vector<double> values) {
@@ -816,7 +736,7 @@ double Median(std::vector<double> values) {
 // medians as counters, and ours against the fastest peer: the open alone
 // against the peer's process less its start-up, and process against process.
 void MeasureCold(benchmark::State& state, const std::string& path, const std::string& tinyPath) {
-  const std::string self = SelfPath();
+  const std::string self = qzbench::SelfPath();
   struct ColdSide {
     const char* name;
     std::function<std::vector<std::string>(const std::string&)> words;
@@ -906,12 +826,5 @@ BENCHMARK(BM_RowConversions)->UseManualTime()->Iterations(1)->Unit(benchmark::kM
 
 // The child of a cold-open figure, or the benchmarks.
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strncmp(argv[1], kColdFlag, std::strlen(kColdFlag)) == 0)
-    return ColdOpenChild(argv[1] + std::strlen(kColdFlag), argv[2]);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  RemovePictureFiles();
-  return 0;
+  return qzbench::MainWithChildren(argc, argv, kColdFlag, ColdOpenChild, RemovePictureFiles);
 }

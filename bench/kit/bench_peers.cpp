@@ -2,12 +2,8 @@
 // programs over a file of the scene in memory-backed storage.
 #include "bench_peers.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,9 +11,8 @@
 #include <cstdlib>
 #include <deque>
 
+#include "bench_process.h"
 #include "bench_scene.h"
-
-extern char** environ;
 
 namespace qzbench {
 namespace {
@@ -72,21 +67,9 @@ const SceneFiles& Files() {
 }
 
 // The process's wall time in seconds, or a negative value when it fails.
-double RunProcess(const std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+double TimeProcess(const std::vector<std::string>& words) {
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (!RunProcess(words)) return -1;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -144,7 +127,7 @@ void TimeTool(benchmark::State& state, const Tool& tool, const std::vector<std::
   worked.push_back(files.result);
   double readWrite = 0, whole = 0;
   for (auto _ : state) {
-    const double base = RunProcess(plain), run = RunProcess(worked);
+    const double base = TimeProcess(plain), run = TimeProcess(worked);
     if (base < 0 || run < 0) {
       state.SkipWithError((std::string(tool.name) + " did not run").c_str());
       return;
