@@ -14,9 +14,12 @@
 namespace qz::app {
 namespace {
 
+constexpr const char* kAskerName = "quit question";
+
 std::thread gWatch;
-std::thread gAsker;  // puts the first Ctrl-C's questions
-std::atomic<bool> gAsking{false};
+std::thread gAsker;  // puts a Ctrl-C's questions
+std::atomic<bool> gAsking{false};         // a Ctrl-C's questions are up
+std::atomic<bool> gQuitting{false};       // they were answered OK: the application is closing
 std::atomic<bool> gStopping{false};       // the program ends by itself
 std::atomic<bool> gStopRequested{false};  // a signal came
 std::atomic<Qz_Object*> gTarget{nullptr};
@@ -39,9 +42,13 @@ bool askToQuit() {
   Qz_ImageBase* base = Qz_GetImageBase();
   Qz_Image* app = base ? base->applicationImage : nullptr;
   if (!app || qz::unsavedDocumentNames(base).empty()) return false;
+  // Questions answered Cancel before: their thread has ended or is ending.
+  if (gAsker.joinable()) gAsker.join();
   gAsking = true;
   gAsker = std::thread([app] {
-    Qz_DoMethod(&app->object, kQzAppQuit, kQzQuitAskUnsavedOnly);
+    // Named, so the process table shows while the questions are up.
+    pthread_setname_np(pthread_self(), kAskerName);
+    gQuitting = Qz_DoMethod(&app->object, kQzAppQuit, kQzQuitAskUnsavedOnly) != 0;
     gAsking = false;
   });
   return true;
@@ -68,20 +75,18 @@ void startStopSignalWatch() {
   if (gWatch.joinable()) return;
   gStopping = false;
   gStopRequested = false;
+  gQuitting = false;
   gTarget = nullptr;
   gWatch = std::thread([] {
     const sigset_t set = watchedSignals();
-    bool interrupted = false;
     for (;;) {
       int sig = 0;
       if (sigwait(&set, &sig) != 0) continue;
       if (gStopping) return;
-      // The first Ctrl-C asks about pictures with unsaved changes, as quitting
-      // does; a second one, or a kill, stops without asking.
-      if (sig == SIGINT && !interrupted && gTarget.load() && askToQuit()) {
-        interrupted = true;
-        continue;
-      }
+      // A Ctrl-C asks about pictures with unsaved changes, as quitting does,
+      // also after the last questions were answered Cancel; one while they
+      // are up, or a kill, stops without asking.
+      if (sig == SIGINT && !gAsking && !gQuitting && gTarget.load() && askToQuit()) continue;
       if (sig == SIGINT || sig == SIGTERM) {
         // A box waiting for an answer would hold the stop up: it is
         // answered as dismissed, so the normal shut-down runs.

@@ -72,4 +72,38 @@ TEST_F(ProgramRunOnX11, CtrlCAsksAtOnceWhileARequesterIsOpen) {
   EXPECT_EQ(err.find("has changes that are not saved"), std::string::npos) << err;
 }
 
+// The script's line that waits (30 s at most) until the program's thread
+// that puts a Ctrl-C's questions has gone from the process table: they were
+// answered.
+constexpr const char* kQuestionsAnswered =
+    "i=0; while grep -qx 'quit question' /proc/$P/task/*/comm 2>/dev/null && [ $i -lt 300 ]; do sleep 0.1; "
+    "i=$((i+1)); done\n";
+
+// Under a virtual X server, a stroke painted: Ctrl-C in the terminal asks
+// about the picture and Cancel keeps it; the next Ctrl-C asks again (it
+// does not end the program), and Cancel keeps the picture as painted.
+TEST_F(ProgramRunOnX11, CtrlCAfterACancelledQuestionAsksAgain) {
+  script << startLines("FF0000")
+         << "xdotool mousemove 420 180 mousedown 1; for x in 440 460 480 500 520; do "
+            "xdotool mousemove $x 220; sleep 0.05; done; xdotool mouseup 1\n"
+         << "xdotool mousemove 1000 700; steady; shot painted.xwd\n";
+  for (const char* round : {"first", "second"})
+    script << "kill -INT $P; changed painted.xwd " << round << ".xwd; steady; shot " << round << ".xwd\n"
+           << "kill -0 $P 2>/dev/null; echo $? > " << round << ".rc\n"
+           << "compare -metric AE painted.xwd " << round << ".xwd null: 2> " << round << ".txt\n"
+           << "xdotool key Escape\n"
+           << kQuestionsAnswered << "steady\n";
+  script << "shot kept.xwd; compare -metric AE painted.xwd kept.xwd null: 2> kept.txt\n"
+         << qztest::stopLines(5, "exit.rc");
+  ASSERT_TRUE(run("1024x768"));
+  const std::string err = contents("err.log");
+  for (const char* round : {"first", "second"}) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(contents(std::string(round) + ".rc"), "0\n") << "the program ended\n" << err;
+    EXPECT_GT(number(std::string(round) + ".txt"), 1000) << "no question showed\n" << err;
+  }
+  EXPECT_EQ(contents("kept.txt"), "0") << "the picture did not stay as painted\n" << err;
+  expectCleanStop(err);
+}
+
 }  // namespace
