@@ -28,8 +28,13 @@ std::string documentDisplayName(const Qz_Image* document) {
   return slash && slash[1] ? slash + 1 : name;
 }
 
+bool askBeforeLosingChanges(Qz_Image* document, const char* doing, const AskUser& ask) {
+  return !document || !Qz_ImageHasUnsavedChanges(document) ||
+         ask(question(documentDisplayName(document), doing).c_str());
+}
+
 bool askBeforeClosing(Qz_Image* document, bool askAnyway, const char* preferenceQuestion, const AskUser& ask) {
-  if (document && Qz_ImageHasUnsavedChanges(document)) return ask(question(documentDisplayName(document), "Close it").c_str());
+  if (document && Qz_ImageHasUnsavedChanges(document)) return askBeforeLosingChanges(document, "Close it", ask);
   return !askAnyway || ask(preferenceQuestion ? preferenceQuestion : "");
 }
 

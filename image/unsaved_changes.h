@@ -28,6 +28,11 @@ std::string documentDisplayName(const Qz_Image* document);
 using AskUser = std::function<bool(const char* text)>;
 bool askInMessageBox(const char* text);
 
+// Asks before the document's unsaved changes are thrown away, naming it
+// ("Revert to its file and lose them?" for doing "Revert to its file");
+// true when it has none or the user lets them go.
+bool askBeforeLosingChanges(Qz_Image* document, const char* doing, const AskUser& ask = askInMessageBox);
+
 // Asks before the document is closed; true to close it. A document with
 // unsaved changes is always asked about, by name; any other only when
 // askAnyway (the "ask before closing" preference), with that question.

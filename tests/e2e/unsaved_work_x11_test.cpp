@@ -106,4 +106,34 @@ TEST_F(ProgramRunOnX11, CtrlCAfterACancelledQuestionAsksAgain) {
   expectCleanStop(err);
 }
 
+// File > Revert, the menu waited for.
+#define QZ_REVERT_ITEM "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 171 click 1")
+
+// Under a virtual X server, the photo turned a quarter: File > Revert asks
+// first, and Cancel (Escape) keeps the picture turned and its undo list
+// (Ctrl+Z turns it back); turned again, OK (Return) reads it from its file.
+// The picture's red half shows how it stands: 200x300 as the file has it,
+// 300x200 turned.
+TEST_F(ProgramRunOnX11, RevertAsksBeforeThrowingChangesAway) {
+  script << startLines("FF0000")
+         << "redSize() { shot red.xwd; convert red.xwd -crop 1000x800+280+60 +repage -fill black +opaque '#FF0000' "
+            "-trim -format '%wx%h' info: > \"$1\"; }\n"
+         << "redSize start.txt\n"
+         << QZ_TURN_ITEM << "redSize turned.txt; shot turned.xwd\n"
+         << QZ_REVERT_ITEM << "shot asked.xwd; compare -metric AE turned.xwd asked.xwd null: 2> asked.txt\n"
+         << QZ_STEP("key Escape") << "redSize cancelled.txt\n"
+         << QZ_STEP("key ctrl+z") << "redSize undone.txt\n"
+         << QZ_TURN_ITEM << QZ_REVERT_ITEM << QZ_STEP("key Return") << "redSize reverted.txt\n"
+         << qztest::stopLines(5, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("start.txt"), "200x300") << err;
+  EXPECT_EQ(contents("turned.txt"), "300x200") << err;
+  EXPECT_GT(number("asked.txt"), 1000) << "nothing was asked\n" << err;
+  EXPECT_EQ(contents("cancelled.txt"), "300x200") << "Cancel did not keep the picture\n" << err;
+  EXPECT_EQ(contents("undone.txt"), "200x300") << "the undo list was lost\n" << err;
+  EXPECT_EQ(contents("reverted.txt"), "200x300") << "OK did not read the file again\n" << err;
+  expectCleanStop(err);
+}
+
 }  // namespace

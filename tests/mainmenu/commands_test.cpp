@@ -16,6 +16,7 @@
 #include "platform/exec.h"
 #include "platform/menu_bar.h"
 #include "image/image_shell.h"
+#include "image/unsaved_changes.h"
 #include "support/pattern_ppm.h"
 
 namespace qztest {
@@ -293,13 +294,14 @@ TEST_F(Commands, NothingHappensWithoutTheirTarget) {
   EXPECT_TRUE(r.log.empty());
 }
 
+// The are-you-sure flag, set while it lives.
+struct CloseQuestionOn {
+  CloseQuestionOn() { Qz_GetImageBase()->closeQuestion.store(1); }
+  ~CloseQuestionOn() { Qz_GetImageBase()->closeQuestion.store(0); }
+};
+
 TEST_F(Commands, CloseAsksFirstWhenTheAreYouSureFlagIsSetAndRevertNeedsAName) {
-  Qz_ImageBase* base = Qz_GetImageBase();
-  base->closeQuestion.store(1);
-  struct Restore {
-    Qz_ImageBase* b;
-    ~Restore() { b->closeQuestion.store(0); }
-  } restore{base};
+  CloseQuestionOn closeQuestion;
   struct Case {
     const char* name;
     uint16_t id;
@@ -327,6 +329,38 @@ TEST_F(Commands, CloseAsksFirstWhenTheAreYouSureFlagIsSetAndRevertNeedsAName) {
   Recorder r;
   qz::app::runMenuCommand(61, 1, r);
   EXPECT_TRUE(r.log.empty());
+}
+
+// Revert throws away what its file lacks: only then is it asked about, and
+// Cancel leaves the picture alone (the are-you-sure flag is for closing).
+TEST_F(Commands, RevertAsksFirstOnlyAboutUnsavedChanges) {
+  CloseQuestionOn closeQuestion;
+  Qz_ImageBase* base = Qz_GetImageBase();
+  struct Case {
+    const char* name;
+    bool changed;
+    bool answer;
+    bool reverts;
+  };
+  const Case cases[] = {{"unchanged", false, false, true}, {"changed, OK", true, true, true},
+                        {"changed, Cancel", true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Qz_Image* doc = Document(8, 6);
+    ASSERT_NE(doc, nullptr);
+    Qz_MarkImageSaved(doc);
+    if (c.changed) Qz_NoteImageEdit(doc);
+    Recorder r;
+    r.names = {{w(doc), "doc"}, {w(base->applicationImage), "app"}};
+    r.answer = c.answer;
+    const std::string reopen = std::string("post app 0x13003c \"") + doc->name + "\"";
+    qz::app::runMenuCommand(61, 1, r);
+    std::vector<std::string> expected;
+    if (c.changed) expected.push_back("ask");
+    if (c.reverts) expected.insert(expected.end(), {"dispose doc", reopen});
+    EXPECT_EQ(r.log, expected);
+    DisposeAll();
+  }
 }
 
 TEST_F(Commands, SnapTwiceReturnsToItsStartAndTheReRenderSwitchToggles) {
