@@ -1,13 +1,12 @@
 #include "app/print_destinations.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
-extern char** environ;
+#include "platform/child_program.h"
 
 namespace qz::print {
 namespace {
@@ -15,25 +14,15 @@ namespace {
 // Runs the program found on PATH with argv, collecting its standard output
 // when asked; its exit status, or -1 when it could not be started.
 int run(std::vector<std::string> args, std::string* output) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   int pipeEnds[2] = {-1, -1};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (output != nullptr) {
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-      posix_spawn_file_actions_destroy(&actions);
-      return -1;
-    }
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  }
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  if (output != nullptr && pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+  qz::child::ChildProgram program;
+  program.arguments = std::move(args);
+  program.output = pipeEnds[1];
+  const pid_t pid = qz::child::startChild(program);
   if (output != nullptr) {
     close(pipeEnds[1]);
-    if (spawned == 0) {
+    if (pid > 0) {
       char buffer[4096];
       ssize_t got;
       while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
@@ -41,11 +30,7 @@ int run(std::vector<std::string> args, std::string* output) {
     }
     close(pipeEnds[0]);
   }
-  if (spawned != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return pid > 0 ? qz::child::waitForChild(pid) : -1;
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 // desktop opener. None of them keeps state of its own beyond the global data.
 #include "objects/object_services.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -13,18 +10,15 @@
 #include <iterator>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "objects/draw/qz_draw.h"
 #include "objects/qz_linked_list.h"
 #include "objects/qz_semaphore.h"
+#include "platform/child_program.h"
 #include "platform/exec.h"
 #include "platform/graphics.h"
 #include "platform/windows.h"
-
-extern char** environ;
 
 namespace {
 
@@ -376,17 +370,11 @@ QZ_EXPORT void Qz_RemoveGlobalShortcutKey(Qz_ShortcutKey* key) {
 
 QZ_EXPORT QzWord Qz_ExecuteCommand(const char* fileOrCommand) {
   if (!fileOrCommand || !*fileOrCommand) return 0;
-  char opener[] = "xdg-open";
-  std::string argument = fileOrCommand;
-  char* argv[] = {opener, argument.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return 0;
-  // The opener returns at once; reap it in the background so it leaves no zombie.
-  try {
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  } catch (const std::system_error&) {
-  }
-  return 1;
+  // The opener returns at once, handing the page to a program that may
+  // well outlive us.
+  qz::child::ChildProgram opener;
+  opener.arguments = {"xdg-open", fileOrCommand};
+  return qz::child::startChildInBackground(opener) ? 1 : 0;
 }
 
 QZ_EXTERN_C_END

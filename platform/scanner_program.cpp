@@ -1,18 +1,16 @@
 // Asking the scanner program for a scan; see scanner_program.h.
 #include "platform/scanner_program.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/child_program.h"
 #include "platform/handover.h"
 
 extern char** environ;
@@ -50,27 +48,14 @@ std::vector<std::string> childEnvironment(const std::string& listenPath, const s
   return out;
 }
 
-// Starts the program with none of our descriptors beyond the standard
-// three; it runs on its own, reaped in the background.
+// Starts the program, reaped in the background. It is our helper, not the
+// user's: it ends when we do, however we end.
 bool start(const std::string& program, const std::string& listenPath, const std::string& deliverPath) {
-  std::vector<std::string> environment = childEnvironment(listenPath, deliverPath);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string path = program;
-  char* argv[] = {path.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return false;
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  pid_t pid = 0;
-  const bool started = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return false;
-  try {
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  } catch (const std::system_error&) {
-  }
-  return true;
+  qz::child::ChildProgram child;
+  child.arguments = {program};
+  child.environment = childEnvironment(listenPath, deliverPath);
+  child.endsWithUs = true;
+  return qz::child::startChildInBackground(child);
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ QZ_EXPORT std::string requestSocketPath(const std::string& stateRoot);
 
 // Hands the request to the running scanner program; when none runs and
 // `program` is an executable file, starts it (no arguments, none of our
-// descriptors) and tries again kStartTries times.
+// descriptors, default signal handling; it ends when this process ends)
+// and tries again kStartTries times.
 QZ_EXPORT Answer request(const std::string& stateRoot, const std::string& program, uint32_t message,
                          uint64_t wParam, uint64_t lParam);
 

@@ -2,8 +2,11 @@
 // named by QZ_SCANNER_SOCKET and answers an acquire (2024) with a 40 x 30
 // picture (red over blue) sent to QZ_HANDOVER_SOCKET as a "TWAI" record, then ends; a
 // select-source request (2025) is taken and nothing more. Each start appends
-// a line to the file QZTEST_SCANNER_STARTS names, when set. It ends by itself
-// after a minute without requests. Plain POSIX, as any scanner program could.
+// a line to the file QZTEST_SCANNER_STARTS names, when set, and copies the
+// lines of its process status naming its process, its blocked and its
+// ignored signals (as it was started) into the file QZTEST_SCANNER_SIGNALS
+// names, when set. It ends by itself after a minute without requests, or
+// at a TERM. Plain POSIX, as any scanner program could.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,9 +81,25 @@ bool deliver(const char* path) {
   return taken;
 }
 
+// "Pid:", "SigBlk:" and "SigIgn:" of /proc/self/status, written whole
+// under a temporary name and then renamed, so a reader never sees half.
+void recordSignals(const char* path) {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return;
+  const std::string temporary = std::string(path) + ".part";
+  FILE* out = std::fopen(temporary.c_str(), "w");
+  char line[256];
+  while (out && std::fgets(line, sizeof line, status))
+    if (!std::strncmp(line, "Pid:", 4) || !std::strncmp(line, "SigBlk:", 7) || !std::strncmp(line, "SigIgn:", 7))
+      std::fputs(line, out);
+  std::fclose(status);
+  if (out && std::fclose(out) == 0) std::rename(temporary.c_str(), path);
+}
+
 }  // namespace
 
 int main() {
+  if (const char* signals = std::getenv("QZTEST_SCANNER_SIGNALS")) recordSignals(signals);
   const char* listenPath = std::getenv("QZ_SCANNER_SOCKET");
   const char* deliverPath = std::getenv("QZ_HANDOVER_SOCKET");
   if (!listenPath || !deliverPath) return 2;

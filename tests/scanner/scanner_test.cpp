@@ -1,8 +1,10 @@
 // Asking the scanner program for a scan: none installed, a stand-in started
-// once and found running afterwards, its scan arriving over the hand-over
-// socket, and a program that never answers.
+// once and found running afterwards (also when the thread that asked for
+// it has ended), its scan arriving over the hand-over socket, and a program
+// that never answers.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/handover.h"
@@ -99,6 +102,33 @@ TEST(ScannerProgram, StartedOnceTheRunningOneTakesTheNextAndItsScanArrives) {
   const uint8_t red[] = {0, 0, 255}, blue[] = {255, 0, 0};  // blue, green, red
   EXPECT_EQ(std::memcmp(picture.row(0), red, 3), 0) << "the top row";
   EXPECT_EQ(std::memcmp(picture.row(29) + 39 * 3, blue, 3), 0) << "the bottom row";
+}
+
+// Whether the thread of that id still runs in this process.
+bool threadRuns(pid_t tid) { return ::access(("/proc/self/task/" + std::to_string(tid)).c_str(), F_OK) == 0; }
+
+// The scanner program ends when we end; a thread that asked for it and
+// ended (a menu's, a plug-in's) is not the end of us: the program started
+// for it keeps running and takes the next request.
+TEST(ScannerProgram, StartedForAThreadThatEndsItKeepsRunning) {
+  qztest::TempDir dir;
+  const std::string root = dir.path();
+  const std::string starts = dir.file("starts.txt");
+  ASSERT_EQ(::setenv("QZTEST_SCANNER_STARTS", starts.c_str(), 1), 0);
+  Answer first = Answer::NotAnswering;
+  pid_t asker = 0;
+  std::thread([&] {
+    asker = static_cast<pid_t>(::gettid());
+    first = qz::scanner::request(root, QZ_SCANNER_STANDIN, qz::scanner::kSelectSource, 0, 0);
+  }).join();
+  // Gone from the process table: whatever its end sends its children has been sent.
+  for (int i = 0; i < 3000 && threadRuns(asker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(threadRuns(asker));
+  EXPECT_EQ(first, Answer::Taken);
+  // An acquire: the stand-in ends once it has tried to send its scan.
+  EXPECT_EQ(qz::scanner::request(root, QZ_SCANNER_STANDIN, qz::scanner::kAcquire, 0, 0), Answer::Taken);
+  ::unsetenv("QZTEST_SCANNER_STARTS");
+  EXPECT_EQ(lines(starts), 1) << "the first program ended with the thread, and a second was started";
 }
 
 }  // namespace
