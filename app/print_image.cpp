@@ -124,7 +124,7 @@ bool askPrintChoice(PrintChoice& choice) {
 }
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  AtomicFileWriter file(path);
+  AtomicFileWriter file(path, kQzAtomicUsersFile);
   return file.ok() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) == bytes.size() && file.commit();
 }
 

@@ -63,9 +63,10 @@ bool Qz__ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
   return ok;
 }
 
-// The new contents replace the file only once complete, keeping its mode.
+// The new contents replace the file only once complete, keeping its mode
+// and its other hard links.
 bool Qz__ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  qz::AtomicFileWriter writer(path);
+  qz::AtomicFileWriter writer(path, kQzAtomicUsersFile);
   std::FILE* out = writer.stream();
   if (!out) return false;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return false;

@@ -1,8 +1,6 @@
 // Loading a file into an Image with its layers, and saving an image through
-// the image-file library: format choice, extension, backup copy and the
+// the image-file library: format choice, extension, backup request and the
 // notice that tells the program the image was saved.
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -24,8 +22,6 @@
 #include "image/unsaved_changes.h"
 #include "objects/object_text.h"
 #include "objects/qz_root.h"
-#include "platform/atomic_file_writer.h"
-#include "platform/filesystem.h"
 #include "platform/memory_budget.h"
 #include "qzio/pages_ahead.h"
 #include "qzio/root_qzio.h"
@@ -266,30 +262,6 @@ std::string fileNamePart(const std::string& path, size_t& start) {
   start = slash == std::string::npos ? 0 : slash + 1;
   return path.substr(start);
 }
-
-// Keeps the old file aside (a hard link, else a copy) under a temporary
-// name, so a failed save can drop it and leave the old backup alone.
-struct Backup {
-  std::string finalName, aside;
-  bool made = false;
-
-  void make(const std::string& path) {
-    if (!Qz_DoesFileExist(path.c_str())) return;
-    char name[4096];
-    Qz_BackupFileName(path.c_str(), name, sizeof name);
-    finalName = name;
-    static std::atomic<uint32_t> counter{0};
-    aside = finalName + ".part" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    ::unlink(aside.c_str());
-    made = ::link(path.c_str(), aside.c_str()) == 0 || Qz_CopyFile(path.c_str(), aside.c_str());
-  }
-  void keep() {
-    if (made && ::rename(aside.c_str(), finalName.c_str()) != 0) ::unlink(aside.c_str());
-  }
-  void drop() {
-    if (made) ::unlink(aside.c_str());
-  }
-};
 
 }  // namespace
 
@@ -593,9 +565,8 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
     return 0;
   }
   const std::string path = fileName;
-  Backup backup;
-  Qz_ImageBase* base = Qz_GetImageBase();
-  if (base->backups.load() && !(flags & kQzSaveNoBackup)) backup.make(path);
+  // The library's writer keeps the old file under its backup name once the save is written.
+  header->keepBackup = Qz_GetImageBase()->backups.load() && !(flags & kQzSaveNoBackup) ? 1 : 0;
   // Its progress shows in the picture's own status line when it has one.
   const qz::image::PictureAtWork atWork(image);
   // Readers only: the save runs beside redraws but not beside a resize.
@@ -611,11 +582,7 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
   // A quiet save's caller may want to say why it failed.
   if (auto* told = reinterpret_cast<uint32_t*>(GetTagData(kQzioTagResult, 0, tags))) *told = result;
   release();
-  if (result != kQzioSuccess) {
-    backup.drop();
-    return 0;
-  }
-  backup.keep();
+  if (result != kQzioSuccess) return 0;
   if (!(flags & kQzSaveKeepName)) {
     Qz_MarkImageSaved(image);
     std::free(image->name);

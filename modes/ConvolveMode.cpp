@@ -234,7 +234,7 @@ QzWord Qz__SaveMatrix(Qz_ConvolveModeObject* self, const char* given) {
   if (path.empty()) return 0;
   const ConvolveMatrix m = Qz__Snapshot(self);
   const std::string text = qz::modes::formatMatrixFile(m);
-  qz::AtomicFileWriter writer(path);
+  qz::AtomicFileWriter writer(path, kQzAtomicUsersFile);
   if (!writer.ok() || std::fwrite(text.data(), 1, text.size(), writer.stream()) != text.size() || !writer.commit())
     return 0;
   std::lock_guard<std::recursive_mutex> hold(self->lock);

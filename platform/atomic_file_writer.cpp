@@ -17,12 +17,14 @@
 #include "platform/paths.h"
 
 struct Qz_AtomicFile {
-  std::string finalPath;
+  std::string finalPath;   // the name given
+  std::string targetPath;  // the file replaced: finalPath, or where its links lead
   std::string tempPath;
   std::string journalEntry;  // names tempPath in the state root while it lives
   int fd = -1;
   FILE* stream = nullptr;
   bool backup = false;
+  bool usersFile = false;
   bool failed = false;  // a stream could not be made or flushed
 };
 
@@ -48,7 +50,13 @@ std::string backupName(const std::string& path) {
 // writer holds a lock on them while it lives.
 constexpr const char* kTempMark = ".qztmp-";
 
-std::string tempPrefix(const std::string& name) { return "." + name + kTempMark; }
+// The start of the names of path's temporary files; a long name is cut to
+// leave room for the marks within a name's 255 bytes.
+std::string tempPrefix(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') + 1);
+  if (name.size() > 200) name.resize(200);
+  return "." + name + kTempMark;
+}
 
 // Whether the process of that id is gone: only then are its files leftovers.
 bool processGone(long pid) { return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
@@ -86,20 +94,37 @@ void removeDeadLeftovers(const std::string& folder, const std::string& prefix) {
 // start can find and remove what a gone writer left.
 std::string journalFolder() { return qz::stateRoot() + "/Saving"; }
 
-void writeJournal(Qz_AtomicFile* f) {
+// The note's path, or empty when none could be written.
+std::string writeJournal(const std::string& tempPath) {
   const std::string folder = journalFolder();
   mkdir(qz::stateRoot().c_str(), 0700);  // the state root of a first start may not exist yet
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;  // a writer without a note
-  const std::string entry =
-      folder + "/" + std::to_string(getpid()) + "-" + f->tempPath.substr(f->tempPath.rfind('-') + 1);
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};  // a writer without a note
+  const std::string entry = folder + "/" + std::to_string(getpid()) + "-" + tempPath.substr(tempPath.rfind('-') + 1);
   const int fd = open(entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  const bool written = write(fd, f->tempPath.data(), f->tempPath.size()) == ssize_t(f->tempPath.size());
+  if (fd < 0) return {};
+  const bool written = write(fd, tempPath.data(), tempPath.size()) == ssize_t(tempPath.size());
   close(fd);
-  if (written)
-    f->journalEntry = entry;
-  else
-    unlink(entry.c_str());
+  if (written) return entry;
+  unlink(entry.c_str());
+  return {};
+}
+
+// A temporary file of this writer beside path, locked and noted while it
+// lives; its descriptor, or -1 (errno set).
+int makeTemp(const std::string& path, std::string& tempPath, std::string& journalEntry) {
+  std::string tmpl = folderOf(path) + "/" + tempPrefix(path) + std::to_string(getpid()) + "-XXXXXX";
+  const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  flock(fd, LOCK_EX | LOCK_NB);  // tells other writers this file is alive
+  tempPath = tmpl;
+  journalEntry = writeJournal(tempPath);
+  return fd;
+}
+
+void dropTempFile(int fd, const std::string& tempPath, const std::string& journalEntry) {
+  if (fd >= 0) close(fd);
+  unlink(tempPath.c_str());
+  if (!journalEntry.empty()) unlink(journalEntry.c_str());
 }
 
 void syncFolder(const std::string& folder) {
@@ -110,20 +135,53 @@ void syncFolder(const std::string& folder) {
   }
 }
 
-// Keeps the old file under its backup name; false when that fails.
-bool makeBackup(const std::string& finalPath) {
+// Keeps the old file under its backup name, as a copy when the file is to
+// be written in place (a link would show the new content too). Best effort:
+// a save goes on without its backup.
+void makeBackup(const std::string& path, bool copy) {
   struct stat st;
-  if (lstat(finalPath.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
-  if (!S_ISREG(st.st_mode)) return true;
-  const std::string bak = backupName(finalPath);
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;  // nothing to keep
+  const std::string bak = backupName(path);
   unlink(bak.c_str());
-  if (link(finalPath.c_str(), bak.c_str()) == 0) return true;
-  return qz::detail::copyFileContents(finalPath, bak);
+  if (!copy && link(path.c_str(), bak.c_str()) == 0) return;
+  qz::detail::copyFileContents(path, bak);
 }
 
-void forgetJournal(Qz_AtomicFile* f) {
-  if (!f->journalEntry.empty()) unlink(f->journalEntry.c_str());
-  f->journalEntry.clear();
+// The replacement takes the old file's owner where the process may give it
+// (else its group, where it may), and the old file's permissions unless the
+// writer set its own; a new file gets the usual ones.
+void keepOwnerAndMode(int fd, const struct stat* old) {
+  struct stat own;
+  if (fstat(fd, &own) != 0) return;
+  if (old && (old->st_uid != own.st_uid || old->st_gid != own.st_gid) && fchown(fd, old->st_uid, old->st_gid) != 0 &&
+      old->st_gid != own.st_gid) {
+    (void)fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+  }
+  if ((own.st_mode & 07777) != 0600) return;  // the writer's own choice
+  fchmod(fd, old ? old->st_mode & 07777 : 0666 & ~qz::detail::currentUmask());
+}
+
+// Writes the finished temporary file over the file at path in place, so its
+// other hard links keep showing it. The old content is copied aside first
+// and put back when the write fails; the old file is untouched when even
+// that copy cannot be made. False with errno set on failure.
+bool writeInPlace(Qz_AtomicFile* f, const std::string& path) {
+  const int target = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (target < 0) return false;
+  std::string oldPath, oldEntry;
+  const int old = makeTemp(path, oldPath, oldEntry);
+  bool ok = old >= 0 && qz::detail::overwriteWith(old, target);
+  if (ok && !qz::detail::overwriteWith(target, f->fd)) {
+    const int error = errno;
+    qz::detail::overwriteWith(target, old);
+    errno = error;
+    ok = false;
+  }
+  const int error = errno;
+  if (old >= 0) dropTempFile(old, oldPath, oldEntry);
+  close(target);
+  errno = error;
+  return ok;
 }
 
 void dropTemp(Qz_AtomicFile* f) {
@@ -131,19 +189,30 @@ void dropTemp(Qz_AtomicFile* f) {
     std::fclose(f->stream);
     f->stream = nullptr;
   }
-  if (f->fd >= 0) {
-    close(f->fd);
-    f->fd = -1;
+  dropTempFile(f->fd, f->tempPath, f->journalEntry);
+  f->fd = -1;
+  f->journalEntry.clear();
+}
+
+// Where the writer of a user's file writes: the end of the path's links,
+// when the user may write what is there. False (errno set) otherwise.
+bool findUsersFile(Qz_AtomicFile* f) {
+  f->targetPath = qz::detail::linkTarget(f->finalPath);
+  if (f->targetPath.empty()) return false;
+  struct stat st;
+  if (stat(f->targetPath.c_str(), &st) != 0) return errno == ENOENT;  // a new file
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
   }
-  unlink(f->tempPath.c_str());
-  forgetJournal(f);
+  return faccessat(AT_FDCWD, f->targetPath.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
 
 QZ_EXTERN_C_BEGIN
 
-Qz_AtomicFile* Qz_AtomicFileOpen(const char* path, int32_t backup) {
+Qz_AtomicFile* Qz_AtomicFileOpen(const char* path, int32_t flags) {
   if (!path || !*path) {
     errno = EINVAL;
     return nullptr;
@@ -154,23 +223,24 @@ Qz_AtomicFile* Qz_AtomicFileOpen(const char* path, int32_t backup) {
     return nullptr;
   }
   f->finalPath = qz::normalizePath(path);
-  f->backup = backup != 0;
+  f->targetPath = f->finalPath;
+  f->backup = (flags & kQzAtomicBackup) != 0;
+  f->usersFile = (flags & kQzAtomicUsersFile) != 0;
   qz::detail::makeStateFolders(f->finalPath);
-  std::string name = f->finalPath.substr(f->finalPath.rfind('/') + 1);
-  if (name.size() > 200) name.resize(200);  // room for the marks within a name's 255 bytes
-  const std::string folder = folderOf(f->finalPath);
-  removeDeadLeftovers(folder, tempPrefix(name));
-  std::string tmpl = folder + "/" + tempPrefix(name) + std::to_string(getpid()) + "-XXXXXX";
-  f->fd = mkostemp(tmpl.data(), O_CLOEXEC);
-  if (f->fd < 0) {
-    int e = errno;
+  if (f->usersFile && !findUsersFile(f)) {
+    const int e = errno;
     delete f;
     errno = e;
     return nullptr;
   }
-  flock(f->fd, LOCK_EX | LOCK_NB);  // tells other writers this file is alive
-  f->tempPath = tmpl;
-  writeJournal(f);
+  removeDeadLeftovers(folderOf(f->targetPath), tempPrefix(f->targetPath));
+  f->fd = makeTemp(f->targetPath, f->tempPath, f->journalEntry);
+  if (f->fd < 0) {
+    const int e = errno;
+    delete f;
+    errno = e;
+    return nullptr;
+  }
   return f;
 }
 
@@ -206,29 +276,25 @@ int32_t Qz_AtomicFileCommit(Qz_AtomicFile* f) {
     f->stream = nullptr;
   }
   if (ok && fsync(f->fd) != 0) failed();
-  struct stat own;
-  if (ok && fstat(f->fd, &own) == 0 && (own.st_mode & 07777) == 0600) {
-    // Permissions the writer did not set itself: the old file's, else the
-    // usual ones for a new file.
-    struct stat st;
-    mode_t mode;
-    if (stat(f->finalPath.c_str(), &st) == 0) {
-      mode = st.st_mode & 07777;
-    } else {
-      mode = 0666 & ~qz::detail::currentUmask();
-    }
-    fchmod(f->fd, mode);
+  struct stat old;
+  const bool hadOld = stat(f->targetPath.c_str(), &old) == 0;
+  // Renaming over a file with other names would part it from them.
+  const bool inPlace = f->usersFile && hadOld && S_ISREG(old.st_mode) && old.st_nlink > 1;
+  if (ok && f->backup) makeBackup(f->targetPath, inPlace);
+  if (ok && inPlace) {
+    if (!writeInPlace(f, f->targetPath)) failed();
+  } else if (ok) {
+    keepOwnerAndMode(f->fd, hadOld ? &old : nullptr);
+    if (close(f->fd) != 0) failed();
+    f->fd = -1;
+    if (ok && rename(f->tempPath.c_str(), f->targetPath.c_str()) != 0) failed();
+    if (ok) syncFolder(folderOf(f->targetPath));
   }
-  if (close(f->fd) != 0) failed();
-  f->fd = -1;
-  if (ok && f->backup && !makeBackup(f->finalPath)) failed();
-  if (ok && rename(f->tempPath.c_str(), f->finalPath.c_str()) != 0) failed();
-  if (ok) {
-    syncFolder(folderOf(f->finalPath));
-  } else {
-    unlink(f->tempPath.c_str());
+  if (!ok || inPlace) {
+    dropTemp(f);  // the save failed, or the file holds what it held
+  } else if (!f->journalEntry.empty()) {
+    unlink(f->journalEntry.c_str());
   }
-  forgetJournal(f);
   delete f;
   errno = error;
   return ok ? 1 : 0;

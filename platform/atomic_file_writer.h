@@ -1,7 +1,7 @@
 // Replaces a file so that it is either the whole new content or the old
-// file untouched: the new content goes to a temporary file in the final
-// file's folder, and only a commit (flush, fsync, rename over the final
-// path) makes it the file. An abort, or a writer dropped without commit,
+// file untouched: the new content goes to a temporary file in the folder
+// of the file replaced, and only a commit (flush, fsync, rename over that
+// file) makes it the file. An abort, or a writer dropped without commit,
 // deletes the temporary file. The old file is never deleted first.
 //
 // The temporary file is ".NAME.qztmp-PID-XXXXXX" beside NAME. A writer that
@@ -13,10 +13,24 @@
 // A library that closes the descriptor it is given (libtiff's TIFFClose)
 // must be handed dup() of it.
 //
-// With backups on, the old file is kept under the backup name before the
-// commit: a hard link, else a copy. The backup name puts ".bak" before the
-// first "." of the file-name part, a leading "." not counting:
-// "a.tar.gz" -> "a.bak.tar.gz", ".profile" -> ".profile.bak".
+// A user's own file (kQzAtomicUsersFile) is written where the user means:
+// through a symbolic link (the link stays, and the file at the end of its
+// chain is replaced; a dangling link makes the file it names), and a file
+// the user may not write is refused (EACCES, the temporary file never made),
+// however the folder may be written. A file with other hard links is
+// written in place, so every name keeps showing the one file: the new
+// content is first complete in the temporary file, and a copy of the old
+// content is kept until the write is done, so a failed write puts the old
+// content back; a process killed during that write leaves it part new,
+// part old. A replaced file keeps its permissions and, where the process
+// may give it, its owner.
+//
+// With backups on (kQzAtomicBackup), the old file is kept under the backup
+// name before the commit: a hard link, else a copy (always a copy for a file
+// written in place). A backup that cannot be made does not stop the save.
+// The backup name puts ".bak" before the first "." of the file-name part, a
+// leading "." not counting: "a.tar.gz" -> "a.bak.tar.gz", ".profile" ->
+// ".profile.bak". Through a link it sits beside the file replaced.
 #pragma once
 
 #include <cerrno>
@@ -29,13 +43,18 @@
 
 struct Qz_AtomicFile;
 
+// Flags of Qz_AtomicFileOpen.
+inline constexpr int32_t kQzAtomicBackup = 1;     // keep the old file under its backup name
+inline constexpr int32_t kQzAtomicUsersFile = 2;  // links, hard links and permissions as above
+
 QZ_EXTERN_C_BEGIN
 // Starts replacing path (normalised like every file call). NULL when the
-// temporary file cannot be made (errno tells why).
-QZ_EXPORT Qz_AtomicFile* Qz_AtomicFileOpen(const char* path, int32_t backup);
+// temporary file cannot be made, or the user's file may not be written
+// (errno tells why).
+QZ_EXPORT Qz_AtomicFile* Qz_AtomicFileOpen(const char* path, int32_t flags);
 QZ_EXPORT FILE* Qz_AtomicFileStream(Qz_AtomicFile* file);
 QZ_EXPORT int Qz_AtomicFileDescriptor(Qz_AtomicFile* file);
-// The final path, normalised.
+// The final path, normalised (the name given, also when it is a link).
 QZ_EXPORT const char* Qz_AtomicFilePath(Qz_AtomicFile* file);
 // 1 when the new content is the file. On 0 the old file is untouched and
 // errno says why (0 when the stream failed earlier without a reason kept).
@@ -55,8 +74,8 @@ namespace qz {
 // Aborts unless committed.
 class AtomicFileWriter {
  public:
-  explicit AtomicFileWriter(const std::string& path, bool backup = false)
-      : file_(Qz_AtomicFileOpen(path.c_str(), backup ? 1 : 0)), error_(file_ ? 0 : errno) {}
+  explicit AtomicFileWriter(const std::string& path, int32_t flags = 0)
+      : file_(Qz_AtomicFileOpen(path.c_str(), flags)), error_(file_ ? 0 : errno) {}
   ~AtomicFileWriter() { abort(); }
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;

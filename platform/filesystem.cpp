@@ -58,12 +58,12 @@ bool copyLink(const std::string& src, const std::string& dst) {
   return symlink(buf.data(), dst.c_str()) == 0;
 }
 
-bool copyFile(const std::string& src, const std::string& dst) {
+bool copyFile(const std::string& src, const std::string& dst, int32_t writeFlags) {
   struct stat st;
   if (stat(src.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  qz::AtomicFileWriter out(dst);
+  qz::AtomicFileWriter out(dst, writeFlags);
   bool ok = out.ok();
   char buf[1 << 16];
   while (ok) {
@@ -142,7 +142,7 @@ bool copyTree(const std::string& source, std::string target) {
     } else if (S_ISDIR(st.st_mode)) {
       ok = copyTree(from, target);
     } else {
-      ok = copyFile(from, join(target, name));
+      ok = copyFile(from, join(target, name), 0);  // a link in the target tree is replaced, never followed
     }
     if (!ok) return false;
   }
@@ -226,7 +226,7 @@ int32_t Qz_RenameFile(const char* oldPath, const char* newPath) {
 
 int32_t Qz_CopyFile(const char* source, const char* target) {
   if (!source || !target) return 0;
-  return copyFile(qz::normalizePath(source), qz::normalizePath(target)) ? 1 : 0;
+  return copyFile(qz::normalizePath(source), qz::normalizePath(target), kQzAtomicUsersFile) ? 1 : 0;
 }
 
 int32_t Qz_DoesFileExist(const char* path) {

@@ -31,7 +31,10 @@ QZ_EXPORT void Qz_CloseDirectory(Qz_DirectoryEntry* entry);
 QZ_EXPORT int32_t Qz_DeleteFile(const char* path);
 // 1 on success. An existing file is never replaced by a rename: 0 then.
 QZ_EXPORT int32_t Qz_RenameFile(const char* oldPath, const char* newPath);
-// Replaces an existing target only once the whole copy is written.
+// Replaces an existing target only once the whole copy is written; a
+// target that is a symbolic link is written through (the link stays), one
+// with other hard links stays one file with them, and one the user may not
+// write is refused.
 QZ_EXPORT int32_t Qz_CopyFile(const char* source, const char* target);
 QZ_EXPORT int32_t Qz_DoesFileExist(const char* path);
 // One level only; 0 when it exists already or its parent is missing.

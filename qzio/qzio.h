@@ -159,6 +159,9 @@ typedef struct QZIO_Header {
   // file itself (flag 2) writes here, never to fileName; a library that
   // closes what it is given (TIFFFdOpen) gets a dup() of it.
   int saveDescriptor;
+  // Saving only: non-zero keeps the old file under its backup name once
+  // the save is written (platform/atomic_file_writer.h says where).
+  int32_t keepBackup;
   // Loading only: what the user is to be told once the picture is shown (a
   // damaged file opened as far as it could be read); empty for nothing.
   // An automatic load that is not quiet fills it; QZIO_NoticeRequest tells it.

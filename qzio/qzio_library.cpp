@@ -705,7 +705,9 @@ uint32_t QZIO_SaveBufferA(QZIO_Header* header, const char* path, const char* for
 
     const bool hasPath = path && *path;
     std::unique_ptr<qz::AtomicFileWriter> target;
-    if (hasPath) target = std::make_unique<qz::AtomicFileWriter>(path);
+    // The user's file: written through links, one file with its hard links, refused when read-only.
+    const int32_t writeFlags = kQzAtomicUsersFile | (header->keepBackup ? kQzAtomicBackup : 0);
+    if (hasPath) target = std::make_unique<qz::AtomicFileWriter>(path, writeFlags);
     if (hasPath && !target->ok()) {
       result = kQzioCannotOpen;
       failure = target->error();

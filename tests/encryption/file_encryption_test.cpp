@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -89,14 +90,18 @@ TEST(FileEncryption, MissingFilesAndFoldersAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing.bin")));
 }
 
+// The user's own file in their own folder, made read-only (root passes
+// every permission check: the call then runs as another user).
 TEST(FileEncryption, ReadOnlyFileIsRefusedAndLeftAlone) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   qztest::TempDir dir;
   const std::string path = dir.file("readonly.bin");
   const std::vector<uint8_t> plain = randomBytes(2000, 7);
   writeFile(path, plain);
   chmod(path.c_str(), 0444);
-  EXPECT_EQ(Qz_EncryptFile(path.c_str()), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_TRUE(qztest::giveToUnprivileged(dir.path().c_str()));
+  ASSERT_TRUE(qztest::giveToUnprivileged(path.c_str()));
+  EXPECT_EQ(qztest::runUnprivileged([&] { return int(Qz_EncryptFile(path.c_str())); }), 0);
   EXPECT_EQ(readFile(path), plain);
 }
 
@@ -104,14 +109,17 @@ TEST(FileEncryption, KeepsModeAndFollowsSymbolicLinks) {
   qztest::TempDir dir;
   const std::string path = dir.file("target.bin");
   const std::string link = dir.file("link.bin");
+  const std::string twin = dir.file("twin.bin");  // a second hard link stays the same file
   const std::vector<uint8_t> plain = randomBytes(4096 + 7, 3);
   writeFile(path, plain);
   chmod(path.c_str(), 0640);
   std::filesystem::create_symlink(path, link);
+  std::filesystem::create_hard_link(path, twin);
 
   ASSERT_EQ(Qz_EncryptFile(link.c_str()), 1);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_NE(readFile(path), plain);
+  EXPECT_EQ(readFile(twin), readFile(path));
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -120,7 +128,7 @@ TEST(FileEncryption, KeepsModeAndFollowsSymbolicLinks) {
   // Deciphering keeps what it replaced; nothing else is left in the folder.
   EXPECT_NE(readFile(dir.file("target.bak.bin")), plain);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                          std::filesystem::directory_iterator()), 3);
+                          std::filesystem::directory_iterator()), 4);
 }
 
 namespace {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,6 +18,7 @@
 #include "platform/atomic_file_writer.h"
 #include "platform/filesystem.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -222,16 +226,183 @@ TEST(AtomicWriter, NewFileGetsUsualPermissionsOldFileKeepsItsOwn) {
   const std::string fresh = tmp.file("fresh"), kept = tmp.file("kept");
   writeFile(kept, "x");
   chmod(kept.c_str(), 0640);
+  // Another user's file, where this process may give it to them (root).
+  ASSERT_TRUE(qztest::giveToUnprivileged(kept.c_str()));
+  struct stat before;
+  ASSERT_EQ(stat(kept.c_str(), &before), 0);
   for (const std::string& p : {fresh, kept}) {
-    qz::AtomicFileWriter w(p);
+    qz::AtomicFileWriter w(p, kQzAtomicUsersFile);
     std::fputs("y", w.stream());
     ASSERT_TRUE(w.commit());
   }
   struct stat st;
   stat(kept.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(st.st_uid, before.st_uid);
+  EXPECT_EQ(st.st_gid, before.st_gid);
   stat(fresh.c_str(), &st);
   EXPECT_NE(st.st_mode & 0044, 0u);  // not the temporary file's 0600
+}
+
+// --- a user's file ----------------------------------------------------
+
+// What a case's folder holds before the write: a file (its content), a
+// symbolic link (what it names; "$F" stands for the folder), a hard link
+// (to the file named) or a folder; with the permissions given, if any.
+struct Entry {
+  enum Kind { kFile, kLink, kHardLink, kFolder } kind;
+  std::string name, what;
+  mode_t mode = 0;
+};
+
+std::string expand(std::string text, const std::string& folder) {
+  for (size_t at; (at = text.find("$F")) != std::string::npos;) text.replace(at, 2, folder);
+  return text;
+}
+
+// Makes the entries in folder, all of them the unprivileged user's; folder
+// permissions are set last, so a read-only folder can still be filled.
+void makeEntries(const std::string& folder, const std::vector<Entry>& entries) {
+  mkdir(folder.c_str(), 0755);
+  ASSERT_TRUE(qztest::giveToUnprivileged(folder.c_str()));
+  for (const Entry& e : entries) {
+    const std::string path = folder + "/" + e.name;
+    switch (e.kind) {
+      case Entry::kFile: writeFile(path, e.what); break;
+      case Entry::kLink: ASSERT_EQ(symlink(expand(e.what, folder).c_str(), path.c_str()), 0) << path; break;
+      case Entry::kHardLink: ASSERT_EQ(link((folder + "/" + e.what).c_str(), path.c_str()), 0) << path; break;
+      case Entry::kFolder: ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; break;
+    }
+    if (geteuid() == 0) {
+      ASSERT_EQ(lchown(path.c_str(), qztest::kNobodyId, qztest::kNobodyId), 0) << path;
+    }
+    if (e.mode && e.kind == Entry::kFile) {
+      ASSERT_EQ(chmod(path.c_str(), e.mode), 0) << path;
+    }
+  }
+  for (const Entry& e : entries) {
+    if (e.mode && e.kind == Entry::kFolder) {
+      ASSERT_EQ(chmod((folder + "/" + e.name).c_str(), e.mode), 0);
+    }
+  }
+}
+
+// A user's file is written where its name leads, as the user it belongs to:
+// through links (the links stay), as one file with its hard links, and not
+// at all where the user may not write it; what the folder holds afterwards
+// is exactly what is listed (no temporary file is left).
+TEST(AtomicWriter, AUsersFileIsWrittenWhereItsNameLeads) {
+  qztest::ScopedStateRoot state;
+  qztest::TempDir tmp;
+  ASSERT_EQ(chmod(tmp.path().c_str(), 0755), 0);  // the unprivileged user reaches the cases' folders
+  using Files = std::map<std::string, std::string>;
+  struct Case {
+    const char* name;
+    std::vector<Entry> made;
+    const char* written;  // the name written through
+    bool backup;
+    int error;  // why the writer is refused; 0 when it writes
+    Files after;
+    const char* twin = nullptr;  // a name that must stay the same file as `written`
+  };
+  const Case cases[] = {
+      {"a plain file", {{Entry::kFile, "pic.png", "old"}}, "pic.png", false, 0, {{"/pic.png", "new"}}},
+      {"a link",
+       {{Entry::kFile, "target.png", "old"}, {Entry::kLink, "link.png", "$F/target.png"}},
+       "link.png", false, 0, {{"/target.png", "new"}, {"/link.png", "-> $F/target.png"}}},
+      {"a relative link into a folder",
+       {{Entry::kFolder, "sub", ""}, {Entry::kFile, "sub/target.png", "old"}, {Entry::kLink, "link.png", "sub/target.png"}},
+       "link.png", false, 0, {{"/sub", "<dir>"}, {"/sub/target.png", "new"}, {"/link.png", "-> sub/target.png"}}},
+      {"a relative link out of its folder",
+       {{Entry::kFolder, "in", ""}, {Entry::kFile, "target.png", "old"}, {Entry::kLink, "in/link.png", "../target.png"}},
+       "in/link.png", false, 0, {{"/in", "<dir>"}, {"/in/link.png", "-> ../target.png"}, {"/target.png", "new"}}},
+      {"a chain of links",
+       {{Entry::kFolder, "sub", ""},
+        {Entry::kFile, "sub/c.png", "old"},
+        {Entry::kLink, "b.png", "sub/c.png"},
+        {Entry::kLink, "a.png", "b.png"}},
+       "a.png", false, 0,
+       {{"/sub", "<dir>"}, {"/sub/c.png", "new"}, {"/b.png", "-> sub/c.png"}, {"/a.png", "-> b.png"}}},
+      {"a dangling link", {{Entry::kLink, "link.png", "new.png"}}, "link.png", false, 0,
+       {{"/link.png", "-> new.png"}, {"/new.png", "new"}}},
+      {"a link into a folder that is not there", {{Entry::kLink, "link.png", "gone/new.png"}}, "link.png", false,
+       ENOENT, {{"/link.png", "-> gone/new.png"}}},
+      {"links that go round", {{Entry::kLink, "a.png", "b.png"}, {Entry::kLink, "b.png", "a.png"}}, "a.png", false,
+       ELOOP, {{"/a.png", "-> b.png"}, {"/b.png", "-> a.png"}}},
+      {"a file with a second hard link",
+       {{Entry::kFile, "pic.png", "old"}, {Entry::kHardLink, "twin.png", "pic.png"}},
+       "pic.png", false, 0, {{"/pic.png", "new"}, {"/twin.png", "new"}}, "twin.png"},
+      {"a link, with a backup",
+       {{Entry::kFolder, "sub", ""}, {Entry::kFile, "sub/target.png", "old"}, {Entry::kLink, "link.png", "sub/target.png"}},
+       "link.png", true, 0,
+       {{"/sub", "<dir>"}, {"/sub/target.png", "new"}, {"/sub/target.bak.png", "old"}, {"/link.png", "-> sub/target.png"}}},
+      {"a hard-linked file, with a backup",
+       {{Entry::kFile, "pic.png", "old"}, {Entry::kHardLink, "twin.png", "pic.png"}},
+       "pic.png", true, 0, {{"/pic.png", "new"}, {"/twin.png", "new"}, {"/pic.bak.png", "old"}}, "twin.png"},
+      {"a read-only file in a folder that may be written", {{Entry::kFile, "pic.png", "old", 0444}}, "pic.png",
+       false, EACCES, {{"/pic.png", "old"}}},
+      {"a link to a read-only file",
+       {{Entry::kFile, "target.png", "old", 0444}, {Entry::kLink, "link.png", "target.png"}},
+       "link.png", false, EACCES, {{"/target.png", "old"}, {"/link.png", "-> target.png"}}},
+      {"a file in a read-only folder",
+       {{Entry::kFolder, "locked", "", 0555}, {Entry::kFile, "locked/pic.png", "old"}},
+       "locked/pic.png", false, EACCES, {{"/locked", "<dir>"}, {"/locked/pic.png", "old"}}},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = tmp.file(std::to_string(index++));
+    makeEntries(folder, c.made);
+    const std::string written = folder + "/" + c.written;
+    const int answer = qztest::runUnprivileged([&] {
+      qz::AtomicFileWriter w(written, kQzAtomicUsersFile | (c.backup ? kQzAtomicBackup : 0));
+      if (!w.ok()) return w.error();
+      std::fputs("new", w.stream());
+      return w.commit() ? 0 : 254;
+    });
+    EXPECT_EQ(answer, c.error) << std::strerror(answer);
+    Files expected;
+    for (const auto& [name, what] : c.after) expected[name] = expand(what, folder);
+    EXPECT_EQ(snapshot(folder), expected);
+    if (c.twin) {
+      struct stat a, b;
+      ASSERT_EQ(stat(written.c_str(), &a), 0);
+      ASSERT_EQ(stat((folder + "/" + c.twin).c_str(), &b), 0);
+      EXPECT_EQ(a.st_ino, b.st_ino) << "the hard links were parted";
+    }
+  }
+}
+
+// A file with other hard links is written in place; when that write fails
+// (here a file-size limit the new content passes), the old content is put
+// back and the commit says why.
+TEST(AtomicWriter, AFailedWriteInPlacePutsTheOldContentBack) {
+  qztest::TempDir tmp;
+  const std::string pic = tmp.file("pic.png"), twin = tmp.file("twin.png");
+  const std::string old(4096, 'o'), fresh(3 * 4096, 'n');
+  writeFile(pic, old);
+  ASSERT_EQ(link(pic.c_str(), twin.c_str()), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    qz::AtomicFileWriter w(pic, kQzAtomicUsersFile);
+    if (!w.ok() || std::fwrite(fresh.data(), 1, fresh.size(), w.stream()) != fresh.size() ||
+        std::fflush(w.stream()) != 0)
+      _exit(100);
+    // The new content is whole in the temporary file; the file itself may
+    // now grow no further than twice its old size.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{2 * 4096, 2 * 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(101);
+    _exit(!w.commit() && w.error() == EFBIG ? 0 : 102);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(qztest::fileContents(pic), old);
+  EXPECT_EQ(qztest::fileContents(twin), old);
+  EXPECT_EQ(snapshot(tmp.path()).size(), 2u) << "a temporary file was left";
 }
 
 TEST(AtomicWriter, BackupKeepsTheOldFile) {
@@ -252,7 +423,7 @@ TEST(AtomicWriter, BackupKeepsTheOldFile) {
     const std::string target = tmp.file(c.name);
     EXPECT_EQ(qz::backupFileName(target), tmp.file(c.backup));
     writeFile(target, "old");
-    qz::AtomicFileWriter w(target, true);
+    qz::AtomicFileWriter w(target, kQzAtomicBackup);
     std::fputs("new", w.stream());
     ASSERT_TRUE(w.commit());
     EXPECT_EQ(qztest::fileContents(target), "new");
@@ -260,7 +431,7 @@ TEST(AtomicWriter, BackupKeepsTheOldFile) {
   }
   EXPECT_EQ(qz::backupFileName("dir.v2/name"), "dir.v2/name.bak");
   // No old file: nothing to back up, the commit still works.
-  qz::AtomicFileWriter w(tmp.file("first.png"), true);
+  qz::AtomicFileWriter w(tmp.file("first.png"), kQzAtomicBackup);
   std::fputs("1", w.stream());
   EXPECT_TRUE(w.commit());
   EXPECT_EQ(Qz_DoesFileExist(tmp.file("first.bak.png").c_str()), 0);

@@ -41,6 +41,7 @@
 #include "qzio/root_qzio.h"
 #include "support/pattern_ppm.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -453,7 +454,7 @@ TEST_F(ShellTest, SaveIntoAReadOnlyFolderFailsAndLeavesTheOldFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+      if (!qztest::becomeUnprivileged()) _exit(99);
       _exit(Qz__SaveImageA(image, target.c_str(), "PPM", nullptr, kQuiet, nullptr));
     }
     int status = 0;
@@ -491,8 +492,16 @@ TEST_F(ShellTest, SaveErrorsNameTheFileAndWhy) {
       {"no permission", "locked", "The file cannot be opened.", "You do not have permission to write there.",
        [](const std::string& folder) {
          return mkdir(folder.c_str(), 0755) == 0 && bool(std::ofstream(folder + "/photo.ppm") << "old contents") &&
-                chmod(folder.c_str(), 0555) == 0 &&
-                (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0));
+                chmod(folder.c_str(), 0555) == 0 && qztest::becomeUnprivileged();
+       }},
+      // The user's own folder, their own file, made read-only: the rename
+      // the folder allows must not replace it.
+      {"a read-only file", "readonly", "The file cannot be opened.", "You do not have permission to write there.",
+       [](const std::string& folder) {
+         const std::string file = folder + "/photo.ppm";
+         return mkdir(folder.c_str(), 0755) == 0 && bool(std::ofstream(file) << "old contents") &&
+                chmod(file.c_str(), 0444) == 0 && qztest::giveToUnprivileged(folder.c_str()) &&
+                qztest::giveToUnprivileged(file.c_str()) && qztest::becomeUnprivileged();
        }},
       {"disk full", "full", "The file could not be written.", "The disk is full.",
        [](const std::string& folder) {
