@@ -403,26 +403,11 @@ int32_t loadInto(Qz_Image* image, const char* fileName, Qz_Object* format, uint3
 }
 
 }  // namespace
-}  // namespace qz
 
-QZ_EXTERN_C_BEGIN
-
-QZ_EXPORT int32_t Qz___LoadImageA(Qz_Image* image, const char* fileName, const char* /*second*/,
-                                  Qz_Object* format, uint32_t flags, const TagItem* tags) {
-  std::string notice;
-  const int32_t loaded = qz::loadInto(image, fileName, format, flags, tags, notice);
-  QZIO_NoticeRequest(notice.c_str());
-  return loaded;
-}
-
-QZ_EXPORT Qz_Image* Qz__LoadImageA(const char* fileName, const char* secondName, Qz_Object* format,
-                                   uint32_t flags, const TagItem* tags) {
-  using namespace qz;
-  if ((!fileName || !*fileName) && (!format || capabilities(format) == kQzioCapsDetect))
-    return loadChosenFiles(secondName, format, flags, tags);
+Qz_Image* loadImageFile(const char* fileName, Qz_Object* format, uint32_t flags, const TagItem* tags,
+                        std::string& notice) {
   auto* image = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image"));
   if (!image) return nullptr;
-  std::string notice;
   if (!loadInto(image, fileName, format, flags, tags, notice)) {
     Qz_DisposeObject(imageObject(image));
     return nullptr;
@@ -442,8 +427,30 @@ QZ_EXPORT Qz_Image* Qz__LoadImageA(const char* fileName, const char* secondName,
       Qz_DoMethod(imageObject(image), kQzAppMakeActiveImage, image);
     }
   }
-  // Told once the picture is there to be seen.
-  QZIO_NoticeRequest(notice.c_str());
+  return image;
+}
+
+}  // namespace qz
+
+QZ_EXTERN_C_BEGIN
+
+QZ_EXPORT int32_t Qz___LoadImageA(Qz_Image* image, const char* fileName, const char* /*second*/,
+                                  Qz_Object* format, uint32_t flags, const TagItem* tags) {
+  std::string notice;
+  const int32_t loaded = qz::loadInto(image, fileName, format, flags, tags, notice);
+  if (!(flags & kQzioQuiet)) QZIO_NoticeRequest(notice.c_str());
+  return loaded;
+}
+
+QZ_EXPORT Qz_Image* Qz__LoadImageA(const char* fileName, const char* secondName, Qz_Object* format,
+                                   uint32_t flags, const TagItem* tags) {
+  using namespace qz;
+  if ((!fileName || !*fileName) && (!format || capabilities(format) == kQzioCapsDetect))
+    return loadChosenFiles(secondName, format, flags, tags);
+  std::string notice;
+  Qz_Image* image = loadImageFile(fileName, format, flags, tags, notice);
+  // Told once the picture is there to be seen; a quiet load's caller tells it.
+  if (image && !(flags & kQzioQuiet)) QZIO_NoticeRequest(notice.c_str());
   return image;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "image/qz_image.h"
 #include "qzio/qzio.h"
@@ -114,6 +115,11 @@ void detachClosingView(Qz_Object* view);
 QzWord layerMessageDispatch(Qz_Image* layer, uint32_t id, const QzWord* args, bool& handled);
 // "<format>QZIO" exists and writes files.
 QZ_EXPORT bool formatCanSave(const char* formatName);
+// Qz__LoadImageA of a named file (or a format object), handing what the
+// user is to be told of the file (one read only in part, as far as it could
+// be) to notice instead of showing it; notice stays empty for a whole read.
+QZ_EXPORT Qz_Image* loadImageFile(const char* fileName, Qz_Object* format, uint32_t flags, const TagItem* tags,
+                                  std::string& notice);
 }  // namespace qz
 
 // Loading and saving with their tags as arguments, ending at a 0 tag.

@@ -164,7 +164,8 @@ typedef struct QZIO_Header {
   int32_t keepBackup;
   // Loading only: what the user is to be told once the picture is shown (a
   // damaged file opened as far as it could be read); empty for nothing.
-  // An automatic load that is not quiet fills it; QZIO_NoticeRequest tells it.
+  // An automatic load fills it, also a quiet one (whose caller may tell it
+  // in its own way); QZIO_NoticeRequest tells it.
   char notice[512];
 } QZIO_Header;
 

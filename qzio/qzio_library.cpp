@@ -620,10 +620,9 @@ QZIO_ImageBuffer* QZIO_AutoLoadBufferA(const char* path, uint32_t flags, const T
     result = kQzioNoMemory;
   }
   PutTag(tags, kQzioTagResult, result);
-  if (!(flags & kQzioQuiet)) {
-    if (result != kQzioSuccess) ShowLoadFailure(path, result, report);
-    else if (report.partial && out && out->header) KeepPartialNotice(out->header, path, report);
-  }
+  if (result != kQzioSuccess && !(flags & kQzioQuiet)) ShowLoadFailure(path, result, report);
+  // Kept also for a quiet load: its caller may tell it in its own way.
+  if (result == kQzioSuccess && report.partial && out && out->header) KeepPartialNotice(out->header, path, report);
   return result == kQzioSuccess ? out : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ constexpr const char* kHelpText =
 
 constexpr uint32_t kCatLoadTitle = 25;
 constexpr const char* kFolderTitle = "Select Output Directory";
+constexpr const char* kNoFolderText = "Choose an existing folder for the converted files.";
 
 // A text copied into a requester buffer; one that does not fit starts empty.
 void Qz__Fill(char (&buffer)[kFileRequestBufferBytes], const std::string& text) {
@@ -165,16 +167,18 @@ QzWord Qz__ChooseFolder(Qz_Object* object, Qz_BatchObject* b) {
   return 0;
 }
 
-// The conversion, after the window has closed: every listed file in the
-// chosen format with the options the user set.
-QzWord Qz__Convert(Qz_BatchObject* b) {
+// The folder the path field names, when it is one.
+std::optional<std::string> Qz__OutputFolder(Qz_BatchObject* b) {
   const char* shown = reinterpret_cast<const char*>(Qz_DoMethod(b->pathField, kStringEditGetText));
   const std::string folder = shown ? shown : "";
   std::error_code error;
-  if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
-    Qz_MessageBoxA(kTitle, "Choose an existing folder for the converted files.", 1, nullptr);
-    return 0;
-  }
+  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return std::nullopt;
+  return folder;
+}
+
+// The conversion, after the window has closed: every listed file in the
+// chosen format with the options the user set, into the folder.
+QzWord Qz__Convert(Qz_BatchObject* b, const std::string& folder) {
   const char* formatName = reinterpret_cast<const char*>(Qz_DoMethod(b->options, kQzioOptionsFormatName));
   auto* format = reinterpret_cast<Qz_Object*>(Qz_DoMethod(b->options, kQzioOptionsFormatObject));
   if (!formatName) return 0;
@@ -202,20 +206,42 @@ QzWord Qz__Convert(Qz_BatchObject* b) {
   return written;
 }
 
-QzWord Qz__Run(Qz_Object* object, Qz_BatchObject* b) {
-  Qz_Object* screen = Qz_GetImageBase()->screen;
+// Until the window is answered again, neither Convert nor Cancel was pressed.
+void Qz__AwaitAnswer(Qz_BatchObject* b) {
   Qz_DoMethod(b->convert, kRootSetUserData, 0);
   std::atomic_ref<uint32_t>(b->running).store(1, std::memory_order_release);
+}
+
+// Waits, the window open, for Convert or Cancel (or its close box); false
+// when the thread was told to stop first.
+bool Qz__Answered(Qz_BatchObject* b) {
+  while (Qz__StillRunning(b)) {
+    if (Qz__ModalWaitEnds(SIGBREAKF_CTRL_C)) return false;
+    Delay(5);
+  }
+  return true;
+}
+
+bool Qz__ConvertPressed(Qz_BatchObject* b) { return Qz_DoMethod(b->convert, kRootGetUserData) == 1; }
+
+QzWord Qz__Run(Qz_Object* object, Qz_BatchObject* b) {
+  Qz_Object* screen = Qz_GetImageBase()->screen;
+  Qz__AwaitAnswer(b);
   if (screen) Qz_DoMethod(screen, kGroupAddTail, object);
   Qz_DoMethod(object, kRootOpen);
-  while (Qz__StillRunning(b)) {
-    if (Qz__ModalWaitEnds(SIGBREAKF_CTRL_C)) break;
-    Delay(5);
+  // Convert without a folder to write to keeps the window, and its list,
+  // open until the user gives one (or cancels).
+  std::optional<std::string> folder;
+  while (Qz__Answered(b) && Qz__ConvertPressed(b)) {
+    folder = Qz__OutputFolder(b);
+    if (folder) break;
+    Qz__AwaitAnswer(b);  // before the box: what is pressed while it shows counts
+    Qz_MessageBoxA(kTitle, kNoFolderText, 1, nullptr);
   }
   // The hide returns once the window's thread has shut it.
   Qz_DoMethod(object->super, kRootHide);
   if (screen) Qz_DoMethod(screen, kGroupRemove, object);
-  return Qz_DoMethod(b->convert, kRootGetUserData) == 1 ? Qz__Convert(b) : 0;
+  return folder ? Qz__Convert(b, *folder) : 0;
 }
 
 QzWord Qz__BatchDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {

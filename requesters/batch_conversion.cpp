@@ -13,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kQuiet = 4;  // the library shows no boxes; the loop goes on
+constexpr const char* kReadInPart = "the file is damaged and was read only as far as it could be";
 
 // The same file, however the path is written.
 std::string Qz__Identity(const fs::path& path) {
@@ -81,17 +82,20 @@ uint32_t convertFiles(const std::vector<std::string>& sources, const std::string
     if (progress && !progress(i, count, text)) break;
     uint32_t loadResult = 0;
     const TagItem loadTags[] = {{kQzioTagResult, reinterpret_cast<QzWord>(&loadResult)}, {TAG_DONE, 0}};
-    Qz_Image* image = Qz__LoadImageA(sources[i].c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet, loadTags);
+    std::string damage;  // what opening the file would tell of it
+    Qz_Image* image = qz::loadImageFile(sources[i].c_str(), nullptr, kQzLoadPlain | kQuiet, loadTags, damage);
     if (!image) {
       if (failures) failures->push_back({sources[i], Qz__LoadProblem(loadResult)});
       continue;
     }
     uint32_t saveResult = 0;
     const TagItem saveTags[] = {{kQzioTagResult, reinterpret_cast<QzWord>(&saveResult)}, {TAG_DONE, 0}};
-    if (Qz__SaveImageA(image, targets[i].c_str(), formatName, format, kQuiet | kQzSaveKeepName, saveTags) == 1)
+    if (Qz__SaveImageA(image, targets[i].c_str(), formatName, format, kQuiet | kQzSaveKeepName, saveTags) == 1) {
       ++written;
-    else if (failures)
+      if (failures && !damage.empty()) failures->push_back({sources[i], kReadInPart, true});
+    } else if (failures) {
       failures->push_back({sources[i], Qz__SaveProblem(saveResult, targets[i])});
+    }
     Qz_DisposeObject(&image->object);
   }
   return written;
@@ -100,10 +104,22 @@ uint32_t convertFiles(const std::vector<std::string>& sources, const std::string
 std::string failureReport(uint32_t written, uint32_t count, const std::vector<Failure>& failures) {
   std::string text = std::to_string(written) + " of " + std::to_string(count) +
                      (count == 1 ? " file was" : " files were") + " converted.";
-  if (failures.empty()) return text;
-  text += failures.size() == 1 ? " This one could not be:" : " These could not be:";
-  for (const Failure& failure : failures)
-    text += "\n" + fs::path(failure.source).filename().string() + ": " + failure.reason;
+  // Those passed over first, then those written in part, each under its heading.
+  for (const bool inPart : {false, true}) {
+    std::string lines;
+    size_t listed = 0;
+    for (const Failure& failure : failures) {
+      if (failure.inPart != inPart) continue;
+      lines += "\n" + fs::path(failure.source).filename().string() + ": " + failure.reason;
+      ++listed;
+    }
+    if (listed == 0) continue;
+    if (inPart)
+      text += listed == 1 ? "\nThis one was converted only in part:" : "\nThese were converted only in part:";
+    else
+      text += listed == 1 ? " This one could not be:" : " These could not be:";
+    text += lines;
+  }
   return text;
 }
 

@@ -22,22 +22,26 @@ QZ_EXPORT std::vector<std::string> outputPaths(const std::vector<std::string>& s
 // Told before each file (index from 0, count, the text to show); false stops.
 using Progress = std::function<bool(uint32_t index, uint32_t count, const std::string& text)>;
 
-// A file the conversion could not write, and why, in the user's words.
+// A file the conversion could not write, or wrote only in part (the file
+// is damaged and was read as far as it could be), and why, in the user's words.
 struct Failure {
   std::string source;
   std::string reason;
+  bool inPart = false;  // written, but only with what could be read
   bool operator==(const Failure&) const = default;
 };
 
 // Loads each source and saves it in the format (format object optional) to
 // its output path; a file that does not load or save is passed over and goes
-// on the failures, when given. Returns the number of files written.
+// on the failures, when given, as does one written only in part. Returns the
+// number of files written (in part or whole).
 QZ_EXPORT uint32_t convertFiles(const std::vector<std::string>& sources, const std::string& folder,
                                 const char* formatName, Qz_Object* format, const Progress& progress,
                                 std::vector<Failure>* failures = nullptr);
 
-// The closing message of a run that could not convert every file: how many
-// were written, then each file passed over (its file name) and why.
+// The closing message of a run that could not convert every file whole:
+// how many were written, then each file passed over (its file name) and
+// why, then each one converted only in part.
 QZ_EXPORT std::string failureReport(uint32_t written, uint32_t count, const std::vector<Failure>& failures);
 
 }  // namespace qz::batch

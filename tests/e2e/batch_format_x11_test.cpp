@@ -9,11 +9,6 @@ namespace {
 
 using qztest::ProgramRunOnX11;
 
-// File > Convert Files..., the menu waited for.
-#define QZ_CONVERT_FILES                                                                              \
-  "region 80x30+40+310 menu.png; xdotool mousemove 18 9 click 1; waitForRegionChange 80x30+40+310 "  \
-  "menu.png; xdotool mousemove 60 320 click 1 mousemove 1500 900; steady\n"
-
 // Under a virtual X server, as a user: PNG chosen on the Load & Save panel's
 // save page, File > Convert Files... opens on PNG. Its "File Format" frame
 // shows as it does when PNG is chosen by hand in the window's own pop-up,

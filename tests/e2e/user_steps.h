@@ -137,3 +137,8 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 // The tool bar's redo button, at the left of the undo/redo panel since the
 // screen gives that panel more room than the selector's row over it needs.
 #define QZ_REDO_BUTTON "xdotool mousemove 741 55 click 1 mousemove 1500 900\n"
+
+// File > Convert Files..., the menu waited for.
+#define QZ_CONVERT_FILES                                                                              \
+  "region 80x30+40+310 menu.png; xdotool mousemove 18 9 click 1; waitForRegionChange 80x30+40+310 "  \
+  "menu.png; xdotool mousemove 60 320 click 1 mousemove 1500 900; steady\n"

@@ -134,23 +134,32 @@ TEST_F(BatchTest, ASourceIsNeverOverwritten) {
 
 // Every file the run passes over is named with why, and the closing message
 // says how many were written: one not a picture, one whose output name is
-// taken by a folder.
+// taken by a folder; and a JPEG cut short, written as far as it could be
+// read, is named as converted only in part.
 TEST_F(BatchTest, FilesPassedOverAreNamedWithWhy) {
   if (!Shell("convert -version >/dev/null 2>&1")) GTEST_SKIP() << "ImageMagick missing";
   std::vector<std::string> sources = Sources();
   std::ofstream(dir_.file("broken.png")) << "not a picture";
   sources.insert(sources.begin() + 1, dir_.file("broken.png"));
+  const std::string cut = dir_.file("cut.jpg");
+  // Its first two thirds: the header and the upper rows.
+  ASSERT_TRUE(Shell("cd '" + dir_.path() + "' && convert -size 96x96 pattern:checkerboard -quality 95 whole.jpg && " +
+                    "head -c $(($(stat -c %s whole.jpg) * 2 / 3)) whole.jpg > cut.jpg"));
+  sources.push_back(cut);
   fs::create_directory(dir_.file("out/picture2.bmp"));
   std::vector<qz::batch::Failure> failures;
-  EXPECT_EQ(qz::batch::convertFiles(sources, dir_.file("out"), "BMP", nullptr, nullptr, &failures), 2u);
-  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(qz::batch::convertFiles(sources, dir_.file("out"), "BMP", nullptr, nullptr, &failures), 3u);
+  ASSERT_EQ(failures.size(), 3u);
   EXPECT_EQ(failures[0].source, dir_.file("broken.png"));
   EXPECT_EQ(failures[0].reason, std::string("not loaded: ") + QZIO_ErrorText(kQzioNotRecognised));
   EXPECT_EQ(failures[1].source, dir_.file("picture2.png"));
   EXPECT_EQ(failures[1].reason.rfind("not saved as picture2.bmp: ", 0), 0u) << failures[1].reason;
-  EXPECT_EQ(qz::batch::failureReport(2, 4, failures),
-            "2 of 4 files were converted. These could not be:\nbroken.png: " + failures[0].reason +
-                "\npicture2.png: " + failures[1].reason);
+  EXPECT_EQ(failures[2], (qz::batch::Failure{cut, "the file is damaged and was read only as far as it could be", true}));
+  EXPECT_TRUE(fs::exists(dir_.file("out/cut.bmp")));
+  EXPECT_EQ(qz::batch::failureReport(3, 5, failures),
+            "3 of 5 files were converted. These could not be:\nbroken.png: " + failures[0].reason +
+                "\npicture2.png: " + failures[1].reason + "\nThis one was converted only in part:\ncut.jpg: " +
+                failures[2].reason);
   EXPECT_EQ(qz::batch::failureReport(1, 1, {}), "1 of 1 file was converted.");
 }
 
