@@ -1,7 +1,6 @@
-// The compositing pass: a 24-bit document's background with every visible
-// layer laid over it, row by row, through the layer's mode, its colour
-// adjustments and its transparency; also the whole-image and per-layer entry
-// points and the commit of a layer's chosen mode.
+// The compositing pass: a document's background with every visible layer
+// laid over it, row by row, through the layer's mode, its colour adjustments
+// and its transparency; also the whole-image and per-layer entry points.
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -113,25 +112,32 @@ bool Qz__IsPaintModeName(const Qz_Image* layer) {
 
 class Pass {
  public:
+  // A grey document (depth 8) has no colour tables: r, g and b are none and
+  // grey is the destination.
   Pass(Qz_Image* document, uint8_t** r, uint8_t** g, uint8_t** b, uint8_t** grey,
        Qz_Image* stop, int32_t xs, int32_t x1, bool outermost)
-      : doc_(document), stop_(stop), xs_(xs), x1_(x1) {
+      : doc_(document), stop_(stop), xs_(xs), x1_(x1), greyDocument_(document->depth == 8) {
     dst_[0] = r, dst_[1] = g, dst_[2] = b;
     grey_ = grey;
     // Only the pass that writes the document's own pixels keeps how opaque
     // they are; a pass below a layer makes data for a mode, not the picture.
-    if (!stop && r == doc_->r && doc_->pictureAlpha && doc_->shownAlpha) shown_ = doc_->shownAlpha;
+    const bool ownPixels = greyDocument_ ? grey == doc_->grey : r == doc_->r;
+    if (!stop && ownPixels && doc_->pictureAlpha && doc_->shownAlpha) shown_ = doc_->shownAlpha;
     background_[0] = doc_->undoR, background_[1] = doc_->undoG, background_[2] = doc_->undoB;
+    const size_t span = size_t(x1 - xs + 1);
     if (outermost && doc_->scratchR && doc_->scratchG && doc_->scratchB) {
       scratch_[0] = doc_->scratchR, scratch_[1] = doc_->scratchG, scratch_[2] = doc_->scratchB;
       scratchGrey_ = doc_->scratchGrey;
     } else {
       // A strip, or a pass inside a mode's fetch, must not overwrite another's
       // scratch rows; a run is never wider than the pass's columns.
-      const size_t span = size_t(x1 - xs + 1);
       own_.resize(span * 4);
       for (int c = 0; c < 3; ++c) scratch_[c] = own_.data() + size_t(c) * span;
       scratchGrey_ = own_.data() + size_t(3) * span;
+    }
+    if (greyDocument_) {
+      channels_.resize(span * 3);
+      for (int c = 0; c < 3; ++c) channel_[c] = channels_.data() + size_t(c) * span;
     }
   }
 
@@ -140,6 +146,11 @@ class Pass {
   // nothing, so the row's bytes are moved once.
   void row(int32_t y) {
     backgroundPending_ = true;
+    // A grey document's layers blend in place, over the background copied first.
+    if (greyDocument_) {
+      copyBackground(y, xs_, x1_ + 1);
+      backgroundPending_ = false;
+    }
     for (Qz_Image* layer = first_layer(doc_); layer; layer = next_layer(layer)) {
       if (layer == stop_) break;
       layerRow(layer, y);
@@ -153,6 +164,10 @@ class Pass {
   void layerRow(Qz_Image* layer, int32_t y);
   bool paintLayerRow(Qz_Image* layer, int32_t y, int32_t ly, int32_t s, int32_t c, int32_t count,
                      int32_t sc, bool fromBackground);
+  bool blendPaintRun(Qz_Image* layer, Run& run, int32_t y, int32_t ly, int32_t s, int32_t c, int32_t sc,
+                     bool fromBackground);
+  Run channelsAt(int32_t y, int32_t s, int32_t count, bool fromBackground);
+  void settle(const Run& run, int32_t y, int32_t s);
   void imageLayerRow(Qz_Image* layer, int32_t ly, int32_t s, int32_t c, int32_t count, int32_t y);
   void renderMode(Qz_Image* layer, int32_t y, int32_t s, int32_t count, bool fromBackground);
   const uint8_t* toneTable(const Qz_Image* layer);
@@ -161,6 +176,10 @@ class Pass {
 
   void copyBackground(int32_t y, int32_t from, int32_t to) {
     if (to <= from) return;
+    if (greyDocument_) {
+      std::memcpy(grey_[y] + from, doc_->undoGrey[y] + from, size_t(to - from));
+      return;
+    }
     for (int c = 0; c < 3; ++c) std::memcpy(dst_[c][y] + from, background_[c][y] + from, size_t(to - from));
   }
 
@@ -174,6 +193,10 @@ class Pass {
   uint8_t* scratch_[3];
   uint8_t* scratchGrey_;
   std::vector<uint8_t> own_;
+  const bool greyDocument_;
+  // A grey document's row spread over three channels for one layer's run.
+  uint8_t* channel_[3] = {};
+  std::vector<uint8_t> channels_;
   // True while the row's columns xs..x1 do not hold the background yet.
   bool backgroundPending_ = true;
   // Tone tables made by this pass or strip, so nothing made while
@@ -197,7 +220,8 @@ const Pass::ModeAnswers& Pass::modeAnswers(Qz_Image* layer) {
   ModeAnswers answers{layer, layer->mode, false, false, {}};
   if (layer->mode) {
     answers.wholeBlock = Qz_DoMethod(layer->mode, kQzModeWritesWholeBlock) == 1;
-    answers.hasKernel = gUseRowKernels.load(std::memory_order_relaxed) &&
+    // A row kernel works on colour rows; a grey document's mode renders its grey.
+    answers.hasKernel = !greyDocument_ && gUseRowKernels.load(std::memory_order_relaxed) &&
                         Qz_DoMethod(layer->mode, kQzModeGetRowKernel, &answers.kernel, layer) == 1 &&
                         answers.kernel.run;
   }
@@ -328,7 +352,11 @@ void Pass::renderMode(Qz_Image* layer, int32_t y, int32_t s, int32_t count, bool
     answers.kernel.run(answers.kernel.settings, in, scratch_, count);
     return;
   }
-  if (!answers.wholeBlock)
+  // A grey document's mode reads the grey rows below it (its colour tables
+  // point at them too) and writes grey.
+  if (greyDocument_)
+    std::memcpy(scratchGrey_, grey_[y] + s, size_t(count));
+  else if (!answers.wholeBlock)
     for (int ch = 0; ch < 3; ++ch) std::memcpy(scratch_[ch], below[ch][y] + s, size_t(count));
   Qz_ImageLock block{};
   block.image = doc_;
@@ -336,7 +364,9 @@ void Pass::renderMode(Qz_Image* layer, int32_t y, int32_t s, int32_t count, bool
   block.x0 = s;
   block.x1 = s + count - 1;
   block.y0 = block.y1 = y;
-  block.r = below[0], block.g = below[1], block.b = below[2];
+  block.r = greyDocument_ ? grey_ : below[0];
+  block.g = greyDocument_ ? grey_ : below[1];
+  block.b = greyDocument_ ? grey_ : below[2];
   block.grey = grey_;
   Qz_ImageLock spare{};
   spare.image = doc_;
@@ -352,18 +382,47 @@ void Pass::renderMode(Qz_Image* layer, int32_t y, int32_t s, int32_t count, bool
   Qz_RenderMode(layer->mode, &message);
   tRendering = outer;
   Qz_FreeImageLock(&spare);  // harmless when the mode freed it already
+  if (greyDocument_)
+    for (int ch = 0; ch < 3; ++ch) std::memcpy(scratch_[ch], scratchGrey_, size_t(count));
+}
+
+Run Pass::channelsAt(int32_t y, int32_t s, int32_t count, bool fromBackground) {
+  Run run;
+  run.count = count;
+  for (int ch = 0; ch < 3; ++ch) {
+    if (greyDocument_) {
+      run.dst[ch] = channel_[ch] + (s - xs_);
+      std::memcpy(run.dst[ch], grey_[y] + s, size_t(count));
+      run.below[ch] = run.dst[ch];
+    } else {
+      run.dst[ch] = dst_[ch][y] + s;
+      run.below[ch] = fromBackground ? background_[ch][y] + s : run.dst[ch];
+    }
+    run.out[ch] = nullptr;
+  }
+  return run;
+}
+
+void Pass::settle(const Run& run, int32_t y, int32_t s) {
+  if (!greyDocument_) return;
+  uint8_t* grey = grey_[y] + s;
+  for (int32_t i = 0; i < run.count; ++i)
+    grey[i] = uint8_t((run.dst[0][i] + run.dst[1][i] + run.dst[2][i]) / 3);
 }
 
 // Blends one run of a paint layer into the row; false when it writes nothing
 // (the layer's kind or its mask's calls for nothing).
 bool Pass::paintLayerRow(Qz_Image* layer, int32_t y, int32_t ly, int32_t s, int32_t c,
                          int32_t count, int32_t sc, bool fromBackground) {
-  Run run;
-  for (int ch = 0; ch < 3; ++ch) {
-    run.dst[ch] = dst_[ch][y] + s;
-    run.below[ch] = fromBackground ? background_[ch][y] + s : run.dst[ch];
-  }
-  run.count = count;
+  Run run = channelsAt(y, s, count, fromBackground);
+  if (!blendPaintRun(layer, run, y, ly, s, c, sc, fromBackground)) return false;
+  settle(run, y, s);
+  return true;
+}
+
+bool Pass::blendPaintRun(Qz_Image* layer, Run& run, int32_t y, int32_t ly, int32_t s, int32_t c,
+                         int32_t sc, bool fromBackground) {
+  const int32_t count = run.count;
   const int32_t opacity = Qz__Clamp256(layer->opacity);
   int32_t w[9];
   for (int i = 0; i < 9; ++i) w[i] = Qz__Clamp256(layer->blend[i]);
@@ -374,8 +433,12 @@ bool Pass::paintLayerRow(Qz_Image* layer, int32_t y, int32_t ly, int32_t s, int3
   const bool eightBit = layer->depth == 8 && layer->grey;
   if (eightBit && plain && !source && w[3] == 256 && w[4] == 256 && w[5] == 256 &&
       Qz__IsPaintModeName(layer)) {
-    // The paint colour needs no mode call.
-    compositorKernels().blendColour(run.dst, run.below, layer->committedColour, layer->grey[ly] + c, count);
+    // The paint colour needs no mode call; in grey it is the grey the mode
+    // would paint.
+    const uint8_t* k = layer->committedColour;
+    const uint8_t grey = uint8_t((k[0] + k[1] + k[2]) / 3);
+    const uint8_t greyColour[3] = {grey, grey, grey};
+    compositorKernels().blendColour(run.dst, run.below, greyDocument_ ? greyColour : k, layer->grey[ly] + c, count);
     return true;
   }
   renderMode(layer, y, s, count, fromBackground);
@@ -449,6 +512,7 @@ void Pass::imageLayerRow(Qz_Image* layer, int32_t ly, int32_t s, int32_t c, int3
   const int32_t opacity = Qz__Clamp256(layer->opacity);
   const int32_t o = (opacity * 257) >> 8;
   const uint8_t* p[3] = {layer->r[ly] + c, layer->g[ly] + c, layer->b[ly] + c};
+  const Run run = channelsAt(y, s, count, false);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t ax = m2Offset + i;
     const int32_t m2 = m2Row && ax >= 0 && ax < m2Width ? m2Row[ax] : 0;
@@ -457,11 +521,12 @@ void Pass::imageLayerRow(Qz_Image* layer, int32_t ly, int32_t s, int32_t c, int3
     if (alpha == 0) continue;
     alpha = std::min(alpha, 255);
     for (int ch = 0; ch < 3; ++ch) {
-      uint8_t& d = dst_[ch][y][s + i];
+      uint8_t& d = run.dst[ch][i];
       const int32_t v = int16_t(((d * (255 - alpha) + 1 + p[ch][i] * opacity) * 257) >> 16);
       d = uint8_t(v < 1 ? 0 : v > 254 ? 255 : v);
     }
   }
+  settle(run, y, s);
 }
 
 // Rows per strip of an outermost pass of rows x width pixels; 0 when the
@@ -540,10 +605,12 @@ void changeSpread(const Qz_Image* layer, int32_t* columns, int32_t* rows) {
 void compositePass(Qz_Image* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t** r,
                    uint8_t** g, uint8_t** b, uint8_t** grey, Qz_Image* stopLayer,
                    bool interruptible) {
-  if (!image || image->depth != 24 || !r || !g || !b) return;
-  if (image->compositingCount.load() < 1 || image->compositingSuspended.load() != 0 ||
-      !image->undoR || !image->r)
-    return;
+  if (!image) return;
+  // A grey document composites into its grey tables, a colour one into r, g and b.
+  const bool ready = image->depth == 8    ? grey && image->undoGrey && image->grey
+                     : image->depth == 24 ? r && g && b && image->undoR && image->r
+                                          : false;
+  if (!ready || image->compositingCount.load() < 1 || image->compositingSuspended.load() != 0) return;
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
   x1 = std::min(x1, image->width - 1);
@@ -624,7 +691,7 @@ QZ_EXPORT void Qz_ProcessImageBelowLayer(Qz_Image* image, int32_t x0, int32_t y0
 }
 
 QZ_EXPORT void Qz_ProcessImage(Qz_Image* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (!image || image->depth != 24) return;  // 8-bit documents are shown as they are
+  if (!image || (image->depth != 8 && image->depth != 24)) return;
   if (!Qz_LockImageA(image, kQzLockComposite, nullptr)) return;
   Qz_ProcessImageBelowLayer(image, x0, y0, x1, y1, image->r, image->g, image->b, image->grey,
                             nullptr);
@@ -677,38 +744,6 @@ QZ_EXPORT int32_t Qz_CopyImageDataRGB(Qz_Image* image, int32_t x, int32_t y, int
     std::memcpy(b + at, image->b[y] + from, n);
   }
   return 1;
-}
-
-QZ_EXPORT void Qz_DoLayerDoesntNeedsFixing(Qz_Image* layer) {
-  if (!layer) return;
-  // Counted only when something changes: every re-render commits its layer.
-  bool changed = std::memcmp(layer->committedColour, layer->chosenColour, sizeof layer->committedColour) != 0;
-  if (layer->chosenMode) {
-    Qz_Image* document = qz::topDocument(layer);
-    // The swap waits for every pass (they hold mode 2); a refused lock leaves
-    // the chosen mode waiting for the next commit.
-    if (!Qz_LockImageA(document, kQzLockExclusive, nullptr)) return;
-    Qz_Object* old = nullptr;
-    if (layer->chosenMode) {
-      old = layer->mode;
-      layer->mode = layer->chosenMode;
-      std::memcpy(layer->modeName, layer->chosenModeName, sizeof layer->modeName);
-      layer->modeName[sizeof layer->modeName - 1] = 0;
-      layer->chosenMode = nullptr;
-      layer->modeReachX.store(0, std::memory_order_relaxed);
-      layer->modeReachY.store(0, std::memory_order_relaxed);
-      changed = true;
-    }
-    std::memcpy(layer->committedColour, layer->chosenColour, sizeof layer->committedColour);
-    if (changed) Qz_NoteImageChange(layer);
-    Qz_UnlockImageA(document, kQzLockExclusive, nullptr);
-    Qz__RetireLayerMode(layer, old);
-  } else {
-    std::memcpy(layer->committedColour, layer->chosenColour, sizeof layer->committedColour);
-    if (changed) Qz_NoteImageChange(layer);
-  }
-  layer->needsFixing = 0;
-  if (layer->parent && layer->parent->type == kQzImageLayer) layer->parent->needsFixing = 0;
 }
 
 QZ_EXPORT int32_t Qz_CheckImageMsgPort(Qz_Image* image, uint32_t /*flags*/) {

@@ -41,27 +41,30 @@ bool Qz__PointAtPlanes(Qz_ImageLock* lock, Qz_Plane const* planes, int planeCoun
   return true;
 }
 
-// A private composite of everything below the lock's layer. Only the
+// A private composite of everything below the lock's layer: one grey plane
+// for a grey document, red, green and blue for a colour one. Only the
 // fetched columns are held (from the group of four the pass starts in); the
 // tables are indexed by absolute row and column all the same.
 bool Qz__CompositeBelow(Qz_ImageLock* lock) {
   Qz_Image* image = lock->image;
+  const bool grey = image->depth == 8;
+  const int planeCount = grey ? 1 : 3;
   const int32_t height = image->height;
   const int32_t top = Qz__EdgeRow(lock->y0, height), bottom = Qz__EdgeRow(lock->y1, height);
   const int32_t rows = bottom - top + 1;
   const int32_t xs = lock->x0 & ~3;
   const size_t rowBytes = (size_t(lock->x1 - xs + 1) + 3) & ~size_t(3);
-  auto* pixels = static_cast<uint8_t*>(std::malloc(rowBytes * size_t(rows) * 3));
-  auto** tables = static_cast<uint8_t**>(std::malloc(sizeof(uint8_t*) * size_t(rows) * 3));
+  auto* pixels = static_cast<uint8_t*>(std::malloc(rowBytes * size_t(rows) * planeCount));
+  auto** tables = static_cast<uint8_t**>(std::malloc(sizeof(uint8_t*) * size_t(rows) * planeCount));
   if (!pixels || !tables) {
     std::free(pixels);
     std::free(tables);
     return false;
   }
   lock->owned[1] = pixels;
-  Qz_Plane background[3] = {image->undoR, image->undoG, image->undoB};
-  uint8_t** composite[3];
-  for (int p = 0; p < 3; ++p) {
+  const Qz_Plane background[3] = {grey ? image->undoGrey : image->undoR, image->undoG, image->undoB};
+  Qz_Plane composite[3] = {};
+  for (int p = 0; p < planeCount; ++p) {
     uint8_t** table = tables + size_t(p) * rows;
     for (int32_t i = 0; i < rows; ++i) {
       uint8_t* held = pixels + (size_t(p) * rows + size_t(i)) * rowBytes;
@@ -72,25 +75,16 @@ bool Qz__CompositeBelow(Qz_ImageLock* lock) {
     }
     composite[p] = Qz__Absolute(table, top);
   }
-  qz::compositePass(image, lock->x0, top, lock->x1, bottom, composite[0], composite[1],
-                    composite[2], nullptr, lock->layer, false);
-  Qz_Plane planes[3] = {composite[0], composite[1], composite[2]};
+  if (grey)
+    qz::compositePass(image, lock->x0, top, lock->x1, bottom, nullptr, nullptr, nullptr, composite[0], lock->layer,
+                      false);
+  else
+    qz::compositePass(image, lock->x0, top, lock->x1, bottom, composite[0], composite[1], composite[2], nullptr,
+                      lock->layer, false);
   // Re-indexed below: the tables for y0..y1 point into the composite rows.
-  const int32_t n = lock->y1 - lock->y0 + 1;
-  auto** block = static_cast<uint8_t**>(std::malloc(sizeof(uint8_t*) * size_t(n) * 3));
-  if (!block) {
-    std::free(tables);
-    return false;
-  }
-  lock->owned[0] = block;
-  uint8_t*** outs[3] = {&lock->r, &lock->g, &lock->b};
-  for (int p = 0; p < 3; ++p) {
-    uint8_t** table = block + size_t(p) * n;
-    for (int32_t i = 0; i < n; ++i) table[i] = planes[p][Qz__EdgeRow(lock->y0 + i, height)];
-    *outs[p] = Qz__Absolute(table, lock->y0);
-  }
+  const bool pointed = Qz__PointAtPlanes(lock, composite, planeCount);
   std::free(tables);
-  return true;
+  return pointed;
 }
 
 }  // namespace
@@ -127,7 +121,8 @@ QZ_EXPORT Qz_ImageLock* Qz_GetImageDataBelowLayer(Qz_ImageLock* lock) {
     ok = eightBit ? grey[0] && Qz__PointAtPlanes(lock, grey, 1)
                   : undo[0] && undo[1] && undo[2] && Qz__PointAtPlanes(lock, undo, 3);
   } else {
-    ok = !eightBit && image->depth == 24 && image->undoR && image->undoG && image->undoB &&
+    ok = (eightBit ? image->undoGrey != nullptr
+                   : image->depth == 24 && image->undoR && image->undoG && image->undoB) &&
          Qz__CompositeBelow(lock);
   }
   if (!ok) {

@@ -52,7 +52,6 @@ DocumentRead::DocumentRead(Qz_Image* layer, Planes planes) {
   width_ = document->width, height_ = document->height, depth_ = document->depth;
   // The background is what lies below the bottom layer; a document without layers shows its own.
   Qz_Image* below = planes == Planes::Background ? first_layer(document) : nullptr;
-  if (below && depth_ == 8) below = nullptr;  // a grey document's layers are not composited
   fetch_.emplace(&lock_, document, below, FetchRect{0, 0, width_ - 1, height_ - 1});
   if (fetch_->ok() && depth_ == 8 && !fetch_->view().grey) fetch_.reset();
 }

@@ -283,7 +283,6 @@ SharedBelow::SharedBelow(const Qz_ImageLock* block) {
     if (ok()) stamp_ = {document, document->serial, changes, false};
     return;
   }
-  if (document->depth != 24) return;  // grey documents are not composited
   try {
     // Read for every render: kept per thread so that reading allocates nothing.
     thread_local BelowKey key;
@@ -295,7 +294,10 @@ SharedBelow::SharedBelow(const Qz_ImageLock* block) {
   if (!image_) return;
   stamp_ = {image_.get(), image_->serial, 0, true};
   const Qz_ImageLock& lock = image_->lock;
-  view_.r = lock.r, view_.g = lock.g, view_.b = lock.b;
+  if (document->depth == 8)
+    view_.r = view_.g = view_.b = view_.grey = lock.grey;
+  else
+    view_.r = lock.r, view_.g = lock.g, view_.b = lock.b;
   view_.x0 = lock.x0, view_.y0 = lock.y0, view_.x1 = lock.x1, view_.y1 = lock.y1;
   view_.width = document->width, view_.height = document->height;
 }

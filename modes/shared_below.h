@@ -64,8 +64,8 @@ class QZ_EXPORT SharedBelow {
   explicit SharedBelow(const Qz_ModeRenderMessage* message);
   explicit SharedBelow(const Qz_ImageLock* block);
 
-  // False when there is nothing to read: no block or image, an 8-bit
-  // document with layers below, or no memory. view() is then empty.
+  // False when there is nothing to read: no block or image, or no memory.
+  // view() is then empty.
   bool ok() const { return view_.r != nullptr; }
   const SourceView& view() const { return view_; }
 

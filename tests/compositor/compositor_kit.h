@@ -80,19 +80,24 @@ inline Qz_Object* MakeMode(const std::string& name, Qz_Image* layer) {
   return mode;
 }
 
-// A 24-bit document without a thread; disposes itself and its layers.
+// A 24-bit document without a thread, or an 8-bit one (its grey the
+// background's red); disposes itself and its layers.
 class Document {
  public:
-  Document(int32_t width, int32_t height, const PixelFn& background) {
+  Document(int32_t width, int32_t height, const PixelFn& background, int32_t depth = 24) {
     image = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
     EXPECT_NE(image, nullptr);
-    if (!image || !Qz_AllocImage(image, width, height, 24, kQzAllocNoThread, nullptr)) {
+    if (!image || !Qz_AllocImage(image, width, height, depth, kQzAllocNoThread, nullptr)) {
       ADD_FAILURE() << "document allocation failed";
       return;
     }
     for (int32_t y = 0; y < height; ++y)
       for (int32_t x = 0; x < width; ++x) {
         const Rgb p = background(x, y);
+        if (depth == 8) {
+          image->undoGrey[y][x] = image->grey[y][x] = p[0];
+          continue;
+        }
         image->undoR[y][x] = image->r[y][x] = p[0];
         image->undoG[y][x] = image->g[y][x] = p[1];
         image->undoB[y][x] = image->b[y][x] = p[2];
@@ -165,23 +170,28 @@ class Document {
   }
 
   void ClearResult() {
-    for (int32_t y = 0; y < height(); ++y) {
-      std::memset(image->r[y], 0, size_t(width()));
-      std::memset(image->g[y], 0, size_t(width()));
-      std::memset(image->b[y], 0, size_t(width()));
-    }
+    for (Qz_Plane plane : Shown())
+      for (int32_t y = 0; y < height(); ++y) std::memset(plane[y], 0, size_t(width()));
   }
 
+  // A grey pixel as three equal channels.
   Rgb Pixel(int32_t x, int32_t y) const {
+    if (image->depth == 8) return {image->grey[y][x], image->grey[y][x], image->grey[y][x]};
     return {image->r[y][x], image->g[y][x], image->b[y][x]};
   }
 
-  // R rows, then G rows, then B rows.
+  // R rows, then G rows, then B rows; the grey rows of an 8-bit document.
   std::vector<uint8_t> Planes() const {
     std::vector<uint8_t> bytes;
-    for (Qz_Plane plane : {image->r, image->g, image->b})
+    for (Qz_Plane plane : Shown())
       for (int32_t y = 0; y < height(); ++y) bytes.insert(bytes.end(), plane[y], plane[y] + width());
     return bytes;
+  }
+
+  // The planes the compositor writes.
+  std::vector<Qz_Plane> Shown() const {
+    if (image->depth == 8) return {image->grey};
+    return {image->r, image->g, image->b};
   }
 
   Qz_Image* image = nullptr;

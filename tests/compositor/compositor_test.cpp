@@ -215,26 +215,29 @@ TEST_F(LayerStack, DataBelowStopsAtTheLayerAndRepeatsEdgeRows) {
   EXPECT_EQ(Qz_GetImageDataBelowLayer(nullptr), nullptr);
 }
 
-TEST(Compositor, GreyDocumentWithLayersBelowHasNoDataBelow) {
-  auto* grey = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzDocument));
-  ASSERT_NE(Qz_AllocImage(grey, 4, 4, 8, kQzAllocNoThread, nullptr), nullptr);
-  Qz_Image* layers[2];
-  for (Qz_Image*& layer : layers) {
-    layer = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image", kQzImageSetType, kQzPaintLayer));
-    ASSERT_NE(Qz_AllocImage(layer, 4, 4, 8, 0, nullptr), nullptr);
-    Qz_DoMethod(&grey->object, kQzImageAddLayer, layer);
-  }
+// Below an upper layer of a grey document lies the grey composite of the
+// layers under it (rows outside the image the nearest edge row); below the
+// bottom layer its background itself.
+TEST(Compositor, GreyDocumentGivesTheGreyCompositeBelowALayer) {
+  Document grey(4, 4, Flat({100, 0, 0}), 8);
+  // Red paints its grey, (255 + 0 + 0) / 3, in column 1.
+  Qz_Image* lower = grey.AddPaintLayer("Paint", {255, 0, 0}, 0, 0, 4, 4,
+                                       [](int32_t x, int32_t) { return uint8_t(x == 1 ? 255 : 0); });
+  Qz_Image* upper = grey.AddPaintLayer("Paint", {0, 0, 0}, 0, 0, 4, 4, [](int32_t, int32_t) { return uint8_t(0); });
+  ASSERT_NE(upper, nullptr);
   Qz_ImageLock lock{};
-  lock.image = grey;
-  lock.layer = layers[1];
-  lock.x1 = 3, lock.y1 = 3;
-  EXPECT_EQ(Qz_GetImageDataBelowLayer(&lock), nullptr);
-  lock.layer = layers[0];
-  lock.y0 = -1;
+  lock.image = grey.image;
+  lock.layer = upper;
+  lock.x1 = 3, lock.y0 = -1, lock.y1 = 4;
   ASSERT_EQ(Qz_GetImageDataBelowLayer(&lock), &lock);
-  EXPECT_EQ(lock.grey[-1], grey->undoGrey[0]);
+  EXPECT_EQ(lock.r, nullptr);
+  for (int32_t y = -1; y <= 4; ++y)
+    for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(lock.grey[y][x], x == 1 ? 85 : 100) << x << "," << y;
   Qz_FreeImageLock(&lock);
-  Qz_DisposeObject(&grey->object);
+  lock.layer = lower;
+  ASSERT_EQ(Qz_GetImageDataBelowLayer(&lock), &lock);
+  EXPECT_EQ(lock.grey[-1], grey.image->undoGrey[0]);
+  Qz_FreeImageLock(&lock);
 }
 
 TEST(ColourStages, ToneTableAndEdgeMask) {

@@ -18,14 +18,10 @@ struct NewPictureCase {
   const char* choices;  // clicks in the requester before its Ok
 };
 
-// Where the requester's choices are, as it first opens.
-#define QZ_IMAGE_LAYER QZ_STEP("mousemove 793 527 click 1")
-#define QZ_FILL_NONE QZ_STEP("mousemove 731 555 click 1")
-
 const NewPictureCase kCases[] = {
     {"TheDefaultsTakeRedPaint", ""},
-    {"AFirstImageLayerTakesRedPaint", QZ_IMAGE_LAYER},
-    {"APictureWithoutFillTakesRedPaint", QZ_FILL_NONE},
+    {"AFirstImageLayerTakesRedPaint", QZ_REQUESTER_IMAGE_LAYER},
+    {"APictureWithoutFillTakesRedPaint", QZ_REQUESTER_NO_FILL},
 };
 
 // The palette's red; the stroke's middle shows it as it stands.
@@ -42,12 +38,7 @@ TEST_P(NewPictureOnX11, AStrokeShowsInTheCurrentColour) {
          << "region 200x20+40+90 page.png; xdotool mousemove 11 472 click 1 mousemove 1500 900\n"
          << "waitForRegionChange 200x20+40+90 page.png; steady\n"
          << QZ_STEP("mousemove 30 827 click 1")
-         // File > New; its requester over the middle of the screen.
-         << "region 150x250+715+370 none.png; xdotool key ctrl+n; waitForRegionChange 150x250+715+370 none.png; "
-            "steady\n"
-         // Ok; the picture then covers the desktop beside the requester.
-         << c.choices << "region 100x100+350+150 desktop.png; xdotool mousemove 748 634 click 1 mousemove 1500 900\n"
-         << "waitForRegionChange 100x100+350+150 desktop.png; steady\n"
+         << qztest::newPictureLines(c.choices)
          << QZ_STROKE(400, 200, 700, 320) << "region " << picture << " stroked.png\n"
          << "convert stroked.png -fill black +opaque '#" << kRed << "' -fill white -opaque '#" << kRed
          << "' -format '%[fx:round(mean*w*h)]' info: > red.txt\n"

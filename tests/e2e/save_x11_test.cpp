@@ -13,24 +13,15 @@ namespace {
 
 using qztest::ProgramRunOnX11;
 
-// Where the save requester shows its parts on a 1600x1000 screen: the
-// format pop-up (its place depends on the chosen format's options) and Ok.
-// A pop-up's list opens with the chosen entry under the pointer, the
-// entries 15 pixels apart in the order of the save-format list.
+// Where the save requester shows its format pop-up (its place depends on
+// the chosen format's options), and the entries of the save-format list.
 #define QZ_SAVE_AS "xdotool mousemove 18 9 click 1; steady; xdotool mousemove 50 112 click 1; steady\n"
-#define QZ_SAVE_OK "xdotool mousemove 151 478 click 1 mousemove 1500 900\n"
-constexpr int kEntryStep = 15;
 constexpr int kPng = 3, kXwd = 14;  // entries of the list
 // The pop-up with a format that has options (PNG), and with one that has none (XWD).
 constexpr int kPopUpWithOptionsX = 100, kPopUpWithOptionsY = 424;
 constexpr int kPopUpBareX = 263, kPopUpBareY = 453;
 
-// The pop-up held at (x, y), released on the entry `to` while `from` is chosen.
-std::string chooseFormat(int x, int y, int from, int to) {
-  return "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1; sleep 1; xdotool mousemove " +
-         std::to_string(x - 1) + " " + std::to_string(y + (to - from) * kEntryStep) +
-         "; sleep 0.5; xdotool mouseup 1 mousemove 1500 900; steady\n";
-}
+using qztest::chooseFormatLines;
 
 std::string identify(const std::string& path) {
   return "identify -format '%m' '" + path + "' 2>/dev/null";
@@ -49,13 +40,13 @@ TEST_F(ProgramRunOnX11, SaveAsNamesTheFileForItsFormatRenamesThePictureAndAsksBe
   // the list, whose thumbnails come as they are made).
   const char* requester = "-crop 460x170+70+330";
   script << qztest::programStartLines(program, state, dir.path(), "pic.png", "00FF00", "HOME='" + dir.path() + "'")
-         << QZ_SAVE_AS << chooseFormat(kPopUpWithOptionsX, kPopUpWithOptionsY, kPng, kXwd) << QZ_SAVE_OK << "steady\n"
+         << QZ_SAVE_AS << chooseFormatLines(kPopUpWithOptionsX, kPopUpWithOptionsY, kPng, kXwd) << QZ_SAVE_OK << "steady\n"
          << identify("pic.xwd")
          << " > dump.txt\n"
          // The picture is now pic.xwd: Save writes there.
          << "touch -d @0 pic.xwd; xdotool key ctrl+s; steady\n"
          << "[ $(stat -c %Y pic.xwd) -gt 0 ] && echo saved > resaved.txt\n"
-         << QZ_SAVE_AS << chooseFormat(kPopUpBareX, kPopUpBareY, kXwd, kPng) << "shot named.xwd\n"
+         << QZ_SAVE_AS << chooseFormatLines(kPopUpBareX, kPopUpBareY, kXwd, kPng) << "shot named.xwd\n"
          << QZ_SAVE_OK << "changed named.xwd asked.xwd; steady\n"
          << "xdotool key Escape; changed asked.xwd again.xwd; steady; shot again.xwd\n"
          << "for s in named again; do convert $s.xwd " << requester << " +repage $s.png; done\n"
@@ -90,7 +81,7 @@ TEST_F(ProgramRunOnX11, SaveAsAsksForTheFormatFirstByDefault) {
   constexpr int kFormatPopUpX = 690, kFormatPopUpY = 433, kBmp = 4;
   script << qztest::programStartLines(program, formatAskedFirst, dir.path(), "pic.png", "00FF00",
                                       "HOME='" + dir.path() + "'")
-         << QZ_SAVE_AS << chooseFormat(kFormatPopUpX, kFormatPopUpY, kPng, kBmp)
+         << QZ_SAVE_AS << chooseFormatLines(kFormatPopUpX, kFormatPopUpY, kPng, kBmp)
          << "shot chosen.xwd; xdotool key Return; changed chosen.xwd named.xwd; steady\n"
          << QZ_SAVE_OK << "steady\n"
          << identify("pic.bmp") << " > saved.txt\n"

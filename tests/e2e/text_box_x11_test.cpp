@@ -20,10 +20,7 @@ TEST_F(ProgramRunOnX11, AClickedTextBoxShowsAllItsTypedText) {
   // Where "fox." goes on the screen: the second line's right half.
   const std::string lastWord = "150x70+615+230";
   script << startLines("608CFF", {}, "")
-         << "region 150x250+715+370 none.png; xdotool key ctrl+n; waitForRegionChange 150x250+715+370 none.png; "
-            "steady\n"
-         << "region 100x100+350+150 desktop.png; xdotool mousemove 748 634 click 1 mousemove 1500 900\n"
-         << "waitForRegionChange 100x100+350+150 desktop.png; steady\n"
+         << qztest::newPictureLines()
          << QZ_CHOOSE_TOOL(QZ_TEXT_TOOL) << "region " << lastWord
          << " empty.png\n"
          // The keys go to the window under the pointer: it stays over the box.

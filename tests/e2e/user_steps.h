@@ -142,3 +142,39 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 #define QZ_CONVERT_FILES                                                                              \
   "region 80x30+40+310 menu.png; xdotool mousemove 18 9 click 1; waitForRegionChange 80x30+40+310 "  \
   "menu.png; xdotool mousemove 60 320 click 1 mousemove 1500 900; steady\n"
+
+// The new-picture requester's choices, where they are as it opens: the first
+// layer an image layer, no fill, and the Image and Layer buttons pressed so
+// that they read Greyscale.
+#define QZ_REQUESTER_IMAGE_LAYER QZ_STEP("mousemove 793 527 click 1")
+#define QZ_REQUESTER_NO_FILL QZ_STEP("mousemove 731 555 click 1")
+#define QZ_REQUESTER_GREY_IMAGE QZ_STEP("mousemove 830 498 click 1")
+#define QZ_REQUESTER_GREY_LAYER QZ_STEP("mousemove 830 544 click 1")
+
+// The file requester's Ok when it saves.
+#define QZ_SAVE_OK "xdotool mousemove 151 478 click 1 mousemove 1500 900\n"
+
+namespace qztest {
+
+// File > New by its key (the requester opens over the middle of the screen),
+// the clicks `choices` in the requester, then its Ok: the new picture then
+// covers the desktop beside the requester.
+inline std::string newPictureLines(const std::string& choices = {}) {
+  return "region 150x250+715+370 none.png; xdotool key ctrl+n; waitForRegionChange 150x250+715+370 none.png; "
+         "steady\n" +
+         choices +
+         "region 100x100+350+150 desktop.png; xdotool mousemove 748 634 click 1 mousemove 1500 900\n"
+         "waitForRegionChange 100x100+350+150 desktop.png; steady\n";
+}
+
+// The save requester's format pop-up held at (x, y) and released on the
+// entry `to` of the save-format list while `from` is chosen: the list opens
+// with the chosen entry under the pointer, the entries 15 pixels apart.
+inline std::string chooseFormatLines(int x, int y, int from, int to) {
+  constexpr int kEntryStep = 15;
+  return "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1; sleep 1; xdotool mousemove " +
+         std::to_string(x - 1) + " " + std::to_string(y + (to - from) * kEntryStep) +
+         "; sleep 0.5; xdotool mouseup 1 mousemove 1500 900; steady\n";
+}
+
+}  // namespace qztest
