@@ -181,7 +181,7 @@ void Qz__MergeMask(Qz_Image* target) {
 
 // The layer's state before a fix.
 FixedLayer Qz__LayerBeforeFix(Qz_Image* layer) {
-  FixedLayer f{layer, nullptr, {}, {}, layer->needsFixing.load(), {}, {}};
+  FixedLayer f{layer, nullptr, {}, {}, layer->needsFixing.load(), {}, {}, {}};
   std::memcpy(f.committedColour, layer->committedColour, sizeof f.committedColour);
   if (layer->spanLeast && layer->spanGreatest) {
     f.least.assign(layer->spanLeast, layer->spanLeast + layer->height);

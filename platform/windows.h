@@ -171,11 +171,13 @@ QZ_EXTERN_C_END
 // through these. A thread handling a pointer message of the window reads
 // where that message was made.
 inline int16_t Qz_WindowMouseX(Window* w) {
-  if (w != nullptr && w == Qz_HandledPointerWindow()) return Qz_HandledPointerX();
+  if (w == nullptr) return 0;
+  if (w == Qz_HandledPointerWindow()) return Qz_HandledPointerX();
   return std::atomic_ref<int16_t>(w->MouseX).load(std::memory_order_relaxed);
 }
 inline int16_t Qz_WindowMouseY(Window* w) {
-  if (w != nullptr && w == Qz_HandledPointerWindow()) return Qz_HandledPointerY();
+  if (w == nullptr) return 0;
+  if (w == Qz_HandledPointerWindow()) return Qz_HandledPointerY();
   return std::atomic_ref<int16_t>(w->MouseY).load(std::memory_order_relaxed);
 }
 inline void Qz_SetWindowMouse(Window* w, int16_t x, int16_t y) {

@@ -74,8 +74,9 @@ TEST_P(BackAgainOnX11, TheStepTakesTheChangeBack) {
   const std::string err = contents("err.log");
   EXPECT_GT(number("changed.txt"), 100) << "the step changed nothing\n" << err;
   EXPECT_EQ(contents("back.txt"), "0") << "the picture did not come back\n" << err;
-  if (c.setShows)
+  if (c.setShows) {
     EXPECT_GT(number("shows.txt"), 100) << "the set-up picture shows too little #" << c.setShows << "\n" << err;
+  }
   expectCleanStop(err);
 }
 

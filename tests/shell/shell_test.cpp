@@ -203,12 +203,13 @@ TEST_F(ShellTest, APictureTheMemoryCannotHoldIsRefusedBeforeItIsRead) {
     EXPECT_EQ(result, kQzioNoMemory);
     const auto boxes = qz::msgbox::shownBoxes();
     ASSERT_EQ(boxes.size(), c.boxes);
-    if (c.boxes)
+    if (c.boxes) {
       EXPECT_EQ(boxes[0].text.rfind("Cannot load \"" + path + "\".\n" + QZIO_ErrorText(kQzioNoMemory) +
                                         "\nA picture of 1500 x 1500 pixels needs about ",
                                     0),
                 0u)
           << boxes[0].text;
+    }
   }
   qz::memory::setChosenLimit(std::nullopt);
   qz::msgbox::resetScript();
