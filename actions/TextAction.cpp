@@ -149,7 +149,8 @@ void Qz__Grow(Qz_Object* self, TextData* t) {
   FittedSize size;
   {
     std::lock_guard<std::mutex> lock(l.font->mutex());
-    size = fittedBoxSize(*l.font, t->edit.text, t->fontSize, layer->width - l.box.x, t->fontSize);
+    size = fittedBoxSize(*l.font, t->edit.text, t->fontSize, layer->width - l.box.x, t->fontSize,
+                         l.font->lineDepth());
   }
   size.height = std::min(size.height, std::max(t->fontSize, layer->height - l.box.y));
   t->grownWidth = size.width, t->grownHeight = size.height;
@@ -218,7 +219,7 @@ QzWord Qz__LeftOut(Qz_Object* self, TextData* t) {
   if (!l.font) return t->edit.text.empty() ? 0 : 1;
   std::lock_guard<std::mutex> lock(l.font->mutex());
   l.lay(t);
-  return textLeftOut(t->edit.text, l.lines, l.box.height, t->fontSize) ? 1 : 0;
+  return textLeftOut(*l.font, t->edit.text, l.lines, l.box.height, t->fontSize) ? 1 : 0;
 }
 
 void Qz__PlaceCaret(Qz_Object* self, TextData* t, Qz_Image* layer, const Qz_InputEvent* e) {

@@ -43,6 +43,7 @@ FontEntry::FontEntry(FontKey key, std::unique_ptr<fonts::TextFace> face)
     : key_(std::move(key)), face_(std::move(face)) {
   const int f = int(std::max<uint32_t>(1, key_.factor));
   ascent_ = (face_->ascent() + f - 1) / f;
+  descent_ = (face_->descent() + f - 1) / f;
 }
 
 CachedGlyph FontEntry::render(char32_t c) {
@@ -69,6 +70,11 @@ int FontEntry::kerning(char32_t left, char32_t right) {
 int FontEntry::rightSpacing(char32_t c) {
   const CachedGlyph& g = glyph(c);
   return g.width > 0 ? g.advance - g.left - g.width : 0;
+}
+
+int FontEntry::inkBottom(char32_t c) {
+  const CachedGlyph& g = glyph(c);
+  return g.height > 0 ? ascent_ - g.top + g.height : 0;
 }
 
 std::shared_ptr<FontEntry> FontCache::entry(const FontKey& key) {

@@ -44,19 +44,22 @@ class QZ_EXPORT FontEntry final : public GlyphMetrics {
   std::mutex& mutex() { return mutex_; }
   const CachedGlyph& glyph(char32_t c);
   int ascent() const { return ascent_; }
+  // The rows a line takes from its top: the face's ascent and descent.
+  int lineDepth() const { return ascent_ + descent_; }
   size_t glyphCount() const { return glyphs_.size(); }
 
   int advance(char32_t c) override { return glyph(c).advance; }
   int kerning(char32_t left, char32_t right) override;
   int leftBearing(char32_t c) override { return glyph(c).left; }
   int rightSpacing(char32_t c) override;
+  int inkBottom(char32_t c) override;
 
  private:
   CachedGlyph render(char32_t c);
   FontKey key_;
   std::unique_ptr<fonts::TextFace> face_;
   std::mutex mutex_;
-  int ascent_ = 0;
+  int ascent_ = 0, descent_ = 0;
   std::unordered_map<char32_t, CachedGlyph> glyphs_;
 };
 

@@ -1,6 +1,7 @@
 // Line breaking, measuring and the caret's place for text boxes.
 #include "actions/text_layout.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -15,6 +16,14 @@ size_t passLineEnd(const std::u32string& text, size_t end) {
   if (text[end] == 0) return end + 1;
   if (text[end] == U'\r' && end + 1 < text.size() && text[end + 1] == U'\n') return end + 2;
   return end + 1;
+}
+
+// Rows from the line's top to the bottom of its lowest ink.
+int lineInkBottom(GlyphMetrics& metrics, const std::u32string& text, const TextLine& line) {
+  int bottom = 0;
+  for (size_t i = line.start; i < line.start + line.length && i < text.size(); ++i)
+    bottom = std::max(bottom, metrics.inkBottom(text[i]));
+  return bottom;
 }
 
 }  // namespace
@@ -78,27 +87,34 @@ std::vector<TextLine> layoutLines(GlyphMetrics& metrics, const std::u32string& t
   return lines;
 }
 
-bool textLeftOut(const std::u32string& text, const std::vector<TextLine>& lines, int boxHeight, int lineHeight) {
+bool textLeftOut(GlyphMetrics& metrics, const std::u32string& text, const std::vector<TextLine>& lines,
+                 int boxHeight, int lineHeight) {
   if (lines.empty()) return !text.empty();
   if (lines.back().next < text.size()) return true;
   for (const TextLine& line : lines) {
-    if (line.length > 0 && line.top + lineHeight > boxHeight) return true;
+    if (line.length > 0 && line.top + std::max(lineHeight, lineInkBottom(metrics, text, line)) > boxHeight)
+      return true;
     if (line.length == 0 && line.next > line.start && !isLineEnd(text[line.start])) return true;
   }
   return false;
 }
 
 FittedSize fittedBoxSize(GlyphMetrics& metrics, const std::u32string& text, int minWidth, int maxWidth,
-                         int lineHeight) {
+                         int lineHeight, int lineDepth) {
   constexpr int kCaretWidth = 2;
   maxWidth = std::max(maxWidth, minWidth);
   const std::vector<TextLine> lines = layoutLines(metrics, text, maxWidth, INT32_MAX - lineHeight, lineHeight);
-  int widest = 0;
-  for (const TextLine& line : lines) widest = std::max(widest, measureRun(metrics, text, line.start, line.length));
+  int widest = 0, inkBottom = 0;
+  for (const TextLine& line : lines) {
+    widest = std::max(widest, measureRun(metrics, text, line.start, line.length));
+    inkBottom = std::max(inkBottom, line.top + lineInkBottom(metrics, text, line));
+  }
   int rows = int(lines.size());
   if (!text.empty() && isLineEnd(text.back())) ++rows;
+  const int lastTop = (std::max(1, rows) - 1) * lineHeight;
   // Any width from the widest line up to maxWidth breaks the lines as maxWidth does.
-  return {std::clamp(widest + kCaretWidth, minWidth, maxWidth), std::max(1, rows) * lineHeight};
+  return {std::clamp(widest + kCaretWidth, minWidth, maxWidth),
+          std::max({lastTop + lineHeight, lastTop + lineDepth, inkBottom})};
 }
 
 CaretPlace caretPlace(GlyphMetrics& metrics, const std::u32string& text, const std::vector<TextLine>& lines,

@@ -23,6 +23,9 @@ class GlyphMetrics {
   // right spacing past the glyph's ink.
   virtual int leftBearing(char32_t c) = 0;
   virtual int rightSpacing(char32_t c) = 0;
+  // Rows from a line's top to the bottom of the character's ink (0 for
+  // none): a descender reaches past the line height.
+  virtual int inkBottom(char32_t c) = 0;
 };
 
 struct TextLine {
@@ -52,20 +55,22 @@ QZ_EXPORT std::vector<TextLine> layoutLines(GlyphMetrics& metrics, const std::u3
                                   int boxHeight, int lineHeight);
 
 // True when the lines leave some of the text unseen: text after the last
-// line, a line reaching below the box, or a character too wide for the box
-// passed over.
-QZ_EXPORT bool textLeftOut(const std::u32string& text, const std::vector<TextLine>& lines, int boxHeight,
-                           int lineHeight);
+// line, a line or the ink of its descenders reaching below the box, or a
+// character too wide for the box passed over.
+QZ_EXPORT bool textLeftOut(GlyphMetrics& metrics, const std::u32string& text, const std::vector<TextLine>& lines,
+                           int boxHeight, int lineHeight);
 
 // The size of a box that grows with its text: as wide as its widest line
 // (the caret's two pixels past it), the lines broken where they would run
 // past maxWidth, and as tall as its lines, a closing line end giving the
-// caret the line below; never less than minWidth by one line.
+// caret the line below; never less than minWidth by one line. The last
+// line is given lineDepth rows (the face's ascent and descent) or what its
+// ink takes, so its descenders show.
 struct FittedSize {
   int width = 0, height = 0;
 };
 QZ_EXPORT FittedSize fittedBoxSize(GlyphMetrics& metrics, const std::u32string& text, int minWidth, int maxWidth,
-                                   int lineHeight);
+                                   int lineHeight, int lineDepth);
 
 struct CaretPlace {
   int x = 0, top = 0;  // from the box's left and top

@@ -26,12 +26,14 @@ class FreeTypeTextFace final : public TextFace {
       FT_Set_Transform(face_, &matrix, nullptr);
     }
     ascent_ = int((face_->size->metrics.ascender + 63) >> 6);
+    descent_ = int((-face_->size->metrics.descender + 63) >> 6);
   }
   ~FreeTypeTextFace() override {
     std::lock_guard<std::mutex> lock(freeTypeLock());
     FT_Done_Face(face_);
   }
   int ascent() const override { return ascent_; }
+  int descent() const override { return descent_; }
   int advance(char32_t c) override { return render(c).advance; }
   int kerning(char32_t left, char32_t right) override {
     if (!FT_HAS_KERNING(face_)) return 0;
@@ -72,7 +74,7 @@ class FreeTypeTextFace final : public TextFace {
   FT_Face face_;
   bool embolden_;
   FT_Pos emboldenStrength_;
-  int ascent_ = 0;
+  int ascent_ = 0, descent_ = 0;
 };
 
 }  // namespace

@@ -26,6 +26,8 @@ class TextFace {
  public:
   virtual ~TextFace() = default;
   virtual int ascent() const = 0;
+  // Rows the family's glyphs may reach below the baseline.
+  virtual int descent() const = 0;
   virtual int advance(char32_t c) = 0;
   // The pair's adjustment in pixels, added to the left character's advance.
   virtual int kerning(char32_t left, char32_t right) = 0;

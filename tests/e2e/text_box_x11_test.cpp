@@ -9,8 +9,15 @@ namespace {
 
 using qztest::ProgramRunOnX11;
 
+constexpr const char* kInk = "#64B1FF";  // the colour text is painted in at first
+
 #define QZ_TEXT_TOOL 241, 44
 #define QZ_FREEHAND_TOOL 74, 44
+// The text tool's "New Text Box" choice in the Tool page.
+#define QZ_NEW_TEXT_BOX QZ_STEP("mousemove 97 110 click 1")
+
+// File > New (640 x 480) and the text tool.
+std::string newPictureWithTextTool() { return qztest::newPictureLines() + QZ_CHOOSE_TOOL(QZ_TEXT_TOOL); }
 
 // Under a virtual X server: File > New (640 x 480), the text tool at its
 // size of 100, a click near the picture's top left and "The quick brown
@@ -19,9 +26,7 @@ using qztest::ProgramRunOnX11;
 TEST_F(ProgramRunOnX11, AClickedTextBoxShowsAllItsTypedText) {
   // Where "fox." goes on the screen: the second line's right half.
   const std::string lastWord = "150x70+615+230";
-  script << startLines("608CFF", {}, "")
-         << qztest::newPictureLines()
-         << QZ_CHOOSE_TOOL(QZ_TEXT_TOOL) << "region " << lastWord
+  script << startLines("608CFF", {}, "") << newPictureWithTextTool() << "region " << lastWord
          << " empty.png\n"
          // The keys go to the window under the pointer: it stays over the box.
          << "xdotool mousemove 317 112 click 1 type --delay 60 'The quick brown fox.'\n"
@@ -35,6 +40,29 @@ TEST_F(ProgramRunOnX11, AClickedTextBoxShowsAllItsTypedText) {
   ASSERT_TRUE(run("1600x1000", 360));
   const std::string err = contents("err.log");
   EXPECT_GT(number("ink.txt"), 1000) << "the last word does not show\n" << err;
+  expectCleanStop(err);
+}
+
+// A clicked box at the text tool's size of 100 holds the descenders of its
+// last line, also once another tool is chosen: the "g" reaches below the
+// line's 100 pixels. The tool then edits that box; "New Text Box" in the
+// Tool page makes the next click a box of its own.
+TEST_F(ProgramRunOnX11, ATextBoxShowsItsDescendersAndNewTextBoxMakesTheNext) {
+  // Where the first box's "gg" lie above the baseline, and the strip under
+  // its first 100 rows that only descenders reach; the second box's text.
+  const std::string firstWord = "120x50+317+140", descenders = "120x10+317+213", secondWord = "120x50+317+340";
+  script << startLines("608CFF", {}, "") << newPictureWithTextTool() << "region " << firstWord << " empty.png\n"
+         << "xdotool mousemove 317 112 click 1 type --delay 60 'gg'\n"
+         << "waitForRegionChange " << firstWord << " empty.png\n"
+         << QZ_NEW_TEXT_BOX << "region " << secondWord << " empty2.png\n"
+         << "xdotool mousemove 317 312 click 1 type --delay 60 'gg'\n"
+         << "waitForRegionChange " << secondWord << " empty2.png\n"
+         << QZ_CHOOSE_TOOL(QZ_FREEHAND_TOOL) << "shot boxes.xwd\n" << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run("1600x1000", 360));
+  const std::string err = contents("err.log");
+  const std::string shot = dir.file("boxes.xwd");
+  EXPECT_GT(colourCount(shot, kInk, descenders), 50) << "the descenders are cut off\n" << err;
+  EXPECT_GT(colourCount(shot, kInk, secondWord), 500) << "no second box\n" << err;
   expectCleanStop(err);
 }
 

@@ -209,8 +209,7 @@ TEST_F(TextToolTest, AClicksBoxGrowsWithItsTextAndKeepsWhatIsDrawn) {
     EXPECT_EQ(corners[0], (HandlePoint{4, 6}));
     EXPECT_GE(corners[2].x, step.minRight);
     EXPECT_LE(corners[2].x, step.maxRight);
-    const int32_t height = corners[2].y + 1 - 6;
-    EXPECT_EQ(height % 10, 0) << "whole lines";
+    const int32_t height = corners[2].y + 1 - 6;  // whole lines, and room under the last for its descenders
     EXPECT_GT(height / 10, lines) << "grown downward";
     lines = height / 10;
     EXPECT_GE(lines, step.minLines);
@@ -238,19 +237,23 @@ TEST_F(TextToolTest, AClicksBoxGrowsWithItsTextAndKeepsWhatIsDrawn) {
   EXPECT_EQ(grey(), drawn) << "the replay draws the box the action stores";
 }
 
-// Typing
-// more than a box can show keeps every character, and the box says it holds more: its frame
-// turns red, with a red plus beyond its bottom-right corner. A box big
-// enough for the text keeps its black frame.
+// Typing more than a box can show (or text whose descenders it cuts) keeps
+// every character, and the box says it holds more: its frame turns red,
+// with a red plus beyond its bottom-right corner. A box big enough for the
+// text keeps its black frame; a click's box grows to be one.
 TEST_F(TextToolTest, ABoxTooSmallForItsTextSaysSoAndKeepsEveryCharacter) {
   constexpr uint32_t kRed = 0xE00000, kBlack = 0x000000;
   struct Case {
     const char* name;
     int32_t x1, y1;  // where the drag ends; the start is (4, 4)
+    const char* typed;
     bool leftOut;
-  } cases[] = {{"a click's box, grown", 4, 4, false},
-               {"a short drag's box, s by s", 10, 10, true},
-               {"a box dragged wide enough", 56, 40, false}};
+  } cases[] = {{"a click's box, grown", 4, 4, "Hello", false},
+               {"a click's box, grown with its descenders", 4, 4, "dog.", false},
+               {"a short drag's box, s by s", 10, 10, "Hello", true},
+               {"a box dragged wide enough", 56, 40, "Hello", false},
+               {"a box dragged a line high cuts descenders", 56, 10, "dog.", true},
+               {"a box dragged a line high holds capitals", 56, 10, "Hello", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NewBoxMode();
@@ -260,10 +263,10 @@ TEST_F(TextToolTest, ABoxTooSmallForItsTextSaysSoAndKeepsEveryCharacter) {
     ASSERT_NE(action, nullptr);
     Input(tool_, d_.doc, IDCMP_MOUSEBUTTONS, SELECTDOWN, 6, 6);  // inside: typing goes to the box
     Input(tool_, d_.doc, IDCMP_MOUSEBUTTONS, SELECTUP, 6, 6);
-    Type("Hello");
+    Type(c.typed);
     Input(tool_, d_.doc, IDCMP_MOUSEMOVE, 0, 58, 48);  // the pointer leaves the box: its handles show
     Key(0, 0, IDCMP_INTUITICKS);                        // what was typed is drawn
-    EXPECT_EQ(Text(action), "Hello");
+    EXPECT_EQ(Text(action), c.typed);
     EXPECT_EQ(Qz_DoMethod(action, kTextActionGetLeftOut), c.leftOut ? 1u : 0u);
     rastertest::Canvas cv(100, 90);
     drawHandles(d_.doc, &cv.rp, 0, 0, 100, 90);

@@ -21,6 +21,7 @@ class StandInFace final : public qz::fonts::TextFace {
  public:
   explicit StandInFace(int scale) : scale_(scale) {}
   int ascent() const override { return 8 * scale_; }
+  int descent() const override { return 0; }
   int advance(char32_t) override { return 5 * scale_; }
   int kerning(char32_t, char32_t) override { return 0; }
   qz::fonts::TextGlyph render(char32_t c) override {
@@ -40,12 +41,14 @@ std::unique_ptr<qz::fonts::TextFace> OpenStandIn(const std::string&, int pixelSi
   return std::make_unique<StandInFace>(pixelSize / 10);
 }
 
+// Ink 8 rows from a line's top; "g" reaches 3 rows past a line of 10.
 class StandInMetrics final : public GlyphMetrics {
  public:
   int advance(char32_t) override { return 5; }
   int kerning(char32_t, char32_t) override { return 0; }
   int leftBearing(char32_t) override { return 0; }
   int rightSpacing(char32_t) override { return 0; }
+  int inkBottom(char32_t c) override { return c == U'g' ? 13 : c == U' ' ? 0 : 8; }
 };
 
 std::vector<std::u32string> Lines(const std::u32string& text, int width, int height = 1000) {
@@ -100,11 +103,38 @@ TEST(TextLayout, WhatTheBoxLeavesOut) {
       {"a character wider than the box", U"ab", 4, 100, true},
       {"line ends that fit", U"ab\ncd", 21, 20, false},
       {"lines past the box's bottom", U"a\nb\nc\nd", 20, 25, true},
+      {"a descender below the box", U"dog", 21, 12, true},
+      {"a descender with room below its line", U"dog", 21, 13, false},
   };
   StandInMetrics m;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(textLeftOut(c.text, layoutLines(m, c.text, c.width, c.height, 10), c.height, 10), c.leftOut);
+    EXPECT_EQ(textLeftOut(m, c.text, layoutLines(m, c.text, c.width, c.height, 10), c.height, 10), c.leftOut);
+  }
+}
+
+// A growing box: as wide as its widest line and the caret, as tall as its
+// lines, the last one given the face's depth or what its ink takes.
+TEST(TextLayout, AGrowingBoxHoldsItsLastLinesDescenders) {
+  struct Case {
+    const char* name;
+    std::u32string text;
+    int lineDepth;
+    int width, height;
+  } cases[] = {
+      {"ink within the line", U"ab", 8, 13, 10},
+      {"a face deeper than its line", U"ab", 12, 13, 12},
+      {"a descender deeper than the face", U"dog", 12, 18, 13},
+      {"two lines, the descender on the first", U"dog do", 12, 20, 22},
+      {"a closing line end: the caret's line", U"dog\n", 8, 18, 20},
+      {"nothing typed: one line", U"", 12, 10, 12},
+  };
+  StandInMetrics m;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FittedSize size = fittedBoxSize(m, c.text, 10, 20, 10, c.lineDepth);
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
   }
 }
 
