@@ -44,7 +44,8 @@ bool verticalPagesSetUp(Qz_Object* object) {
   VerticalPagesObject* p = asPages(object);
   qz::gadgets::PagesCore& c = p->core;
   c.verticalTabs = true;
-  p->frame = Qz_CreateObject("Group", kGroupSetMode, 1);
+  // Weight 0: the tab column keeps its own width; room to spare goes to the pages.
+  p->frame = Qz_CreateObject("Group", kGroupSetMode, 1, kRootSetWeight, 0);
   p->topArea = Qz_CreateObject("Group", kGroupSetMode, 1, kRootSetWeight, 0);
   Qz_Object* topSpace = Qz_CreateObject("Space", kFixHeight, 18);
   c.tabs = Qz_CreateObject("Group", kGroupSetMode, 1, kGroupSetAlignment, 4, kGroupSetFrame, 6, kGroupSetSpacing, 0);

@@ -308,4 +308,26 @@ TEST_F(PanelsOnX11, TearingOffAPagesOnlyPanelClosesUpTheTabs) {
   EXPECT_TRUE(tabBack) << "the docked panel has no tab";
 }
 
+// A panel torn off a page of two: the one left fills the page as both did,
+// right beside the tabs, so the column's panel area keeps its width.
+TEST_F(PanelsOnX11, ThePanelLeftInAPageKeepsTheColumnsWidth) {
+  bool tornOff = false;
+  Qz_LayoutBox before{}, after{};
+  runProgram([&] {
+    Qz_ImageBase* base = Qz_GetImageBase();
+    Window* column = nullptr;
+    Qz_Object* chooser = showPanel(&column, "ColourChooserPlugin");
+    const std::vector<Qz_Object*> palettes = panelsIn(base->panelWindow, "PalettePlugin");
+    if (!chooser || palettes.size() != 1) return failNotTornOff("the colour chooser beside the palette: ");
+    before = qztest::UiHarness::box(palettes[0]);
+    Window* torn = nullptr;
+    if (!tearOff(column, chooser, &torn)) return failNotTornOff("");
+    tornOff = true;
+    after = qztest::UiHarness::box(palettes[0]);
+  });
+  ASSERT_TRUE(tornOff);
+  EXPECT_EQ(after.left, before.left) << "a gap between the tabs and the panel";
+  EXPECT_EQ(after.width, before.width) << "the panel area is narrower";
+}
+
 }  // namespace
