@@ -95,8 +95,8 @@ QZ_EXPORT void runMenuCommand(uint16_t id, uint32_t selector, MenuEffects& effec
 
 // The screen's menu notification and the panel's menus call this: userData
 // is the selector (1 to 4); with notification 0x4601CC the command id is
-// the first word, else the sending menu item's id.
-QZ_EXPORT void MenuFunc(QzWord userData, Qz_Object* sender, uint32_t notification, const QzWord* words);
+// the first word, else the sending menu item's id. Exported by its plain name.
+extern "C" QZ_EXPORT void MenuFunc(QzWord userData, Qz_Object* sender, uint32_t notification, const QzWord* words);
 
 // Images made by the menu (alpha and secondary images it created), which its
 // close commands may dispose; any other attached image is only detached.
@@ -105,7 +105,7 @@ QZ_EXPORT bool madeByMenu(Qz_Image* image);
 // Hands the request (2024 acquire, 2025 select source) to the scanner
 // program, starting it when it is installed and not running; answers 1 when
 // it took the request, else 0 after a box that says why (none installed, or
-// it did not answer).
-QZ_EXPORT uint32_t Qz__SendScannerRequest(uint32_t message, QzWord wParam, QzWord lParam);
+// it did not answer). Exported by its plain name.
+extern "C" QZ_EXPORT uint32_t Qz__SendScannerRequest(uint32_t message, QzWord wParam, QzWord lParam);
 
 }  // namespace qz::app

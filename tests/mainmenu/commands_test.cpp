@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
+
 #include "app/main_menu.h"
 #include "app/menu_commands.h"
 #include "main_menu_env.h"
@@ -292,6 +294,12 @@ TEST_F(Commands, NothingHappensWithoutTheirTarget) {
   qz::app::runMenuCommand(111, 3, r);
   qz::app::runMenuCommand(120, 2, r);
   EXPECT_TRUE(r.log.empty());
+}
+
+// The command handler and the scanner call are found by their plain names,
+// as the rest of the exported interface is.
+TEST(CommandNames, TheHandlerAndTheScannerCallAreExportedByPlainName) {
+  for (const char* name : {"MenuFunc", "Qz__SendScannerRequest"}) EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
 }
 
 // The are-you-sure flag, set while it lives.
