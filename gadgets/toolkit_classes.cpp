@@ -3,7 +3,7 @@
 // registration, so a class registered before its superclass gets none
 // (App's superclass record stays empty; it delegates to a Group instance
 // made by name all the same). Registration stops at the first Init that
-// fails. A row without functions is a class not built yet: it is skipped.
+// fails.
 // The object layer stands below the toolkit, so the toolkit installs its
 // orders there when the library loads.
 #include <cstddef>

@@ -227,7 +227,8 @@ QzWord Qz__RootModeDispatch(Qz_Object* object, uint32_t id, const QzWord* args) 
   }
 }
 
-// An empty vertical group; a plain Root until the toolkit's groups exist.
+// An empty vertical group (the options panel's home); a plain Root when no
+// group can be made, so the mode still works without a panel.
 Qz_Object* Qz__MakeRootModeSuper(Qz_Object*) {
   Qz_Object* group = Qz_CreateSubClassObjects(0, kBuildVGroup, kBuildClose);
   return group ? group : Qz_CreateObject("Root");

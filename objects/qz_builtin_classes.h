@@ -15,7 +15,7 @@ QZ_EXTERN_C_END
 
 namespace qz::objects {
 
-// One class in a registration order; a row without a function is a class not built yet.
+// One class in a registration order; a row without a function is passed over.
 struct InitRow {
   const char* name;
   QzWord (*init)(Qz_GlobalData* globalData);

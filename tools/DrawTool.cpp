@@ -169,7 +169,8 @@ QzWord Qz__Input(Qz_DrawToolObject* t, Qz_Image* image, const Qz_InputEvent* e) 
 
 // ---- the button ------------------------------------------------------------------------
 
-// The panel the filled variant shows; none until the options panels exist,
+// The panel the filled variant shows: drawing has no options of its own
+// (none are defined for a draw-options panel), so there is none to show,
 // and the tool works the same without it.
 Qz_Object* Qz__DrawOptionsPanel() { return nullptr; }
 

@@ -1,7 +1,6 @@
 // The gadget classes the object layer registers itself when it is opened.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <utility>
 #include <string>
 #include <vector>
@@ -21,22 +20,10 @@ const char* const kBuiltIn[] = {
     "VerticalPages", "ProgressBar", "Thread", "Window", "VirtualGroup", "Knob", "Angle", "LUTEdit", "DirTree",
     "DirTreeNode", "FileRequester", "TipOfTheDay", "Screen"};
 
-// Classes whose modules are still being written: they are checked once they exist.
-const std::set<std::string> kNotBuiltYet = {};
-
 TEST(BuiltInClasses, EveryNameResolvesAfterOpeningAndCycleNever) {
   static_assert(std::size(kBuiltIn) == 45);
   Qz_Init();
-  int missing = 0;
-  for (const char* name : kBuiltIn) {
-    if (Qz_FindClassFromName(name) != nullptr) continue;
-    if (kNotBuiltYet.count(name)) {
-      ++missing;
-      continue;
-    }
-    ADD_FAILURE() << name << " is not registered";
-  }
-  if (missing) std::printf("%d built-in classes are not built yet\n", missing);
+  for (const char* name : kBuiltIn) EXPECT_NE(Qz_FindClassFromName(name), nullptr) << name << " is not registered";
   EXPECT_EQ(Qz_FindClassFromName("Cycle"), nullptr);
   // Superclasses are linked at registration: App comes before Group, so its link stays empty.
   ASSERT_NE(Qz_FindClassFromName("App"), nullptr);
