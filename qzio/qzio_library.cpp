@@ -20,6 +20,7 @@
 #include "objects/object_text.h"
 #include "objects/qz_linked_list.h"
 #include "platform/atomic_file_writer.h"
+#include "platform/paths.h"
 #include "objects/qz_object.h"
 #include "objects/qz_planes.h"
 #include "qzio/codec_rows.h"
@@ -313,8 +314,11 @@ bool RecognisedButRefused(uint32_t answer) {
 
 uint32_t AutoLoad(const char* path, uint32_t flags, const TagItem* tags, QZIO_ImageBuffer** out,
                   LoadReport& report) {
+  // Resolved as a save resolves it (a relative path lies in the data folder),
+  // so that a file saved under a name loads back under the same name.
+  const std::string resolved = qz::normalizePath(path);
   struct stat st;
-  if (::stat(path, &st) != 0) {
+  if (::stat(resolved.c_str(), &st) != 0) {
     report.detail = OpenProblem(errno);
     return kQzioCannotOpen;
   }
@@ -323,7 +327,7 @@ uint32_t AutoLoad(const char* path, uint32_t flags, const TagItem* tags, QZIO_Im
     return kQzioCannotOpen;
   }
   OpenFile file;
-  file.f = std::fopen(path, "rb");
+  file.f = std::fopen(resolved.c_str(), "rb");
   if (!file.f) {
     report.detail = OpenProblem(errno);
     return kQzioCannotOpen;
@@ -345,7 +349,7 @@ uint32_t AutoLoad(const char* path, uint32_t flags, const TagItem* tags, QZIO_Im
     return kQzioReadError;
   }
   std::fseek(file.f, 0, SEEK_SET);
-  h->fileName = path;
+  h->fileName = resolved.c_str();  // for the formats that open the file themselves
   h->stream = file.f;
   h->probeSize = kQzioProbeSize;
   h->fileSize = static_cast<uint64_t>(st.st_size);

@@ -445,6 +445,19 @@ TEST_F(SaveTest, SuccessReplacesTheFileAndGivesTheHeaderBack) {
             kQzioCannotOpen);
 }
 
+// A relative name means the same file to a save and to a load: the one in
+// the data folder, wherever the current folder is.
+TEST_F(SaveTest, ARelativeNameIsSavedAndLoadedInTheDataFolder) {
+  ASSERT_NE(std::filesystem::current_path(), std::filesystem::path(library_->dir().path()));
+  ASSERT_EQ(QZIO_SaveBufferA(&header_, "out.img", "FakeA", nullptr, nullptr), 1u);
+  EXPECT_EQ(qztest::ReadFile(target_), "partial");
+  uint32_t result = 0;
+  QZIO_ImageBuffer* loaded = Load("out.img", kQzioQuiet, &result);
+  EXPECT_EQ(result, 1u);
+  EXPECT_EQ(gA.probeSeen.substr(0, 7), "partial");
+  QZIO_FreeBuffer(loaded);
+}
+
 TEST_F(DriverTest, RootQzioPropertiesAndDefaultAnswers) {
   Start({});
   const qzio::FormatClass bare = {"BareQZIO", 9, 5, kQzioFlagFile, "bare", nullptr, nullptr, nullptr};
