@@ -49,8 +49,10 @@ TEST_F(ProgramRunOnX11, LoadErrorBoxesNameTheFileAndAStopEndsAnyBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(*c.file ? c.file : "start-up box");
+    // No tip of the day: its active title bar has the box's colour, and
+    // taken for the box it let the stop come before the box was shown.
     const std::string caseState = dir.file(std::string("state-") + (*c.file ? c.file : "start"));
-    ASSERT_EQ(std::system(("mkdir -p '" + caseState + "'").c_str()), 0);
+    ASSERT_TRUE(qztest::makeQuietState(caseState));
     script << "export QZ_HOST=x11 QZ_STATE_DIR='" << caseState << "' " << c.env << "\n"
            << "cd '" << dir.path() << "'\n"
            << "rm -f box.found stop.ms rc err.log stacks.txt\n"
