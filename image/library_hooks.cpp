@@ -1,10 +1,12 @@
 // What the image-file library reads of the image model above it: the main
 // window its boxes stand over, the thumbnail limits, the mask of a saved
-// image, and a document with all its layers as the native format stores it.
-// Installed as the library loads.
+// image, a document with all its layers as the native format stores it, and
+// the compositor's worker threads for its own long passes. Installed as the
+// library loads.
 #include <cstring>
 
 #include "image/qz_image.h"
+#include "image/strip_pool.h"
 #include "qzio/native_block.h"
 #include "qzio/qzio_program.h"
 
@@ -135,6 +137,10 @@ bool install() {
   hooks.thumbnailLimits = thumbnailLimits;
   hooks.maskByteAt = maskByteAt;
   hooks.describeDocument = describeDocument;
+  hooks.workers = [] { return StripPool::shared().workers(); };
+  hooks.runStrips = [](int32_t count, const std::function<void(int32_t)>& job) {
+    return StripPool::shared().run(count, job, nullptr);
+  };
   qzio::SetProgramHooks(&hooks);
   return true;
 }

@@ -3,7 +3,6 @@
 #include <new>
 #include <vector>
 
-#include "qzio/codec_rows.h"
 #include "qzio/colour_reduction.h"
 
 namespace qzio {
@@ -21,28 +20,19 @@ ColourReduction& Qz__ThreadReduction() {
   return reduction;
 }
 
-// A buffer's rows as the octree reads them: R, G, B.
-class BufferPixels final : public qz::codec::PixelRows {
- public:
-  explicit BufferPixels(QZIO_ImageBuffer* buffer) : buffer_(buffer) {}
-  bool store(uint32_t, uint32_t, const uint8_t*) override { return false; }
-  bool fetch(uint32_t y, uint32_t layout, uint8_t* row) override {
-    return layout == kQzioLayoutRGB &&
-           QZIO_GetBufferData(buffer_, 0, y, buffer_->width, 1, buffer_->width * 3, kQzioLayoutRGB, row) != 0;
-  }
-  bool progress(uint32_t, uint32_t) override { return true; }
-
- private:
-  QZIO_ImageBuffer* buffer_;
-};
-
 }  // namespace
 
 ColourmapMade ComputeBestColourmap(QZIO_ImageBuffer* buffer, uint32_t colours) {
   if (!buffer || colours == 0 || buffer->width == 0 || buffer->height == 0) return {kQzioBadArguments, 0};
   ColourReduction& reduction = Qz__ThreadReduction();
-  BufferPixels pixels(buffer);
-  const uint32_t result = reduction.build(pixels, buffer->width, buffer->height, colours);
+  // The buffer's rows as the octree reads them, R, G, B; the reads leave the
+  // buffer as it is, so rows may be fetched on several threads at once.
+  const uint32_t width = buffer->width;
+  const uint32_t result = reduction.build(
+      [buffer, width](uint32_t y, uint8_t* row) {
+        return QZIO_GetBufferData(buffer, 0, y, width, 1, width * 3, kQzioLayoutRGB, row) != 0;
+      },
+      width, buffer->height, colours);
   if (result != kQzioSuccess) {
     // Nothing half made is left for the mapping to use.
     reduction = ColourReduction();

@@ -1,11 +1,12 @@
 // What the image-file library reads of the program's image model, which
-// stands above it: the image model fills this in as the program's library
-// loads. Without it message boxes stand over no window, thumbnails keep the
+// stands above it, and the worker threads it may share: the image model
+// fills this in as the program's library loads. Without it message boxes stand over no window, thumbnails keep the
 // library's limits, a buffer made from the program's image carries no mask,
 // and the native format saves such a buffer from its own pixels.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/qz_export.h"
@@ -44,6 +45,12 @@ struct ProgramHooks {
   int (*maskByteAt)(const Qz_Image* image, uint32_t x, uint32_t y) = nullptr;
   // The document and all it holds; false when it cannot be saved so.
   bool (*describeDocument)(Qz_Image* document, SourceDocument* out) = nullptr;
+  // The program's worker threads: how many there are, and job(0..count-1)
+  // run on them while the caller waits (false, nothing run, when they are
+  // busy or the caller is one of them). Without them the library works on
+  // the calling thread alone.
+  int32_t (*workers)() = nullptr;
+  bool (*runStrips)(int32_t count, const std::function<void(int32_t)>& job) = nullptr;
 };
 
 // Installs the hooks (copied); null takes them away.

@@ -5,9 +5,10 @@
 // over a grid of the whole colour cube are pinned the same way, colours no
 // pixel of the picture came near included. A faster reduction, search or
 // coder must leave every hash as it is. QZ_PRINT_GOLDEN=1 prints the hashes
-// the code gives now.
+// the code gives now. Saves on one worker and on eight give the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "class_test_support.h"
+#include "image/strip_pool.h"
 #include "objects/qz_object.h"
 #include "qzio/colour_reduction.h"
 #include "qzio/qzio_format_classes.h"
@@ -76,6 +78,10 @@ RgbImage darkWithSpots(uint32_t width, uint32_t height) {
 struct Picture {
   const char* name;
   RgbImage image;
+  // Counted in the table of every cell, in strips on the workers: saved on
+  // one worker and on eight, at a few settings (the small pictures try them
+  // all).
+  bool large = false;
 };
 
 std::vector<Picture> pictures() {
@@ -84,7 +90,11 @@ std::vector<Picture> pictures() {
           {"few colours 23x17", fewColours(23, 17)},
           {"dark with spots 53x41", darkWithSpots(53, 41)},
           {"one pixel", photo(1, 1)},
-          {"wide photo 1203x61", photo(1203, 61)}};
+          {"wide photo 1203x61", photo(1203, 61)},
+          // Large enough to be counted in the table of every cell, in strips
+          // on the workers.
+          {"photo 640x480", photo(640, 480), true},
+          {"dark with spots 601x449", darkWithSpots(601, 449), true}};
 }
 
 struct Settings {
@@ -101,6 +111,7 @@ class GifBytes : public qztest::FormatClassesTest {
   GifBytes() : FormatClassesTest({{Qz_InitGIFQZIOClass, Qz_CleanupGIFQZIOClass}}) {}
   void TearDown() override {
     set({256, 70, false});
+    Qz__SetCompositorWorkers(0);
     FormatClassesTest::TearDown();
   }
   static void set(const Settings& s) {
@@ -134,23 +145,39 @@ const uint64_t kSavedHashes[][std::size(kSettings)] = {
      0x8bccafc6ce3b1de7u, 0x39d7c9073e681ea7u, 0x8bccafc6ce3b1de7u, 0x8bccafc6ce3b1de7u, 0x8bccafc6ce3b1de7u},
     {0x3a33b3f35da98459u, 0xe6fb6f1aa42bed62u, 0x327d9eedae61d41au, 0x588947bb0d300e3eu, 0xd383c7f94d3ae7e1u,
      0x006d260418ff1f19u, 0x62c4d83cbbbca317u, 0x1d6263604d600235u, 0x566f18e268a7d8f0u, 0x23860a1cfc5e4020u},
+    {0x182f074f61b00fa9u, 0xff2f519951b75daau, 0xf2428329f8f10f8bu, 0xb7060a1bd2a6ab46u, 0x7ee7e124a12575b1u,
+     0x953f3ae7c4b28ba3u, 0x33f632b502974c39u, 0xf631b4ab9f83f731u, 0x9777c0ce3e90e95au, 0x669eca756172b29au},
+    {0x8d641b3f09f493b1u, 0x29f4143104aa9ed6u, 0x2811c1c5c08197b1u, 0x41a211a54518a39cu, 0xa7f7e85002bb231bu,
+     0x01da0801fc9cbbc1u, 0x6f3a68a5bb806fdeu, 0x2f5b9956c92f0f85u, 0x4a6f6495e4724201u, 0x2f5b9956c92f0f85u},
 };
 
 TEST_F(GifBytes, SavedFilesKeepTheirBytes) {
   const std::vector<Picture> all = pictures();
-  for (size_t p = 0; p < all.size(); ++p) {
-    if (printing()) std::printf("    {");
-    for (size_t s = 0; s < std::size(kSettings); ++s) {
-      const Settings& settings = kSettings[s];
-      SCOPED_TRACE(std::string(all[p].name) + ", " + std::to_string(settings.colours) + " colours, dithering " +
-                   std::to_string(settings.dithering) + (settings.interlaced ? ", interlaced" : ""));
-      const uint64_t hash = savedHash(all[p].image, settings);
-      if (printing())
-        std::printf("0x%016llxu,%s", static_cast<unsigned long long>(hash), s % 5 == 4 ? "\n     " : " ");
-      else
-        EXPECT_EQ(hash, kSavedHashes[p][s]);
+  if (printing()) {
+    for (const Picture& picture : all) {
+      std::printf("    {");
+      for (size_t s = 0; s < std::size(kSettings); ++s)
+        std::printf("0x%016llxu,%s", static_cast<unsigned long long>(savedHash(picture.image, kSettings[s])),
+                    s % 5 == 4 ? "\n     " : " ");
+      std::printf("},\n");
     }
-    if (printing()) std::printf("},\n");
+    return;
+  }
+  constexpr size_t kLargeSettings[] = {0, 6, 8};
+  for (int32_t workers : {1, 8}) {
+    Qz__SetCompositorWorkers(workers);
+    for (size_t p = 0; p < all.size(); ++p)
+      for (size_t s = 0; s < std::size(kSettings); ++s) {
+        const bool tried = all[p].large ? std::find(std::begin(kLargeSettings), std::end(kLargeSettings), s) !=
+                                              std::end(kLargeSettings)
+                                        : workers == 8;
+        if (!tried) continue;
+        const Settings& settings = kSettings[s];
+        SCOPED_TRACE(std::string(all[p].name) + ", " + std::to_string(settings.colours) + " colours, dithering " +
+                     std::to_string(settings.dithering) + (settings.interlaced ? ", interlaced" : "") + ", " +
+                     std::to_string(workers) + " workers");
+        EXPECT_EQ(savedHash(all[p].image, settings), kSavedHashes[p][s]);
+      }
   }
 }
 
