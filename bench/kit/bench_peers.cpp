@@ -15,7 +15,6 @@
 #include "bench_scene.h"
 
 namespace qzbench {
-namespace {
 
 void StartVips() {
   static const bool started = [] {
@@ -35,6 +34,8 @@ std::string TemporaryFolder() {
   if (!mkdtemp(folder.data())) return {};
   return folder;
 }
+
+namespace {
 
 struct SceneFiles {
   std::string folder, scene, result;

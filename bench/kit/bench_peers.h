@@ -42,6 +42,12 @@ struct Tool {
 inline const Tool kGraphicsMagick = {"GraphicsMagick", {"/usr/bin/gm", "convert"}};
 inline const Tool kImageMagick = {"ImageMagick", {"/usr/bin/convert"}};
 
+// Starts libvips once, its cache off so every run computes its pixels.
+void StartVips();
+// A new folder in memory-backed storage when the system has one (else in
+// TMPDIR or /tmp); empty when none could be made.
+std::string TemporaryFolder();
+
 // Times `command scene.ppm operation... out.ppm` minus `command scene.ppm
 // out.ppm` (see above), as manual time; the counter names the method.
 void TimeTool(benchmark::State& state, const Tool& tool, const std::vector<std::string>& operation);
