@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "gadgets/answer_hold.h"
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_group.h"
@@ -384,6 +385,7 @@ void WebSaveDialog::showSizes(int64_t bytes) {
 }
 
 bool WebSaveDialog::run() {
+  const gadgets::AnswerHold hold(window_);
   while (isRunning(running_)) {
     if (Qz__ModalWaitEnds(SIGBREAKF_CTRL_C)) break;
     Delay(5);

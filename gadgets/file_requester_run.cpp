@@ -4,8 +4,10 @@
 // the window lays it out or draws it.
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <utility>
 
+#include "gadgets/answer_hold.h"
 #include "gadgets/file_requester_object.h"
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_group.h"
@@ -209,6 +211,8 @@ QzWord runFileRequester(FileRequesterObject* r) {
   Qz__Notifications(r);
   Qz__Running(r).store(1);
   Qz_AlignRequestorPosition(r->window);
+  // Until the answer is in, before the window goes.
+  std::optional<gadgets::AnswerHold> hold(std::in_place, r->window);
   Qz_DoMethod(r->window, kRootOpen);
   Qz__NoteRequesterOpen(r->title.c_str(), r->window, true);
   // Both threads must be up before the first scan is asked for; a thread
@@ -227,6 +231,7 @@ QzWord runFileRequester(FileRequesterObject* r) {
     requestScan(r);
     while (Qz__Running(r).load() != 0 && !Qz__ModalWaitEnds(SIGBREAKF_CTRL_C)) Delay(5);
   }
+  hold.reset();
   const QzWord result = up && Qz_DoMethod(r->ok, kRootGetUserData) == 1 ? 1 : 0;
   Qz__NoteRequesterOpen(r->title.c_str(), r->window, false);
   Qz__TakeDown(r);

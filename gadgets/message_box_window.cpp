@@ -6,15 +6,13 @@
 // The object layer asks for it through the function installed here when the
 // library loads.
 
-#include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <vector>
 
+#include "gadgets/answer_hold.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
-#include "gadgets/waiting_boxes.h"
 #include "objects/async_methods.h"
 #include "objects/message_box.h"
 #include "objects/message_box_kind.h"
@@ -22,7 +20,6 @@
 #include "objects/object_services.h"
 #include "objects/qz_notify.h"
 #include "platform/exec.h"
-#include "platform/windows.h"
 
 namespace qz::msgbox {
 
@@ -113,28 +110,6 @@ Qz_Object* buildBox(const char* title, const char* text, uint32_t kind, uint32_t
   return window;
 }
 
-// The boxes open now and waiting, oldest first.
-std::mutex gWaitingMutex;
-std::vector<Qz_Object*> gWaiting;
-
-// Keeps the box in the waiting list while it lives.
-class WaitingBox {
- public:
-  explicit WaitingBox(Qz_Object* window) : window_(window) {
-    std::lock_guard<std::mutex> guard(gWaitingMutex);
-    gWaiting.push_back(window);
-  }
-  ~WaitingBox() {
-    std::lock_guard<std::mutex> guard(gWaitingMutex);
-    std::erase(gWaiting, window_);
-  }
-  WaitingBox(const WaitingBox&) = delete;
-  WaitingBox& operator=(const WaitingBox&) = delete;
-
- private:
-  Qz_Object* window_;
-};
-
 bool platformWindowOpen(Qz_Object* window) {
   if (Qz_DoMethod(window, kRootLockTree) == 0) return false;
   const bool open = Qz__PlatformWindowOf(window) != nullptr;
@@ -160,13 +135,14 @@ bool askInToolkitWindow(const char* title, const char* text, uint32_t kind, QzWo
   uint32_t tried = 0;
   Qz_Object* window = buildBox(title, text, kind, &answered);
   if (window == nullptr) return false;
-  if (!openAndWait(window, &tried)) {
-    Qz_DisposeObject(window);
-    return false;
-  }
   uint32_t choice = 0;
   {
-    const WaitingBox waiting(window);
+    // The windows behind take no input until the box is answered.
+    const qz::gadgets::AnswerHold hold(window);
+    if (!openAndWait(window, &tried)) {
+      Qz_DisposeObject(window);
+      return false;
+    }
     while ((choice = load(answered)) == 0 && !dismissingBoxes()) Delay(1);
   }
   if (choice == 0) {
@@ -181,20 +157,5 @@ bool askInToolkitWindow(const char* title, const char* text, uint32_t kind, QzWo
 [[maybe_unused]] const bool kInstalled = (setWindowAsker(askInToolkitWindow), true);
 
 }  // namespace
-
-bool boxWaiting() {
-  std::lock_guard<std::mutex> guard(gWaitingMutex);
-  return !gWaiting.empty();
-}
-
-void raiseWaitingBoxes() {
-  // Held throughout: a box leaves the list before its window is disposed.
-  std::lock_guard<std::mutex> guard(gWaitingMutex);
-  for (Qz_Object* window : gWaiting) {
-    if (Qz_DoMethod(window, kRootLockTree) == 0) continue;
-    if (Window* shown = Qz__PlatformWindowOf(window)) ActivateWindow(shown);  // which brings it to the top
-    Qz_DoMethod(window, kRootUnlockTree);
-  }
-}
 
 }  // namespace qz::msgbox

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "gadgets/answer_hold.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
@@ -155,10 +156,15 @@ QZ_EXPORT QzWord Qz_ShowRequesterA(const char* title, Qz_Object* content, QzWord
   Qz_AddNotify(window, kWindowClose, kNotifyAnyValue, ok, 3, kRootPoke32, &running, 0);
 
   noteOpen(name, window, true);
-  Qz_DoMethod(window, kRootOpen);
-  while (stillRunning(running)) {
-    if (Qz__ModalWaitEnds(SIGBREAKF_CTRL_C)) break;
-    Delay(5);
+  {
+    // Until the answer is in; the windows behind take input again before
+    // this one goes, so none is lost once it is seen to go.
+    const qz::gadgets::AnswerHold hold(window);
+    Qz_DoMethod(window, kRootOpen);
+    while (stillRunning(running)) {
+      if (Qz__ModalWaitEnds(SIGBREAKF_CTRL_C)) break;
+      Delay(5);
+    }
   }
   const QzWord result = Qz_DoMethod(ok, kRootGetUserData) == 1 ? 1 : 0;
 

@@ -17,6 +17,7 @@
 #include "objects/qz_notify.h"
 #include "objects/qz_root.h"
 #include "platform/graphics.h"
+#include "platform/windows.h"
 
 using namespace qz::gui::window;
 
@@ -171,7 +172,9 @@ void maybeShowToolTip(WindowObject* win) {
 // character) is preferred, so F1 and Ctrl+P can both have one.
 void runShortcut(uint32_t code, bool rawKey) {
   Qz_GlobalData* g = Qz_GetGlobalData();
-  if (g->shortcutList == nullptr) return;
+  // Typed into a question or requester that waits for its answer, a
+  // shortcut would act on the pictures behind it.
+  if (g->shortcutList == nullptr || Qz_InputHeldForAnswer()) return;
   // Found under the lock, called without it: the call may open a requester.
   Qz_Object* target = nullptr;
   std::vector<QzWord> words;

@@ -6,7 +6,6 @@
 
 #include "gadgets/qz_input_event.h"
 #include "gadgets/qz_window.h"
-#include "gadgets/waiting_boxes.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/image_text.h"
@@ -27,7 +26,6 @@ constexpr uint32_t kMediaBrushHeight = 0x1101ea;
 constexpr int32_t kCrossImagePixels = 12;
 constexpr uint32_t kPointerMoved = 0x130064;   // on the application image: image x, y
 constexpr uint16_t kLeftOrMiddleHeld = 0x6000;
-constexpr uint16_t kButtonUpBit = 0x80;  // SELECTUP is SELECTDOWN with it, MENUUP MENUDOWN
 // Inverts whatever lies under it: lines draw "not xor" with the pen.
 constexpr uint32_t kInvertPen = kDirectColourFlag | 0x000000;
 
@@ -204,28 +202,9 @@ void drawOutline(RastPort* rp, const BrushOutline& o) {
   rp->cp_x = savedX, rp->cp_y = savedY;
 }
 
-// A press or a key, which starts what a tool does to the picture; a
-// release or a move only ends or carries on what a press began.
-bool startsWork(const Qz_InputEvent* event) {
-  switch (event->cls) {
-    case IDCMP_MOUSEBUTTONS: return (event->code & kButtonUpBit) == 0;
-    case IDCMP_RAWKEY:
-    case IDCMP_CHAR:
-    case IDCMP_ARROWKEY:
-    case IDCMP_VANILLAKEY: return true;
-    default: return false;
-  }
-}
-
 QzWord handleInput(Qz_ImageView* view, QzWord message) {
   Qz_Image* image = view->image;
   const auto* event = reinterpret_cast<const Qz_InputEvent*>(message);
-  // While a box waits for its answer the pictures take no paint: the press
-  // brings the box back to the front instead.
-  if (event && startsWork(event) && msgbox::boxWaiting()) {
-    if (event->cls == IDCMP_MOUSEBUTTONS) msgbox::raiseWaitingBoxes();
-    return 1;
-  }
   if (!image || !event || !Qz_LockImageA(image, kQzLockRead, nullptr)) return 2;
   Qz_ImageBase* base = Qz_GetImageBase();
   switch (event->cls) {

@@ -309,6 +309,8 @@ void drawMenu(PixelBuffer& out, const IntRect& area, const OpenMenu& m) {
 
 }  // namespace
 
+void closeMenus() { closeAll(); }
+
 void markMenuStripDirty() { state().stripDirty = true; }
 
 void composeMenus(PixelBuffer& out, const IntRect& area) {

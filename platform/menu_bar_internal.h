@@ -15,6 +15,8 @@ enum class MenuInput { Move, Press, Release };
 uint16_t menuPointer(int x, int y, MenuInput input, bool* consumed);
 // Keys while a drop-down is open are the menus' (Escape closes); true when taken.
 bool menuKey(uint16_t vk, bool down);
+// Closes every open drop-down.
+void closeMenus();
 // The strip is drawn again at the next composition.
 void markMenuStripDirty();
 // Draws the open drop-downs over the composed desktop.

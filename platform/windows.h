@@ -264,6 +264,18 @@ QZ_EXPORT InputMessage* Qz__PostInputMessage(Window* window, uint32_t cls, uint1
 // A menu pick (class 0x10000101, code the id) to the main object's window.
 QZ_EXPORT void Qz__PostMenuCommand(uint16_t id);
 
+// While a question or a requester waits for its answer, the main window,
+// the windows inside it (the pictures, the tool bar, the panels) and the
+// menu bar take no presses and no keys: they are dropped, never queued for
+// after the answer, and a press there brings the newest waiting window to
+// the front instead. Windows of their own (kind 64) take input as ever.
+// `owner` is the waiting window's owner object, whether or not it is open
+// yet; holds nest, each released by its owner.
+QZ_EXPORT void Qz_HoldInputForAnswer(void* owner);
+QZ_EXPORT void Qz_ReleaseInputForAnswer(void* owner);
+// 1 while a hold is in force.
+QZ_EXPORT int32_t Qz_InputHeldForAnswer(void);
+
 // Shows what has been drawn into backing stores since the last call (the
 // host presents at most every 16 ms). Safe from any thread.
 QZ_EXPORT void Qz_HostFlush(void);

@@ -255,6 +255,25 @@ bool menusTake(int x, int y, MenuInput input, uint16_t* picked) {
   return consumed;
 }
 
+// While a question or requester waits, a press on a window it may act on
+// (or on the menu strip) is dropped and brings the question to the front;
+// so is the release of a press dropped. True when the event was dropped.
+bool droppedWhileHeld(host::Button button, bool down, int x, int y) {
+  Procedure proc;
+  Desk& d = desk();
+  const uint16_t bit = button == host::Button::Left ? IEQUALIFIER_LEFTBUTTON : IEQUALIFIER_RBUTTON;
+  if (!down) {
+    if ((d.heldButtons & bit) == 0) return false;
+    d.heldButtons &= ~bit;
+    return true;
+  }
+  Window* w = d.capture ? d.capture : y < 0 ? nullptr : windowAt(x, y);
+  if (!heldFromInput(w)) return false;
+  d.heldButtons |= bit;
+  raiseWaitingWindow();
+  return true;
+}
+
 }  // namespace qz::win
 
 namespace qz::host {
@@ -296,6 +315,10 @@ void pointerMoved(int x, int y) {
 void buttonEvent(Button button, bool down, int x, int y) {
   // The wheel and the middle button have no input message.
   if (button != Button::Left && button != Button::Right) return;
+  if (droppedWhileHeld(button, down, x, y)) {
+    backend().presentLater();
+    return;
+  }
   {
     uint16_t picked = 0;
     bool taken = false;

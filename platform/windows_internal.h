@@ -83,6 +83,11 @@ struct Desk {
   std::string clipboardText;
   QzWindowHooks hooks{};
   bool started = false;
+  // The owner objects of the questions and requesters waiting for an
+  // answer, oldest first (windows_hold.cpp), and the buttons whose press
+  // was dropped meanwhile: their releases go the same way.
+  std::vector<void*> answerOwners;
+  uint16_t heldButtons = 0;
 };
 
 Desk& desk();
@@ -112,6 +117,13 @@ Window* windowAt(int x, int y);
 void postSimple(Window* w, uint32_t cls, uint16_t code, uint16_t qualifier);
 // Current qualifier word with the modifiers held (Alt only for ordinary windows).
 uint16_t currentQualifier(bool withAlt);
+
+// Input held while a question or requester waits (windows_hold.cpp);
+// callers hold the lock and Forbid. Whether a press or a key for the window
+// (null: the desktop, the main window's own area) is dropped now.
+bool heldFromInput(Window* w);
+// Brings the newest waiting question or requester to the front, active.
+void raiseWaitingWindow();
 
 // Frames (windows_frame.cpp).
 void drawFrame(Window* w);

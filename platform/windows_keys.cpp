@@ -128,7 +128,8 @@ void postKey(uint16_t vk, char32_t character, bool down, Window* mainWindow) {
     target = mainWindow;
     raw = false;
   }
-  if (!target) return;
+  // Behind a waiting question the key is dropped; its release may go on.
+  if (!target || (down && heldFromInput(target))) return;
   postKeyMessages(target, raw, vk, character, down, down ? currentQualifier(focus != nullptr) : 0);
 }
 
@@ -178,6 +179,8 @@ void keyEvent(uint16_t vk, char32_t character, bool down) {
     Window* fieldWindow = focusedEditWindow();
     if (menuKey(vk, down)) {
       out.present = true;
+    } else if (down && fieldWindow && heldFromInput(fieldWindow)) {
+      // A field behind a waiting question takes no typing.
     } else if (fieldWindow && hostOf(fieldWindow)->keysQueued > 0) {
       // Keys typed before the field opened still wait on its window: this
       // one goes behind them.

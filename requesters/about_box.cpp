@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "gadgets/answer_hold.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
@@ -63,8 +64,11 @@ QZ_EXPORT void Qz__AboutQuillantrix(void) {
   if (ok) Qz_AddCallBackNotify(ok, kButtonPressed, kNotifyAnyValue, Qz__Stop, user);
   Qz_Object* screen = Qz_GetImageBase()->screen;
   if (screen) Qz_DoMethod(screen, kGroupAddTail, window);
-  Qz_DoMethod(window, kRootOpen);
-  while (running.load() && !Qz__ModalWaitEnds(kBreakSignal)) Delay(5);
+  {
+    const qz::gadgets::AnswerHold hold(window);
+    Qz_DoMethod(window, kRootOpen);
+    while (running.load() && !Qz__ModalWaitEnds(kBreakSignal)) Delay(5);
+  }
   if (screen) Qz_DoMethod(screen, kGroupRemove, window);
   Qz_DisposeObject(window);
 }

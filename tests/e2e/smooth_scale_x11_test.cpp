@@ -14,10 +14,6 @@ namespace {
 
 using qztest::ProgramRunOnX11;
 
-// Image > Scale > Scale...
-#define QZ_SCALE_ITEM                                                                       \
-  "xdotool mousemove 100 9 click 1; steady\nxdotool mousemove 108 71 click 1; steady\n" \
-  QZ_STEP("mousemove 232 113 click 1")
 // Where to click the scale requester's fields, its Smooth check box and its
 // Ok button.
 #define QZ_SCALE_WIDTH "741 420 "

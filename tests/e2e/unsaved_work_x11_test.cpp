@@ -106,9 +106,6 @@ TEST_F(ProgramRunOnX11, CtrlCAfterACancelledQuestionAsksAgain) {
   expectCleanStop(err);
 }
 
-// File > Revert, the menu waited for.
-#define QZ_REVERT_ITEM "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 171 click 1")
-
 // Under a virtual X server, the photo turned a quarter: File > Revert asks
 // first, and Cancel (Escape) keeps the picture turned and its undo list
 // (Ctrl+Z turns it back); turned again, OK (Return) reads it from its file.

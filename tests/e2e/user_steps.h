@@ -59,6 +59,14 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
   "xdotool mousemove 100 9 click 1; steady\nxdotool mousemove 108 71 click 1; steady\n" \
   QZ_STEP("mousemove 232 72 click 1")
 
+// File > Revert, the menu waited for.
+#define QZ_REVERT_ITEM "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 171 click 1")
+
+// Image > Scale > Scale..., which opens the scale requester.
+#define QZ_SCALE_ITEM                                                                       \
+  "xdotool mousemove 100 9 click 1; steady\nxdotool mousemove 108 71 click 1; steady\n" \
+  QZ_STEP("mousemove 232 113 click 1")
+
 // Image > Rotate > 90°.
 #define QZ_TURN_ITEM                                                                        \
   "xdotool mousemove 98 9 click 1; steady\nxdotool mousemove 112 52 click 1; steady\n" \

@@ -1,7 +1,7 @@
 // Under a virtual X server (1600x1000) on a 400x300 picture, left half red
-// and right half blue, saved as itself with File > Save As: while the box
-// asking whether to replace the file waits, a drag across the picture
-// paints nothing; once the box is answered, the same drag paints.
+// and right half blue: while a question or a requester waits for its
+// answer, what the user does to the pictures behind it does nothing, then
+// or after the answer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,5 +40,71 @@ TEST_F(ProgramRunOnX11, APictureTakesNoPaintWhileABoxWaitsForAnAnswer) {
   EXPECT_GT(number("afterwards.txt"), 100) << "the drag after the answer painted nothing\n" << err;
   expectCleanStop(err);
 }
+
+// A question or requester opened over a picture with a stroke on it, what
+// the user does behind it, and where its Cancel is.
+struct BehindCase {
+  const char* name;
+  const char* open;
+  const char* behind;
+  const char* cancel;  // "X Y"
+};
+
+// The picture's close box.
+#define QZ_CLOSE_PICTURE QZ_STEP("mousemove 689 81 click 1")
+// Two drags across the picture's part left of and above the requesters.
+#define QZ_TWO_DRAGS QZ_STROKE(350, 150, 550, 350) QZ_STROKE(650, 120, 350, 320)
+
+const BehindCase kBehindCases[] = {
+    // The question runs on the picture's own thread, where the drags queued
+    // and were played once it was answered.
+    {"DragsBehindTheCloseQuestion", QZ_CLOSE_PICTURE, QZ_TWO_DRAGS, "838 539"},
+    {"UndoTypedIntoTheCloseQuestion", QZ_CLOSE_PICTURE, "xdotool key ctrl+z; steady\n", "838 539"},
+    // Revert asks on the main window's thread, through the same question.
+    {"DragsBehindTheRevertQuestion", QZ_REVERT_ITEM, QZ_TWO_DRAGS, "838 539"},
+    // Scale opens from the menu on the main window's thread; the picture's
+    // thread painted the drags at once, and a tool bar click queued on the
+    // main window until the requester closed.
+    {"DragsBehindScale", QZ_SCALE_ITEM, QZ_TWO_DRAGS, "858 616"},
+    {"FillLayerBehindScale", QZ_SCALE_ITEM, QZ_FILL_LAYER_BUTTON, "858 616"},
+    // Ctrl+N typed on the picture opens the requester on the picture's thread.
+    {"DragsBehindNewImage", "xdotool key ctrl+n; steady\n", QZ_TWO_DRAGS, "836 637"},
+};
+
+class BehindAQuestionOnX11 : public ProgramRunOnX11, public testing::WithParamInterface<BehindCase> {};
+
+// A stroke, then the question or requester, what is done behind it, and its
+// Cancel: the picture is as it was when it was asked, and Ctrl+Z after the
+// answer takes back the stroke, not a step made behind it.
+TEST_P(BehindAQuestionOnX11, ChangesNothingThenOrAfterTheAnswer) {
+  const BehindCase& c = GetParam();
+  // The picture, less its corner under the scale requester; the middle of
+  // the screen, where each question and requester shows.
+  const std::string picture = "380x290+297+92", middle = "300x200+700+400";
+  // The picture as its file holds it, waited for: a busy machine may show
+  // it a while after the first of its blue.
+  script << startLines("0000FF") << "convert photo.png -crop 380x290+0+0 +repage before.png; waitForRegion "
+         << picture << " before.png\n"
+         << QZ_STROKE(400, 200, 600, 260) << "region " << middle << " nobox.png\n"
+         << c.open << "waitForRegionChange " << middle << " nobox.png; steady\n"
+         << "region " << picture << " asked.png\n"
+         << c.behind << "xdotool mousemove " << c.cancel << " click 1 mousemove 1500 900; waitForRegion " << middle
+         << " nobox.png; steady\n"
+         << "region " << picture << " answered.png\n"
+         << "compare -metric AE asked.png answered.png null: 2> answered.txt\n"
+         // The undo is waited for: on a busy machine it may start after a steady screen.
+         << "xdotool key ctrl+z; waitForRegionChange " << picture << " answered.png; steady\nregion " << picture
+         << " undone.png\n"
+         << "compare -metric AE before.png undone.png null: 2> undone.txt\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run("1600x1000", 360));
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("answered.txt"), "0") << "the picture changed behind the question\n" << err;
+  EXPECT_EQ(contents("undone.txt"), "0") << "Ctrl+Z did not take back the stroke before the question\n" << err;
+  expectCleanStop(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramOnX11, BehindAQuestionOnX11, testing::ValuesIn(kBehindCases),
+                         [](const testing::TestParamInfo<BehindCase>& info) { return info.param.name; });
 
 }  // namespace

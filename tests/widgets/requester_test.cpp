@@ -57,12 +57,14 @@ class Requester : public testing::Test {
       }
       EXPECT_NE(win, nullptr);
       if (win != nullptr && ui.settle(win)) {
+        EXPECT_EQ(Qz_InputHeldForAnswer(), 1) << "the windows behind take input while it waits";
         if (answer == Answer::Return) qz::headless::typeKey(0x0D, 13);
         if (answer == Answer::Escape) qz::headless::typeKey(0x1B, 27);
         if (answer == Answer::Close) ui.post(win, win, kWindowFireClose);  // as its close box does
       }
     }
     const QzWord r = result.get();
+    EXPECT_EQ(Qz_InputHeldForAnswer(), 0) << "the windows behind still take no input";
     *alive = textClass->liveCount == before;
     if (*alive) Qz_DisposeObject(content);
     EXPECT_EQ(Qz_DoMethod(parent, kLinkedListCount), 0u) << "the window is taken out again";

@@ -26,10 +26,6 @@ class InputTest : public WindowTest {
     drain(a_);
     drain(b_);
   }
-  // A desktop point inside a window's client area, dx/dy from its client origin.
-  static int cx(Window* w, int dx = 10) { return w->LeftEdge + w->BorderLeft + dx; }
-  static int cy(Window* w, int dy = 10) { return w->TopEdge + w->BorderTop + dy; }
-
   Window* a_ = nullptr;
   Window* b_ = nullptr;
 };

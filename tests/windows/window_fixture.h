@@ -66,6 +66,9 @@ class WindowTest : public ::testing::Test {
     std::erase(open_, w);
     CloseWindow(w);
   }
+  // A desktop point inside a window's client area, dx/dy from its client origin.
+  static int cx(Window* w, int dx = 10) { return w->LeftEdge + w->BorderLeft + dx; }
+  static int cy(Window* w, int dy = 10) { return w->TopEdge + w->BorderTop + dy; }
 
   ScopedStateRoot stateRoot_;
   Screen* screen_ = nullptr;
