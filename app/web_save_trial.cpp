@@ -46,8 +46,7 @@ Qz_Object* configure(const WebFormats& formats, const WebOptions& o) {
 
 int64_t writeTrialFile(Qz_Image* image, const std::string& path, const WebFormats& formats, const WebOptions& options) {
   Qz_Object* format = configure(formats, options);
-  if (format == nullptr || Qz__SaveImageA(image, path.c_str(), nullptr, format, kTrialSaveFlags, nullptr) != 1)
-    return -1;
+  if (format == nullptr || !qz::saveToFile(image, path.c_str(), nullptr, format, kTrialSaveFlags)) return -1;
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? int64_t(info.st_size) : -1;
 }

@@ -598,7 +598,22 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
     Qz_DoNotify(imageObject(image), kQzImageChanged, kQzChangeTitle, image, 0, 0, image->width - 1,
                 image->height - 1, 0, 0);
   }
-  return 1;
+  // Written: the notice above and the result tag tell; the answer of a file
+  // save is 0 whatever became of it.
+  return 0;
 }
 
 QZ_EXTERN_C_END
+
+namespace qz {
+
+bool saveToFile(Qz_Image* image, const char* fileName, const char* formatName, Qz_Object* format, uint32_t flags,
+                uint32_t* result) {
+  uint32_t told = 0;
+  const TagItem tags[] = {{kQzioTagResult, reinterpret_cast<QzWord>(&told)}, {TAG_DONE, 0}};
+  Qz__SaveImageA(image, fileName, formatName, format, flags, tags);
+  if (result) *result = told;
+  return told == kQzioSuccess;
+}
+
+}  // namespace qz

@@ -54,8 +54,12 @@ QZ_EXPORT Qz_Image* Qz__LoadImageA(const char* fileName, const char* secondName,
 // Fills an existing Image object; 1 on success, 0 on failure.
 QZ_EXPORT int32_t Qz___LoadImageA(Qz_Image* image, const char* fileName, const char* secondName,
                                   Qz_Object* format, uint32_t flags, const TagItem* tags);
-// Saves the document; 1 when the file was written, 0 otherwise (the old file
-// and its backup are then as they were).
+// Saves the document. Answers 1 only when the format object is an output-only
+// target (the clipboard), which is handed the picture; after a save to a file
+// 0, written or not (a failed save leaves the old file and its backup as
+// they were). A written file is told by the change notice 0x100294 with
+// kQzChangeTitle (unless kQzSaveKeepName) and by the library's result
+// through kQzioTagResult.
 QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const char* formatName,
                                  Qz_Object* format, uint32_t flags, const TagItem* tags);
 // target = source with the format's extension on its file-name part; target
@@ -120,6 +124,11 @@ QZ_EXPORT bool formatCanSave(const char* formatName);
 // be) to notice instead of showing it; notice stays empty for a whole read.
 QZ_EXPORT Qz_Image* loadImageFile(const char* fileName, Qz_Object* format, uint32_t flags, const TagItem* tags,
                                   std::string& notice);
+// Saves through Qz__SaveImageA to the named file; true when the file was
+// written. The library's result code goes to *result when given (left 0
+// when the save never reached the library).
+QZ_EXPORT bool saveToFile(Qz_Image* image, const char* fileName, const char* formatName, Qz_Object* format,
+                          uint32_t flags, uint32_t* result = nullptr);
 }  // namespace qz
 
 // Loading and saving with their tags as arguments, ending at a 0 tag.

@@ -30,7 +30,7 @@ class ImageThumbnailService final : public ThumbnailImageService {
   bool saveJpeg(Picture picture, const std::string& path) override {
     // Without the JPEG class a save would ask the user for a format.
     if (!qz::formatCanSave("JPEG")) return false;
-    return Qz__SaveImageA(asImage(picture), path.c_str(), "JPEG", nullptr, kSaveFlags, nullptr) == 1;
+    return qz::saveToFile(asImage(picture), path.c_str(), "JPEG", nullptr, kSaveFlags);
   }
   void release(Picture picture) override {
     if (picture) Qz_DisposeObject(&asImage(picture)->object);

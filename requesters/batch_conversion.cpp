@@ -89,8 +89,7 @@ uint32_t convertFiles(const std::vector<std::string>& sources, const std::string
       continue;
     }
     uint32_t saveResult = 0;
-    const TagItem saveTags[] = {{kQzioTagResult, reinterpret_cast<QzWord>(&saveResult)}, {TAG_DONE, 0}};
-    if (Qz__SaveImageA(image, targets[i].c_str(), formatName, format, kQuiet | kQzSaveKeepName, saveTags) == 1) {
+    if (qz::saveToFile(image, targets[i].c_str(), formatName, format, kQuiet | kQzSaveKeepName, &saveResult)) {
       ++written;
       if (failures && !damage.empty()) failures->push_back({sources[i], kReadInPart, true});
     } else if (failures) {

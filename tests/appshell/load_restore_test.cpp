@@ -46,7 +46,7 @@ class LoadRestoreTest : public AppShellTest {
  protected:
   Qz_Image* SaveAndLoad(Qz_Image* document) {
     const std::string native = dir_.file("saved.qls");
-    if (Qz__SaveImageA(document, native.c_str(), "Quillantrix", nullptr, kQuiet, nullptr) != 1)
+    if (!qz::saveToFile(document, native.c_str(), "Quillantrix", nullptr, kQuiet))
       return nullptr;
     return LoadDocument(native);
   }

@@ -53,7 +53,7 @@ bool WriteLayeredFileWithSecondary(qztest::TempDir& dir, const std::string& path
   auto* secondary = reinterpret_cast<Qz_Image*>(Qz_CreateObject("Image"));
   if (!secondary || !Qz_AllocImage(secondary, 24, 16, 24, kQzAllocNoThread, nullptr)) return false;
   Qz_DoMethod(&document->activeLayer->object, kQzImageSetSecondSource, secondary);
-  const bool saved = Qz__SaveImageA(document, path.c_str(), "Quillantrix", nullptr, kQuiet, nullptr) == 1;
+  const bool saved = qz::saveToFile(document, path.c_str(), "Quillantrix", nullptr, kQuiet);
   Qz_DoMethod(&document->activeLayer->object, kQzImageSetSecondSource, 0);
   Qz_DisposeObject(&secondary->object);
   return saved;

@@ -204,7 +204,7 @@ void LoadSaveRequester::savingAsksBeforeReplacing() {
     qz::msgbox::resetScript();
     qz::msgbox::scriptAnswer(c.answer);
     auto saved = std::async(std::launch::async, [&] {
-      return Qz__SaveImageA(image, nullptr, "PPM", nullptr, kQuiet, nullptr);
+      return qz::saveToFile(image, nullptr, "PPM", nullptr, kQuiet) ? 1 : 0;
     });
     if (Qz_Object* w = requester(Qz_CatalogString(26))) {
       const std::vector<Qz_Object*> options = qztest::FindAllOf(w, "QZIOOptions");
@@ -250,7 +250,7 @@ void LoadSaveRequester::savingALoadOnlyFormatAsksForAJpeg() {
   qz::msgbox::resetScript();
   // As Save (Ctrl+S) asks: the picture's own name and format.
   auto saved = std::async(std::launch::async, [&] {
-    return Qz__SaveImageA(image, image->name, image->saveFormat, nullptr, 0, nullptr);
+    return qz::saveToFile(image, image->name, image->saveFormat, nullptr, 0) ? 1 : 0;
   });
   if (Qz_Object* w = requester(Qz_CatalogString(26))) {
     const std::vector<Qz_Object*> options = qztest::FindAllOf(w, "QZIOOptions");
@@ -303,7 +303,7 @@ void LoadSaveRequester::savingStartsInTheFolderInUse() {
     char* name = image->name;
     if (!c.named) image->name = nullptr;
     auto saved = std::async(std::launch::async, [&] {
-      return Qz__SaveImageA(image, nullptr, "PPM", nullptr, kQuiet, nullptr);
+      return qz::saveToFile(image, nullptr, "PPM", nullptr, kQuiet) ? 1 : 0;
     });
     if (Qz_Object* w = requester(Qz_CatalogString(26))) {
       auto* path = reinterpret_cast<Qz_Object*>(Qz_DoMethod(w, kRootFindByName, "FileRequesterPath"));
@@ -333,7 +333,7 @@ void LoadSaveRequester::theFormatOptionsShownWorkWithThePictureSaved() {
   made.push_back(image);
   qz::msgbox::resetScript();
   auto saved = std::async(std::launch::async, [&] {
-    return Qz__SaveImageA(image, nullptr, "EPS", nullptr, kQuiet | kQzSaveKeepName, nullptr);
+    return qz::saveToFile(image, nullptr, "EPS", nullptr, kQuiet | kQzSaveKeepName) ? 1 : 0;
   });
   if (Qz_Object* w = requester(Qz_CatalogString(26))) {
     const std::vector<Qz_Object*> options = qztest::FindAllOf(w, "QZIOOptions");
@@ -382,7 +382,8 @@ void LoadSaveRequester::frontEndsTakeTheirTagsAsArguments() {
   made.push_back(image);
   EXPECT_EQ(image->width, 7);
   const std::string copy = dir.file("copy.ppm");
-  EXPECT_EQ(Qz__SaveImage(image, copy.c_str(), "PPM", nullptr, kQuiet | kQzSaveKeepName | kQzSaveNoBackup), 1);
+  // A save to a file answers 0, written or not: the copy loaded back below tells.
+  EXPECT_EQ(Qz__SaveImage(image, copy.c_str(), "PPM", nullptr, kQuiet | kQzSaveKeepName | kQzSaveNoBackup), 0);
   EXPECT_STREQ(image->name, dir.file("three.ppm").c_str()) << "the name kept";
   Qz_Image* back = Qz__LoadImage(copy.c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet);
   ASSERT_NE(back, nullptr);
@@ -459,7 +460,7 @@ void LoadSaveRequester::theFormatIsAskedForFirstWhenPreferred() {
     qz::msgbox::resetScript();
     image->name = c.inAFile ? file : nullptr;
     auto saved = std::async(std::launch::async, [&] {
-      return Qz__SaveImageA(image, c.callerName, c.format, nullptr, kQuiet | kQzSaveKeepName, nullptr);
+      return qz::saveToFile(image, c.callerName, c.format, nullptr, kQuiet | kQzSaveKeepName) ? 1 : 0;
     });
     if (Qz_Object* w = shown("Select File Format for Saving")) {
       const std::vector<Qz_Object*> options = qztest::FindAllOf(w, "QZIOOptions");

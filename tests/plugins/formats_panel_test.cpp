@@ -149,7 +149,7 @@ TEST_F(FormatsPanelTest, EveryOfferedFormatReallySavesOrLoads) {
   for (const std::string& name : Labels(lists_[kSavePage])) {
     SCOPED_TRACE(name);
     const std::string path = dir.file("picture." + name);
-    ASSERT_EQ(Qz__SaveImageA(doc_, path.c_str(), name.c_str(), nullptr, 4 | kQzSaveKeepName, nullptr), 1);
+    ASSERT_TRUE(qz::saveToFile(doc_, path.c_str(), name.c_str(), nullptr, 4 | kQzSaveKeepName));
     if (std::find(loaders.begin(), loaders.end(), name) == loaders.end()) continue;
     uint32_t result = 0;
     QZIO_ImageBuffer* back = QZIO_AutoLoadBuffer(path.c_str(), 4, kQzioTagResult, &result, TAG_DONE);
@@ -275,7 +275,7 @@ TEST_F(FormatsPanelTest, ASaveBeginningShowsTheSavePage) {
         std::unique_lock<std::mutex> l(lock);
         wake.wait(l, [&] { return held; });
       }
-      EXPECT_EQ(Qz_DoMethod(&doc_->object, kSave), 1u);
+      EXPECT_EQ(Qz_DoMethod(&doc_->object, kSave), 0u);  // a file save answers 0, written or not
       const size_t shownBySaver = shownPage();
       {
         std::lock_guard<std::mutex> l(lock);
@@ -328,7 +328,7 @@ TEST_F(FormatsPanelTest, TheOptionsSetInThePanelReachTheNextSave) {
     ASSERT_FALSE(found.empty());
     Qz_DoMethod(found.front(), c.setter, c.value);
     const std::string path = dir.file("next" + std::to_string(c.value) + "." + c.format);
-    ASSERT_EQ(Qz__SaveImageA(doc_, path.c_str(), c.format, nullptr, 4 | kQzSaveKeepName, nullptr), 1);
+    ASSERT_TRUE(qz::saveToFile(doc_, path.c_str(), c.format, nullptr, 4 | kQzSaveKeepName));
     char command[512];
     std::snprintf(command, sizeof command, c.command, path.c_str());
     EXPECT_EQ(Output(command), c.expected);
@@ -351,7 +351,7 @@ TEST_F(FormatsPanelTest, ThePageSetInThePanelPlacesTheNextPostScriptSave) {
   for (size_t border = 2; border < 6; ++border) Qz_DoMethod(edits[border], kMeasurementSetValue, Qz_FloatToULONG(20.0f));
   Qz_DoMethod(edits[8], kMeasurementSetValue, Qz_FloatToULONG(50.0f));
   const std::string path = dir.file("placed.eps");
-  ASSERT_EQ(Qz__SaveImageA(doc_, path.c_str(), "EPS", nullptr, 4 | kQzSaveKeepName, nullptr), 1);
+  ASSERT_TRUE(qz::saveToFile(doc_, path.c_str(), "EPS", nullptr, 4 | kQzSaveKeepName));
   // 8 pixels at 50 dpi are 11.52 points, from 57 (20 mm) on.
   EXPECT_EQ(Output("grep -a -m1 '^%%BoundingBox' '" + path + "'"), "%%BoundingBox: 57 57 69 69\n");
   qz::codec::postScriptPage().restoreDefaults();  // later tests of this program start on Letter

@@ -133,7 +133,7 @@ TEST_F(QzioOptionsTest, EveryFormatOfferedSavesUnderItsOwnExtension) {
     EXPECT_EQ(name, std::string("holiday.photo.") + c.extension);
     const std::string path = dir.file(name);
     std::remove(path.c_str());
-    ASSERT_EQ(Qz__SaveImageA(image, path.c_str(), c.format, Format(), 4 | kQzSaveKeepName, nullptr), 1);
+    ASSERT_TRUE(qz::saveToFile(image, path.c_str(), c.format, Format(), 4 | kQzSaveKeepName));
     if (std::strcmp(c.format, "EPS") == 0 || std::strcmp(c.format, "PS") == 0) {
       EXPECT_EQ(qztest::fileContents(path).substr(0, 4), "%!PS") << "written, not read back";
       continue;
@@ -178,7 +178,7 @@ TEST_F(QzioOptionsTest, NativeCompressionChosenInTheGadgetsIsWritten) {
     auto* popUp = reinterpret_cast<Qz_Object*>(Qz_DoMethod(row, kGroupFirst));
     Qz_DoMethod(popUp, kPopUpListSetIndex, c.entry);
     const std::string path = dir.file(std::string("picture") + std::to_string(c.entry) + ".qls");
-    ASSERT_EQ(Qz__SaveImageA(image, path.c_str(), "Quillantrix", format, 4 | kQzSaveKeepName, nullptr), 1);
+    ASSERT_TRUE(qz::saveToFile(image, path.c_str(), "Quillantrix", format, 4 | kQzSaveKeepName));
     const std::string command = "tiffinfo " + path + " 2>/dev/null | grep -c 'Compression Scheme: .*" + c.scheme + "'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -297,7 +297,7 @@ TEST_F(ShellTest, APictureWithAlphaSavesWhatCoversItsClearGround) {
   Qz_ModifiedLayer(layer, 0, 0, 3, 0);
   Qz_UnlockImageA(image, kQzLockExclusive, nullptr);
   Qz_FullProcessImage(image);
-  ASSERT_EQ(Qz__SaveImageA(image, saved.c_str(), "PNG", nullptr, kQuiet, nullptr), 1);
+  ASSERT_TRUE(qz::saveToFile(image, saved.c_str(), "PNG", nullptr, kQuiet));
   const std::string covered = RgbaOf(saved, dir_.file("covered.rgba"));
   ASSERT_EQ(covered.size(), 16u);
   for (int32_t x = 0; x < 4; ++x) {
@@ -314,7 +314,7 @@ TEST_F(ShellTest, APictureWithAlphaSavesWhatCoversItsClearGround) {
   layer->visible = 0;
   Qz_UnlockImageA(image, kQzLockExclusive, nullptr);
   Qz_FullProcessImage(image);
-  ASSERT_EQ(Qz__SaveImageA(image, saved.c_str(), "PNG", nullptr, kQuiet, nullptr), 1);
+  ASSERT_TRUE(qz::saveToFile(image, saved.c_str(), "PNG", nullptr, kQuiet));
   EXPECT_EQ(RgbaOf(saved, dir_.file("hidden.rgba")), original);
 }
 
@@ -364,7 +364,7 @@ TEST_F(ShellTest, NativeSaveReloadsEqualAndIsTheDefaultFormat) {
       Qz_DoMethod(&image->object, kMakeLayer, kQzPaintLayer, 10, 6, 8));
   ASSERT_NE(second, nullptr);
   const std::string native = dir_.file("saved.qls");
-  ASSERT_EQ(Qz__SaveImageA(image, native.c_str(), "Quillantrix", nullptr, kQuiet, nullptr), 1);
+  ASSERT_TRUE(qz::saveToFile(image, native.c_str(), "Quillantrix", nullptr, kQuiet));
   EXPECT_STREQ(image->name, native.c_str());
   EXPECT_STREQ(image->saveFormat, "Quillantrix");
 
@@ -404,7 +404,7 @@ TEST_F(ShellTest, BackupKeepsTheOldFileAndFailuresLeaveEverythingAsItWas) {
   Qz_GetImageBase()->backups.store(1);
   const std::string target = dir_.file("photo.ppm"), backup = dir_.file("photo.bak.ppm");
   std::ofstream(target) << "old contents";
-  ASSERT_EQ(Qz__SaveImageA(image, target.c_str(), "PPM", nullptr, kQuiet, nullptr), 1);
+  ASSERT_TRUE(qz::saveToFile(image, target.c_str(), "PPM", nullptr, kQuiet));
   EXPECT_EQ(ReadAll(backup), "old contents");
   const std::string saved = ReadAll(target);
   EXPECT_EQ(saved.substr(0, 2), "P6");
@@ -428,9 +428,7 @@ TEST_F(ShellTest, BackupKeepsTheOldFileAndFailuresLeaveEverythingAsItWas) {
   EXPECT_EQ(Listing(dir_.path()), before);
   // Flag 0x40: no backup; flag 0x20: the name stays.
   std::ofstream(backup) << "older";
-  EXPECT_EQ(Qz__SaveImageA(image, target.c_str(), "PPM", nullptr,
-                           kQuiet | kQzSaveNoBackup | kQzSaveKeepName, nullptr),
-            1);
+  EXPECT_TRUE(qz::saveToFile(image, target.c_str(), "PPM", nullptr, kQuiet | kQzSaveNoBackup | kQzSaveKeepName));
   EXPECT_EQ(ReadAll(backup), "older");
   EXPECT_STREQ(image->name, "kept-name");
 }
@@ -448,7 +446,7 @@ TEST_F(ShellTest, SaveIntoAReadOnlyFolderFailsAndLeavesTheOldFile) {
   Qz_GetImageBase()->backups.store(1);
   int32_t result = -1;
   if (geteuid() != 0) {
-    result = Qz__SaveImageA(image, target.c_str(), "PPM", nullptr, kQuiet, nullptr);
+    result = qz::saveToFile(image, target.c_str(), "PPM", nullptr, kQuiet) ? 1 : 0;
   } else {
     // Permissions do not bind root: the save runs in a child that has given
     // up its rights (the image's pixels come along in the copied memory).
@@ -456,7 +454,7 @@ TEST_F(ShellTest, SaveIntoAReadOnlyFolderFailsAndLeavesTheOldFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       if (!qztest::becomeUnprivileged()) _exit(99);
-      _exit(Qz__SaveImageA(image, target.c_str(), "PPM", nullptr, kQuiet, nullptr));
+      _exit(qz::saveToFile(image, target.c_str(), "PPM", nullptr, kQuiet) ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -529,7 +527,7 @@ TEST_F(ShellTest, SaveErrorsNameTheFileAndWhy) {
       close(pipeEnds[0]);
       if (!c.setUp(folder)) _exit(kSetUpFailed);
       qz::msgbox::resetScript();
-      const int32_t result = Qz__SaveImageA(image, target.c_str(), "PPM", nullptr, 0, nullptr);
+      const int32_t result = qz::saveToFile(image, target.c_str(), "PPM", nullptr, 0) ? 1 : 0;
       std::string report = qztest::fileContents(target) + "|";
       for (const auto& box : qz::msgbox::shownBoxes()) report += box.text + "|";
       if (write(pipeEnds[1], report.data(), report.size()) != ssize_t(report.size())) _exit(kSetUpFailed);
@@ -887,10 +885,10 @@ TEST_F(ShellTest, APictureLoadedWithoutAViewLeavesTheActivePictureAsItWas) {
     ASSERT_NE(secondary, nullptr);
     ASSERT_NE(Qz_AllocImage(secondary, 3, 2, 24, kQzAllocNoThread, nullptr), nullptr);
     Qz_DoMethod(&shown->activeLayer->object, kQzImageSetSecondSource, secondary);
-    const int32_t saved = Qz__SaveImageA(shown, layered.c_str(), "Quillantrix", nullptr, kQuiet, nullptr);
+    const bool saved = qz::saveToFile(shown, layered.c_str(), "Quillantrix", nullptr, kQuiet);
     Qz_DoMethod(&shown->activeLayer->object, kQzImageSetSecondSource, 0);
     Qz_DisposeObject(&secondary->object);
-    ASSERT_EQ(saved, 1);
+    ASSERT_TRUE(saved);
   }
   Qz_Image* plain = Load(path);
   ASSERT_NE(plain, nullptr);

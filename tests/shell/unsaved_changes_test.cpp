@@ -59,7 +59,9 @@ TEST_F(UnsavedChangesTest, ClosingAChangedPictureAsksByNameAndASaveEndsTheQuesti
   EXPECT_TRUE(IsOpen(image_)) << "Cancel keeps the picture";
   ASSERT_NE(Qz_CurrentViewOf(image_), nullptr);
 
-  ASSERT_EQ(Qz_DoMethod(&image_->object, 0x130046u), 1u);  // Save, to its own file
+  // Save, to its own file: a file save answers 0 however it went; the
+  // picture then being as its file holds it, and the status line, tell.
+  EXPECT_EQ(Qz_DoMethod(&image_->object, 0x130046u), 0u);
   EXPECT_EQ(Qz_ImageHasUnsavedChanges(image_), 0);
   ASSERT_TRUE(Settle(window));
   EXPECT_EQ(StatusLine(), "Saved to " + path);
@@ -92,7 +94,7 @@ TEST_F(UnsavedChangesTest, SaveAsRenamesTheDocumentAndTheTitleFollows) {
   ASSERT_NE(window, nullptr);
   AddLayer();
   // What Save As does once the requester has given the new name and format.
-  ASSERT_EQ(Qz__SaveImageA(image_, renamed.c_str(), "PPM", nullptr, 0, nullptr), 1);
+  ASSERT_TRUE(qz::saveToFile(image_, renamed.c_str(), "PPM", nullptr, 0));
   EXPECT_EQ(std::string(image_->name), renamed);
   EXPECT_STREQ(image_->saveFormat, "PPM");
   EXPECT_EQ(Qz_ImageHasUnsavedChanges(image_), 0);
@@ -102,7 +104,7 @@ TEST_F(UnsavedChangesTest, SaveAsRenamesTheDocumentAndTheTitleFollows) {
 
   // A copy keeps the name, and the picture stays as it was (changed or not).
   AddLayer();
-  ASSERT_EQ(Qz__SaveImageA(image_, dir_.file("copy.ppm").c_str(), "PPM", nullptr, kQzSaveKeepName, nullptr), 1);
+  ASSERT_TRUE(qz::saveToFile(image_, dir_.file("copy.ppm").c_str(), "PPM", nullptr, kQzSaveKeepName));
   EXPECT_EQ(std::string(image_->name), renamed);
   EXPECT_EQ(Qz_ImageHasUnsavedChanges(image_), 1);
 }
