@@ -5,6 +5,7 @@
 #include <atomic>
 #include <new>
 
+#include "gadgets/qz_choice.h"
 #include "qzio/codec_pcd.h"
 #include "qzio/format_options.h"
 #include "qzio/qzio_internal.h"
@@ -20,6 +21,9 @@ using namespace qz::codec;
 struct PcdState {
   std::atomic<int32_t> resolution{2};
   std::atomic<int32_t> turn{0};
+  // The resolution's gadget in the load options (owned by them), so a
+  // choice the object makes itself shows there too; null until they are built.
+  Qz_Object* resolutionGadget = nullptr;
 };
 
 PcdState& Qz__State(const qzio::FormatCall& call) { return *static_cast<PcdState*>(call.state); }
@@ -39,9 +43,13 @@ uint32_t Qz__PCDIdentify(const qzio::FormatCall& call, QZIO_Header* header) {
   });
 }
 
-// A preview reads the smallest picture, and the object keeps that choice.
+// A preview reads the smallest picture, and the object keeps that choice:
+// its options mark it, so the next load the user is asked about starts from it.
 uint32_t Qz__PCDIdentifyPreview(const qzio::FormatCall& call, QZIO_Header* header) {
-  Qz__State(call).resolution.store(0, std::memory_order_relaxed);
+  PcdState& state = Qz__State(call);
+  state.resolution.store(0, std::memory_order_relaxed);
+  if (state.resolutionGadget && Qz_DoMethod(state.resolutionGadget, kMutualExcludeGetMarked) != 0)
+    Qz_DoMethod(state.resolutionGadget, kMutualExcludeMark, 0u);
   return Qz__PCDIdentify(call, header);
 }
 
@@ -61,7 +69,8 @@ Qz_Object* Qz__PCDOptions(const qzio::FormatCall& call) {
       .mutualExclude({qzio::CatalogText(78, "None"), qzio::CatalogText(251, "90\u00b0 Clockwise"),
                       qzio::CatalogText(248, "90\u00b0 Anticlockwise")},
                      state.turn)
-      .mutualExclude({"192x128", "384x256", "768x512", "1536x1024", "3072x2048"}, state.resolution)
+      .mutualExclude({"192x128", "384x256", "768x512", "1536x1024", "3072x2048"}, state.resolution,
+                     &state.resolutionGadget)
       .take();
 }
 

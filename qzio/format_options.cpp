@@ -104,13 +104,15 @@ OptionsColumn& OptionsColumn::popUp(std::initializer_list<const char*> entries, 
   return add(Qz__AtRowStart(list));
 }
 
-OptionsColumn& OptionsColumn::mutualExclude(std::initializer_list<const char*> entries, std::atomic<int32_t>& word) {
+OptionsColumn& OptionsColumn::mutualExclude(std::initializer_list<const char*> entries, std::atomic<int32_t>& word,
+                                            Qz_Object** made) {
   Qz_Object* column = Qz_CreateObject("MutualExclude", kRootSetWeight, 0);
   if (column) {
     for (const char* entry : entries) Qz_DoMethod(column, kGroupAddTail, Qz_CreateObject("Text", kRootSetLabel, entry));
     Qz_DoMethod(column, kMutualExcludeMark, uint32_t(word.load()));
   }
   Qz__PokeOnChange(column, kMutualExcludeMark, word);
+  if (made) *made = column;
   return add(column);
 }
 

@@ -36,8 +36,10 @@ class OptionsColumn {
                        uint32_t setter);
   OptionsColumn& popUp(std::initializer_list<const char*> entries, std::atomic<int32_t>& word);
   // A column of radio choices marked on the word's index; the index of the
-  // one the user marks goes straight into the word.
-  OptionsColumn& mutualExclude(std::initializer_list<const char*> entries, std::atomic<int32_t>& word);
+  // one the user marks goes straight into the word. The gadget is given back
+  // through `made` when asked for.
+  OptionsColumn& mutualExclude(std::initializer_list<const char*> entries, std::atomic<int32_t>& word,
+                               Qz_Object** made = nullptr);
   // Adds a gadget made elsewhere (a paged group).
   OptionsColumn& add(Qz_Object* gadget);
   // The group, or null when any gadget could not be made (what was made is disposed).

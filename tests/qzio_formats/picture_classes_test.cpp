@@ -228,10 +228,11 @@ TEST_F(PictureClasses, PhotoCdOptionsChooseTheTurnAndResolution) {
     EXPECT_EQ(buffer.depth, 24u);
   }
   // The preview identify reads 192 x 128 (turned as chosen) and leaves the
-  // object at that resolution.
+  // object at that resolution, which its options then show marked.
   ASSERT_EQ(Qz_DoMethod(pcd, kQzioIdentifyOutermost, &header), kQzioSuccess);
   EXPECT_EQ(buffer.width, 128u);
   EXPECT_EQ(buffer.height, 192u);
+  EXPECT_EQ(Qz_DoMethod(columns.resolution, kMutualExcludeGetMarked), 0u);
   Qz_DoMethod(columns.turn, kMutualExcludeMark, 0);
   ASSERT_EQ(Qz_DoMethod(pcd, kQzioIdentify, &header), kQzioSuccess);
   EXPECT_EQ(buffer.width, 192u);
