@@ -43,6 +43,13 @@ struct Failure {
   throw Failure{result};
 }
 
+// A pack need not hold the two largest pictures: their data follows the
+// 768 x 512 one, and a pack without it ends before it.
+std::string Qz__MissingResolution(uint32_t index) {
+  return "the pack holds no picture of " + std::to_string(kBaseWidth[index]) + " x " +
+         std::to_string(kBaseHeight[index]) + ": it ends before that picture's data. Choose a smaller one in its options.";
+}
+
 void Qz__ReadBase(std::span<const uint8_t> file, uint32_t index, Plane& y, Plane& c1, Plane& c2) {
   const uint32_t w = kBaseWidth[index], h = kBaseHeight[index];
   const size_t at = size_t{kStartSector[index]} * kSector;
@@ -88,19 +95,20 @@ struct Huffman {
   std::vector<uint8_t> length = std::vector<uint8_t>(65536);
 };
 
-// Reads `count` tables from the sector at `at`.
-std::vector<Huffman> Qz__ReadTables(std::span<const uint8_t> file, size_t at, uint32_t count) {
-  if (file.size() < at || file.size() - at < kSector) Qz__Fail(kNotThisFormat, "a Huffman table lies outside the file");
+// Reads `count` tables from the sector at `at`, the first data of the
+// picture of that resolution index.
+std::vector<Huffman> Qz__ReadTables(std::span<const uint8_t> file, size_t at, uint32_t count, uint32_t index) {
+  if (file.size() < at || file.size() - at < kSector) Qz__Fail(kReadError, Qz__MissingResolution(index));
   const std::span<const uint8_t> sector = file.subspan(at, kSector);
   std::vector<Huffman> tables(count);
   size_t position = 0;
   for (Huffman& table : tables) {
-    if (position >= sector.size()) Qz__Fail(kNotThisFormat, "the Huffman tables overrun their sector");
+    if (position >= sector.size()) Qz__Fail(kReadError, "the Huffman tables overrun their sector");
     const uint32_t entries = uint32_t{sector[position++]} + 1;
-    if (sector.size() - position < size_t{entries} * 4) Qz__Fail(kNotThisFormat, "the Huffman tables overrun their sector");
+    if (sector.size() - position < size_t{entries} * 4) Qz__Fail(kReadError, "the Huffman tables overrun their sector");
     for (uint32_t i = 0; i < entries; ++i, position += 4) {
       const uint32_t bits = uint32_t{sector[position]} + 1;
-      if (bits > 16) Qz__Fail(kNotThisFormat, "a Huffman code is longer than 16 bits");
+      if (bits > 16) Qz__Fail(kReadError, "a Huffman code is longer than 16 bits");
       const uint32_t code = uint32_t{sector[position + 1]} << 8 | sector[position + 2];
       const uint32_t first = code & ~((1u << (16 - bits)) - 1) & 0xFFFF;
       // Every 16-bit window starting with the code; the longest code wins.
@@ -153,7 +161,7 @@ size_t Qz__AddResiduals(std::span<const uint8_t> file, size_t at, const std::arr
     // The sync: a run of ones ended by a zero.
     uint32_t ones = 0;
     for (;;) {
-      if (bits.ended()) Qz__Fail(kNotThisFormat, "the residual stream ends without its end row");
+      if (bits.ended()) Qz__Fail(kReadError, "the residual stream ends without its end row");
       if (bits.bit()) {
         ++ones;
       } else if (ones >= kSyncOnes) {
@@ -162,20 +170,20 @@ size_t Qz__AddResiduals(std::span<const uint8_t> file, size_t at, const std::arr
         ones = 0;
       }
     }
-    if (bits.ended(16)) Qz__Fail(kNotThisFormat, "the residual stream ends inside a row header");
+    if (bits.ended(16)) Qz__Fail(kReadError, "the residual stream ends inside a row header");
     const uint32_t header = bits.peek16();
     bits.skip(16);
     const uint32_t code = header >> 14, row = (header >> 1) & 0x1FFF;
     Plane* plane = planes[code];
-    if (!plane) Qz__Fail(kNotThisFormat, "a residual row names plane " + std::to_string(code));
+    if (!plane) Qz__Fail(kReadError, "a residual row names plane " + std::to_string(code));
     if (row == plane->height) break;
-    if (row > plane->height) Qz__Fail(kNotThisFormat, "a residual row lies below the picture");
+    if (row > plane->height) Qz__Fail(kReadError, "a residual row lies below the picture");
     uint8_t* samples = plane->row(row);
     const Huffman& table = *tables[code];
     for (uint32_t x = 0; x < plane->width; ++x) {
       const uint32_t window = bits.peek16();
       const uint32_t length = table.length[window];
-      if (length == 0 || bits.ended(length)) Qz__Fail(kNotThisFormat, "a residual row is cut short");
+      if (length == 0 || bits.ended(length)) Qz__Fail(kReadError, "a residual row is cut short");
       bits.skip(length);
       samples[x] = uint8_t(std::clamp(int{samples[x]} + table.value[window], 0, 255));
     }
@@ -205,14 +213,14 @@ uint32_t Qz__Decode(std::span<const uint8_t> file, const PcdChoice& choice, Pixe
     Qz__Double(y), Qz__Double(c1), Qz__Double(c2);
     const size_t baseEnd = size_t{kStartSector[2]} * kSector + size_t{768} * 512 * 3 / 2;
     const size_t lumaTable = baseEnd + kSkipBeforeLumaTable;
-    const std::vector<Huffman> luma = Qz__ReadTables(file, lumaTable, 1);
+    const std::vector<Huffman> luma = Qz__ReadTables(file, lumaTable, 1, 3);
     size_t next = Qz__AddResiduals(file, lumaTable + kSector, {&y, nullptr, nullptr, nullptr},
                                    {&luma[0], nullptr, nullptr, nullptr});
     if (index == 4) {
       Qz__Double(y);
       // Chroma residuals are at half the luma's size: 1536 x 1024.
       const size_t tablesAt = next + kSkipBeforeFullTables;
-      const std::vector<Huffman> full = Qz__ReadTables(file, tablesAt, 3);
+      const std::vector<Huffman> full = Qz__ReadTables(file, tablesAt, 3, 4);
       next = Qz__AddResiduals(file, tablesAt + kSector + kSkipAfterFullTables, {&y, nullptr, &c1, &c2},
                               {&full[0], nullptr, &full[1], &full[2]});
       Qz__Double(c1), Qz__Double(c2);
@@ -245,6 +253,12 @@ uint32_t pcdIdentify(std::span<const uint8_t> head, uint64_t fileSize, const Pcd
       uint64_t{kStartSector[stored]} * kSector + uint64_t{kBaseWidth[stored]} * kBaseHeight[stored] * 3 / 2;
   const uint32_t w = kBaseWidth[choice.resolution], h = kBaseHeight[choice.resolution];
   if (fileSize < planesEnd) return reportTooShort("Photo CD", w, h);
+  // The larger pictures start with the luma table after the 768 x 512 one:
+  // a pack without them is told so before anything is read.
+  if (choice.resolution >= 3 && fileSize < planesEnd + kSkipBeforeLumaTable + kSector) {
+    reportDamage("Photo CD: " + Qz__MissingResolution(choice.resolution));
+    return kReadError;
+  }
   info = trueColourInfo(choice.turn ? h : w, choice.turn ? w : h);
   return kOk;
 }

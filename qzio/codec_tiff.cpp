@@ -248,6 +248,33 @@ uint32_t Qz__ReadRgbaBands(TIFF* tif, uint32_t width, uint32_t height, PixelRows
   return kOk;
 }
 
+// A file that starts as a TIFF but whose first image directory libtiff
+// cannot read is a damaged TIFF, not some other kind of file: most often it
+// was cut short before the directory, which lies at the offset its header
+// gives. Answers 3 with the reason; 8 when it does not start as a TIFF, 10
+// when it cannot be opened.
+uint32_t Qz__UnreadableDirectory(const char* path) {
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return kCannotOpen;
+  uint8_t head[8] = {};
+  const bool whole = std::fread(head, 1, sizeof head, file) == sizeof head;
+  struct stat st {};
+  const bool sized = fstat(fileno(file), &st) == 0;
+  std::fclose(file);
+  if (!whole || !tiffProbeMatches(head)) return kNotThisFormat;
+  const bool little = head[0] == 'I';
+  const uint64_t directory = little ? uint64_t(head[4]) | uint64_t(head[5]) << 8 | uint64_t(head[6]) << 16 |
+                                          uint64_t(head[7]) << 24
+                                    : uint64_t(head[4]) << 24 | uint64_t(head[5]) << 16 | uint64_t(head[6]) << 8 |
+                                          uint64_t(head[7]);
+  // The directory's entry count alone takes two bytes.
+  if (sized && directory + 2 > uint64_t(st.st_size))
+    reportDamage("TIFF: the file ends before its image directory: it was cut short");
+  else
+    reportDamage("TIFF: its image directory cannot be read: the file is damaged");
+  return kReadError;
+}
+
 }  // namespace
 
 bool tiffProbeMatches(std::span<const uint8_t> probe) {
@@ -261,7 +288,7 @@ uint32_t tiffReadInfo(const char* path, ImageInfo& info) {
   if (!path) return kBadArguments;
   TiffMessages messages;
   TiffHandle tif = Qz__OpenForReading(path, messages);
-  if (!tif) return kNotThisFormat;
+  if (!tif) return Qz__UnreadableDirectory(path);
   uint32_t width = 0, height = 0;
   if (!Qz__ReadablePictureSize(tif.get(), width, height)) return kNotThisFormat;
   info.width = width;

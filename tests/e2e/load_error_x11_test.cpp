@@ -15,7 +15,8 @@ using qztest::ProgramRunOnX11;
 constexpr const char* kBoxTitleColour = "#0A246A";
 
 // Under a virtual X server: a picture that cannot be loaded gives a box
-// that names the file and its own reason, and a stop signal while a box
+// that names the file and its own reason (a TIFF cut before its directory
+// is damaged, not of a format unknown), and a stop signal while a box
 // waits, also one shown during start-up, ends the program normally within a
 // second (the box's text kept on stderr).
 TEST_F(ProgramRunOnX11, LoadErrorBoxesNameTheFileAndAStopEndsAnyBox) {
@@ -25,6 +26,9 @@ TEST_F(ProgramRunOnX11, LoadErrorBoxesNameTheFileAndAStopEndsAnyBox) {
   ASSERT_GT(png.size(), 33u);
   png[30] = static_cast<char>(png[30] ^ 0xFF);
   { std::ofstream(dir.file("damaged.png"), std::ios::binary) << png; }
+  // A TIFF whose directory (written after the pixels) is cut off.
+  ASSERT_EQ(std::system(("convert -size 60x40 xc:'#00FF00' '" + dir.file("whole.tif") + "'").c_str()), 0);
+  { std::ofstream(dir.file("cut.tif"), std::ios::binary) << contents("whole.tif").substr(0, 100); }
 
   // Without one tool-bar picture the start itself shows a warning box.
   const std::string data = dir.file("data");
@@ -41,6 +45,10 @@ TEST_F(ProgramRunOnX11, LoadErrorBoxesNameTheFileAndAStopEndsAnyBox) {
       {"damaged.png", "",
        "Image File Error (not answered): Cannot load \"" + dir.path() +
            "/damaged.png\".\nThe file could not be read: it is damaged or too short.\nPNG: IHDR: CRC error\n"},
+      {"cut.tif", "",
+       "Image File Error (not answered): Cannot load \"" + dir.path() +
+           "/cut.tif\".\nThe file could not be read: it is damaged or too short.\n"
+           "TIFF: the file ends before its image directory: it was cut short\n"},
       {"missing.png", "",
        "Image File Error (not answered): Cannot load \"" + dir.path() +
            "/missing.png\".\nThe file cannot be opened.\nThere is no such file.\n"},

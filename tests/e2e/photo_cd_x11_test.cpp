@@ -58,4 +58,26 @@ TEST_F(ProgramRunOnX11, APhotoCdOpensAtTheResolutionAndTurnPickedInItsOptions) {
   expectCleanStop(err);
 }
 
+// Under a virtual X server, a Photo CD pack holding the three stored
+// pictures alone, opened at 1536x1024 as picked in its options: the box
+// says the file lacks that picture, not that its format is unknown.
+TEST_F(ProgramRunOnX11, APhotoCdOpenedAtAResolutionItLacksSaysSo) {
+  qztest::pcd::Pack pack([](uint32_t, uint32_t) { return uint8_t(128); }, 0, 0);
+  {
+    std::ofstream file(dir.file("small.pcd"), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(pack.bytes.data()), std::streamsize(pack.bytes.size()));
+  }
+  // The requester's 1536x1024 row and its Ok button, where it centres on this screen.
+  script << qztest::programStartLines(program, state, dir.path(), "small.pcd", "0A246A") << "shot requester.xwd\n"
+         << "xdotool mousemove 699 537 click 1 mousemove 727 586 click 1 mousemove 1500 900\n"
+         << "waitForChange requester.xwd 1000; steady\n" << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_NE(err.find("Cannot load \"" + dir.path() + "/small.pcd\".\nThe file could not be read: it is damaged or "
+                     "too short.\nPhoto CD: the pack holds no picture of 1536 x 1024"),
+            std::string::npos)
+      << err;
+  expectCleanStop(err);
+}
+
 }  // namespace

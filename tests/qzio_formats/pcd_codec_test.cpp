@@ -1,6 +1,7 @@
 // Photo CD codec core on synthetic packs (no independent reader exists
 // here): every resolution and turn, the colour conversion, the doubling,
-// residual rows of luma and chroma, and the refusals of bad tables and streams.
+// residual rows of luma and chroma, and the refusals of bad tables and streams
+// and of resolutions a pack lacks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "codec_test_support.h"
 #include "pcd_pack.h"
 #include "qzio/codec_pcd.h"
+#include "qzio/load_problem.h"
 
 namespace {
 
@@ -121,6 +123,15 @@ TEST(PcdPacks, Refusals) {
   short_.resize(96 * kSector + 1000);
   EXPECT_EQ(pcdIdentify(short_, short_.size(), {2, 0}, info), kReadError);
   EXPECT_EQ(pcdIdentify(short_, short_.size(), {1, 0}, info), kOk);
+  // A pack of the three stored pictures alone has none of 1536 x 1024 or
+  // 3072 x 2048, and says so: it is no other format's file.
+  for (uint32_t resolution : {3u, 4u}) {
+    takeLoadProblem();
+    EXPECT_EQ(pcdIdentify(plain.bytes, plain.bytes.size(), {resolution, 0}, info), kReadError);
+    EXPECT_NE(takeLoadProblem().text.find(resolution == 3 ? "holds no picture of 1536 x 1024"
+                                                           : "holds no picture of 3072 x 2048"),
+              std::string::npos);
+  }
 
   BitWriter planeOne, below, cut, endless;
   planeOne.row(1, 0, 0, 0);
@@ -146,9 +157,12 @@ TEST(PcdPacks, Refusals) {
          return b;
        }()},
   };
+  // The pack was taken for a Photo CD: what is wrong further on is damage.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(decodePcd(c.file, {3, 0}, rows), kNotThisFormat);
+    takeLoadProblem();
+    EXPECT_EQ(decodePcd(c.file, {3, 0}, rows), kReadError);
+    EXPECT_NE(takeLoadProblem().text.find("Photo CD: "), std::string::npos);
   }
 }
 
@@ -170,7 +184,7 @@ TEST(PcdPacks, DamagedPacksEndCleanly) {
   for (size_t cut = base; cut < full.size() - kSector + 4; cut += 997) {
     PictureRows rows;
     const Bytes part(full.begin(), full.begin() + long(cut));
-    EXPECT_EQ(decodePcd(part, {4, 0}, rows), kNotThisFormat) << cut;
+    EXPECT_EQ(decodePcd(part, {4, 0}, rows), kReadError) << cut;
   }
 }
 

@@ -166,14 +166,40 @@ TEST_F(TiffCodec, SavesInStripsOfAbout64KiB) {
   }
 }
 
-TEST_F(TiffCodec, RefusesFilesWithoutBothSides) {
+// A file that starts as a TIFF and whose directory cannot be read is a
+// damaged TIFF (3, with the reason), not a file of no known format (8).
+TEST_F(TiffCodec, FilesWithoutAReadableDirectoryAreDamaged) {
+  PictureRows rows(qztest::makeGradient(19, 9));
+  ASSERT_EQ(encodeFile(dir_.file("good.tif"), rows, TiffSaveOptions{}), kOk);
+  const std::vector<uint8_t> good = qztest::readFile(dir_.file("good.tif"));
+  ASSERT_GT(good.size(), 100u);
   // "II", 42, directory at 8 holding only ImageWidth = 4.
   const std::vector<uint8_t> noLength = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
                                          0x00, 0x01, 3, 0, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
-  qztest::writeFile(dir_.file("nolength.tif"), noLength);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      // Our writer puts the directory after the pixels: cut at 100 bytes, none of it is there.
+      {"cut before its directory", {good.begin(), good.begin() + 100}, "TIFF: the file ends before its image directory"},
+      {"a header alone", {good.begin(), good.begin() + 8}, "TIFF: the file ends before its image directory"},
+      {"a directory without the height", noLength, "TIFF: its image directory cannot be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qztest::writeFile(dir_.file("bad.tif"), c.bytes);
+    ASSERT_TRUE(tiffProbeMatches(c.bytes));
+    ImageInfo info;
+    takeLoadProblem();
+    EXPECT_EQ(tiffReadInfo(dir_.file("bad.tif").c_str(), info), kReadError);
+    EXPECT_EQ(takeLoadProblem().text.rfind(c.reason, 0), 0u);
+  }
+}
+
+TEST_F(TiffCodec, RefusesMissingFilesAndBigTiff) {
   ImageInfo info;
-  EXPECT_TRUE(tiffProbeMatches(noLength));
-  EXPECT_EQ(tiffReadInfo(dir_.file("nolength.tif").c_str(), info), kNotThisFormat);
+  EXPECT_EQ(tiffReadInfo(dir_.file("missing.tif").c_str(), info), kCannotOpen);
   PictureRows rows;
   rows.resize(4, 1);
   EXPECT_EQ(tiffDecode(dir_.file("missing.tif").c_str(), rows), kCannotOpen);
