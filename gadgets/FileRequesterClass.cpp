@@ -243,6 +243,9 @@ bool Qz__SetUp(Qz_Object* object) {
   // they average 100, or the members outgrow the window.
   r->folderTree = Qz__Add(browser, Qz_CreateObject("DirTree", kRootSetWeight, 70), ok);
   r->fileList = Qz__Add(browser, Qz_CreateObject("ListTree", kRootSetWeight, 130), ok);
+  // Tall format options below never squeeze the lists to a row or two.
+  Qz__Add(browser, Qz_CreateObject("Space", kFixWidth, kSpaceZeroSize, kSpaceSetMinHeight, kFileListLeastHeight,
+                                   kRootSetWeight, 0), ok);
   Qz__Add(column, Qz__LabelledRow(" Path:", &r->pathField, ok), ok);
   r->nameRow = Qz__Add(column, Qz__LabelledRow(" File:", &r->nameField, ok), ok);
   r->extraArea = Qz__Add(column, Qz_CreateObject("Group", kGroupSetMode, 1, kRootSetWeight, 0), ok);

@@ -114,7 +114,8 @@ Qz_Object* Qz__MakeRow(Qz_Object*) { return Qz_CreateObject("Group", kGroupSetMo
 
 bool Qz__SetUp(Qz_Object* object) {
   Qz_MeasurementEditObject* m = Qz__Self(object);
-  m->field = Qz_CreateObject("StringEdit");
+  // A value with its unit is short: squeezed, "10 mm" would read "10".
+  m->field = Qz_CreateObject("StringEdit", kStringEditSetShowsWhole, 1);
   if (!m->field) return false;
   Qz_DoMethod(object->super, kGroupAddTail, m->field);
   Qz_AddNotify(m->field, kStringEditSetText, kNotifyAnyValue, object, 2, kMeasurementEdited, kNotifySameWord);

@@ -26,6 +26,8 @@ namespace {
 
 constexpr int16_t kTextBeam = 4;
 constexpr int32_t kReadBackBytes = 260;
+// The most a field that shows its text whole keeps in sight: "215.900 inches".
+constexpr int64_t kShownWholeDigits = 14;
 
 struct Qz_StringEditObject {
   Qz_Object header;
@@ -37,6 +39,7 @@ struct Qz_StringEditObject {
   int16_t pointerShape = 0;
   bool editing = false;
   bool live = false;
+  uint32_t showsWhole = 0;
   QzEditControl control = 0;
   Window* window = nullptr;  // the platform window holding the field
 };
@@ -193,16 +196,24 @@ QzWord Qz__Measure(Qz_StringEditObject* f) {
   Qz_Object* self = &f->header;
   Qz_DrawInfo* info = Qz_LockDrawInfoForInspection(self);
   if (!info) return 0;
-  int32_t charWidth = 8, textWidth = 0, height = info->fontHeight;
+  int32_t charWidth = 8, textWidth = 0, height = info->fontHeight, caretRoom = 8, digitWidth = 8;
   if (RastPort* rp = info->rastPort) {
     charWidth = (f->numeric & 1) ? TextLength(rp, "023456789", 9) / 9 : Qz_GetWidestCharWidth(info);
     textWidth = TextLength(rp, f->text, int32_t(std::strlen(f->text)));
+    caretRoom = TextLength(rp, " ", 1);
+    digitWidth = TextLength(rp, "0", 1);
     if (rp->TxHeight) height = rp->TxHeight;
   }
   Qz_UnlockDrawInfoForInspection(self);
   const auto clamp16 = [](int64_t v) { return int16_t(std::clamp<int64_t>(v, 0, 0x7FFF)); };
   Qz_LayoutBox* b = &Qz_RootInstance(self)->box;
   b->minWidth = clamp16(f->maxLength >= 64 ? charWidth : int64_t(f->maxLength) * charWidth);
+  // Drawn one pixel in, with a caret's room after it. A long text typed in
+  // scrolls as in any field: only a value's length is kept in sight.
+  if (f->showsWhole) {
+    const int64_t shown = std::min<int64_t>(textWidth, int64_t(digitWidth) * kShownWholeDigits);
+    b->minWidth = std::max(b->minWidth, clamp16(shown + caretRoom + 1));
+  }
   b->maxWidth = std::max(b->minWidth, clamp16(int64_t(f->maxLength) * charWidth));
   b->width = std::clamp(clamp16(textWidth), b->minWidth, b->maxWidth);
   // Room above and below the text for the line editor's margin.
@@ -259,6 +270,7 @@ void Qz__TearDown(Qz_Object* object) {
 
 const qz::kit::Attribute kStringEditAttributes[] = {
     {.setter = kStringEditSetNumeric, .field = qz::kit::field(&Qz_StringEditObject::numeric)},
+    {.setter = kStringEditSetShowsWhole, .field = qz::kit::field(&Qz_StringEditObject::showsWhole)},
 };
 
 const qz::kit::ClassDecl kStringEdit = {

@@ -26,6 +26,9 @@ inline constexpr uint32_t kStringEditGetEditing = 0x1E0078;
 inline constexpr uint32_t kStringEditBeginEditing = 0x1E0082;
 // Takes the editor's text and removes the editor.
 inline constexpr uint32_t kStringEditEndEditing = 0x1E008C;
+// 1: the field is never laid out narrower than its text, so a short value
+// (a length with its unit) always shows whole.
+inline constexpr uint32_t kStringEditSetShowsWhole = 0x1E0096;
 inline constexpr uint32_t kStringEditTextBytes = 256;
 inline constexpr uint32_t kStringEditDefaultMaxLength = 255;
 

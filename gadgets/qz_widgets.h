@@ -26,6 +26,9 @@ inline constexpr uint32_t kSpaceGetEtched = 0xE0032;
 inline constexpr uint32_t kSpaceSetMinWidth = 0xE0050;
 inline constexpr uint32_t kSpaceSetMinHeight = 0xE005A;
 inline constexpr uint32_t kSpaceZeroSize = 0xFFFF;
+// The least height a list of files keeps when tall format options share its
+// window (about six rows): the window grows instead of the list shrinking.
+inline constexpr uint32_t kFileListLeastHeight = 96;
 
 // Fixed width / height of a Root-based gadget (Space, BitMap, VectorImage).
 inline constexpr uint32_t kFixWidth = 0x1012C;

@@ -285,8 +285,15 @@ bool Qz__BatchSetUp(Qz_Object* object) {
   Qz_Object* files = addMember(column, Qz_CreateObject("Group", kGroupSetMode, 1, kGroupSetFrame, 2, kRootSetLabel,
                                                      "Files to Convert", kGroupSetSpacing, 4, kRootSetWeight, 100), ok);
   if (!ok) return false;  // the window disposes what it holds
-  b->list = addMember(files, Qz_CreateObject("ListTree", kListTreeSetMultiple, 1, kRootSetWeight, 100,
-                                             kRootSetObjectName, "FileList"), ok);
+  // The list beside a space that keeps it some rows high whatever the
+  // output format's options take.
+  Qz_Object* listRow = addMember(files, Qz_CreateObject("Group", kGroupSetMode, 2, kGroupSetSpacing, 0,
+                                                        kRootSetWeight, 100), ok);
+  if (!ok) return false;
+  b->list = addMember(listRow, Qz_CreateObject("ListTree", kListTreeSetMultiple, 1, kRootSetWeight, 100,
+                                               kRootSetObjectName, "FileList"), ok);
+  addMember(listRow, Qz_CreateObject("Space", kFixWidth, kSpaceZeroSize, kSpaceSetMinHeight, kFileListLeastHeight,
+                                     kRootSetWeight, 0), ok);
   Qz_Object* fileButtons = Qz__Row(files, ok);
   if (!ok) return false;
   Qz_Object* add = addMember(fileButtons, labelledButton(Qz_CatalogString(kCatAddFiles), "AddFiles", 0, ok), ok);

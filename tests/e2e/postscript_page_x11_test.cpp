@@ -21,16 +21,16 @@ TEST_F(ProgramRunOnX11, APageSetInTheLoadAndSavePanelPlacesAnEpsSavedLater) {
          << QZ_STEP("mousemove 67 104 click 1")   // its save page
          << QZ_STEP("mousemove 154 591 click 1")  // EPS
          << QZ_HOLD_AND_RELEASE(107, 672, "100x60+40+690", "107", "702") << "steady\n"  // "Page Size": A4
-         << QZ_STEP("mousemove 117 761 click 1 key ctrl+a type 20 key Return")          // Left
-         << QZ_STEP("mousemove 246 761 click 1 key ctrl+a type 20 key Return")          // Right
-         << QZ_STEP("mousemove 114 785 click 1 key ctrl+a type 20 key Return")          // Top
-         << QZ_STEP("mousemove 246 785 click 1 key ctrl+a type 20 key Return")          // Bottom
+         << "typeIntoField 117 761 20\n" << QZ_STEP("key Return")  // Left
+         << "typeIntoField 246 761 20\n" << QZ_STEP("key Return")  // Right
+         << "typeIntoField 114 785 20\n" << QZ_STEP("key Return")  // Top
+         << "typeIntoField 246 785 20\n" << QZ_STEP("key Return")  // Bottom
          << "shot panel.xwd\n"
          << QZ_STEP("mousemove 18 9 click 1") << QZ_STEP("mousemove 50 112 click 1")    // File > Save As
          << QZ_HOLD_AND_RELEASE(130, 423, "60x200+90+440", "129", "617") << "steady\n"  // the format: EPS
-         << "xdotool mousemove 278 403 click 1 key ctrl+a type 100\n"                   // "Image Size": Width
+         << "xdotool mousemove 262 425 click 1 key ctrl+a type 100\n"                   // "Image Size": Width
          << QZ_STEP("key Return") << "shot requester.xwd\n"
-         << QZ_STEP("mousemove 151 479 click 1")  // Ok
+         << QZ_STEP("mousemove 151 501 click 1")  // Ok
          << "i=0; while [ ! -s photo.eps ] && [ $i -lt 240 ]; do sleep 0.25; i=$((i+1)); done\n"
          << "grep -a -m1 '^%%BoundingBox' photo.eps > box.txt\n"
          << qztest::stopLines(5, "exit.rc");

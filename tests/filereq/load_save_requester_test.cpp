@@ -14,6 +14,7 @@
 #include "gadgets/qz_list_tree.h"
 #include "gadgets/qz_popups.h"
 #include "gadgets/qz_text_entry.h"
+#include "gadgets/qz_widgets.h"
 #include "host/headless/headless_host.h"
 #include "image/image_shell.h"
 #include "objects/catalogue.h"
@@ -132,6 +133,7 @@ class LoadSaveRequester : public testing::Test {
   void frontEndsTakeTheirTagsAsArguments();
   void aLayerFromNoFileAsksForTheFile();
   void theFormatIsAskedForFirstWhenPreferred();
+  void tallFormatOptionsSqueezeNeitherFieldsNorLists();
 
   qztest::UiHarness ui;
   qztest::TempDir dir;
@@ -149,6 +151,7 @@ TEST_F(LoadSaveRequester, LoadingAndSavingWithoutANameGoThroughTheRequester) {
   frontEndsTakeTheirTagsAsArguments();
   aLayerFromNoFileAsksForTheFile();
   theFormatIsAskedForFirstWhenPreferred();
+  tallFormatOptionsSqueezeNeitherFieldsNorLists();
 }
 
 void LoadSaveRequester::loadingLoadsEveryChosenFileInListOrder() {
@@ -509,6 +512,48 @@ void LoadSaveRequester::theFormatIsAskedForFirstWhenPreferred() {
     std::remove(dir.file("one.jpg").c_str());
   }
   image->name = file;
+  Qz_GetImageBase()->fileRequesterChoice = 1;
+}
+
+// A save straight on EPS: "Select File Format for Saving" opens wide enough
+// for every length field to show its value whole with its unit (each glyph
+// of the headless font is 8 pixels wide, drawn from one pixel in), and the
+// file requester under the same options keeps its lists some rows high.
+void LoadSaveRequester::tallFormatOptionsSqueezeNeitherFieldsNorLists() {
+  SCOPED_TRACE("tall format options");
+  Qz_Image* image = Qz__LoadImage(dir.file("one.ppm").c_str(), nullptr, nullptr, kQzLoadPlain | kQuiet);
+  ASSERT_NE(image, nullptr);
+  made.push_back(image);
+  Qz_GetImageBase()->fileRequesterChoice = 0;
+  qz::msgbox::resetScript();
+  auto saved = std::async(std::launch::async, [&] {
+    return qz::saveToFile(image, nullptr, "EPS", nullptr, kQuiet | kQzSaveKeepName) ? 1 : 0;
+  });
+  if (Qz_Object* w = shown("Select File Format for Saving")) {
+    const std::vector<Qz_Object*> edits = qztest::FindAllOf(w, "MeasurementEdit");
+    EXPECT_EQ(edits.size(), 9u);
+    ui.onWindowThread(w, [&] {
+      for (Qz_Object* edit : edits) {
+        const std::vector<Qz_Object*> fields = qztest::FindAllOf(edit, "StringEdit");
+        if (fields.size() != 1) continue;
+        const std::string text = reinterpret_cast<const char*>(Qz_DoMethod(fields[0], kStringEditGetText));
+        EXPECT_GE(qztest::UiHarness::box(fields[0]).width - 1, int(text.size()) * 8) << text;
+      }
+    });
+    qz::headless::typeKey(0x0D, 13);
+  }
+  if (Qz_Object* w = requester(Qz_CatalogString(26))) {
+    ui.onWindowThread(w, [&] {
+      for (const char* list : {"FileRequesterList"}) {
+        auto* found = reinterpret_cast<Qz_Object*>(Qz_DoMethod(w, kRootFindByName, list));
+        EXPECT_GE(qztest::UiHarness::box(found).height, int(kFileListLeastHeight)) << list;
+      }
+      for (Qz_Object* tree : qztest::FindAllOf(w, "DirTree"))
+        EXPECT_GE(qztest::UiHarness::box(tree).height, int(kFileListLeastHeight)) << "the folder tree";
+    });
+    qz::headless::typeKey(0x1B, 27);
+  }
+  EXPECT_EQ(saved.get(), 0);
   Qz_GetImageBase()->fileRequesterChoice = 1;
 }
 

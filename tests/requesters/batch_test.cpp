@@ -17,6 +17,7 @@
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_list_tree.h"
+#include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
 #include "host/headless/headless_host.h"
 #include "image/io_format_names.h"
@@ -212,6 +213,33 @@ struct EndsTheRun {
   }
 };
 
+// The batch window open on a screen of its own, as File > Convert Files
+// opens it; at the end of the case its run is ended and everything goes.
+struct OpenBatch {
+  explicit OpenBatch(qztest::UiHarness& ui) {
+    Qz_GetImageBase()->screen = screen;
+    batch = Qz_CreateObject("BatchProcess");
+    if (!batch) return;
+    run = std::async(std::launch::async, [this] { return Qz_DoMethod(batch, kBatchRun); });
+    window = ShownWindow(ui);
+  }
+  ~OpenBatch() {
+    { EndsTheRun ends{run}; }
+    Qz_DisposeObject(batch);
+    Qz_GetImageBase()->screen = nullptr;
+    Qz_DisposeObject(screen);
+  }
+  // Escape: the run's answer, nothing converted.
+  QzWord cancel() {
+    qz::headless::typeKey(27, 27);
+    return run.get();
+  }
+  Qz_Object* screen = Qz_CreateObject("LinkedList");
+  Qz_Object* batch = nullptr;
+  std::future<QzWord> run;
+  Qz_Object* window = nullptr;
+};
+
 TEST_F(BatchTest, TheWindowListsFilesOnceAndConvertsThem) {
   if (!Shell("convert -version >/dev/null 2>&1")) GTEST_SKIP() << "ImageMagick missing";
   const std::vector<std::string> sources = Sources();
@@ -305,6 +333,25 @@ TEST_F(BatchTest, TheListKeepsItsPathsAndTheRunNamesWhatFailed) {
   qz::msgbox::resetScript();
 }
 
+// The options of EPS (a page, its borders and the picture's size) leave the
+// file list some rows high: the window grows for them instead.
+TEST_F(BatchTest, TallFormatOptionsLeaveTheFileListItsRows) {
+  OpenBatch open(ui_);
+  Qz_Object* window = open.window;
+  ASSERT_NE(window, nullptr);
+  auto* format = reinterpret_cast<Qz_Object*>(Qz_DoMethod(window, kRootFindByName, "FileFormat"));
+  ASSERT_NE(format, nullptr);
+  ui_.post(window, format, kQzioOptionsReset, reinterpret_cast<QzWord>("EPS"));
+  ASSERT_TRUE(ui_.settle(window));
+  int listHeight = 0;
+  ui_.onWindowThread(window, [&] {
+    listHeight = qztest::UiHarness::box(reinterpret_cast<Qz_Object*>(Qz_DoMethod(window, kRootFindByName, "FileList")))
+                     .height;
+  });
+  EXPECT_GE(listHeight, int(kFileListLeastHeight));
+  EXPECT_EQ(open.cancel(), 0u);
+}
+
 // Without scripted choosers the window asks through the file requester:
 // several files from the load folder, then the output folder.
 TEST_F(BatchTest, AddFilesAndChooseAskTheFileRequester) {
@@ -366,13 +413,9 @@ namespace {
 // the batch window as its owner, or it is stacked with the main window's
 // children, behind the batch window.
 TEST_F(BatchTest, APopUpInTheWindowBelongsToIt) {
-  Qz_Object* screen = Qz_CreateObject("LinkedList");
-  Qz_GetImageBase()->screen = screen;
-  Qz_Object* batch = Qz_CreateObject("BatchProcess");
-  ASSERT_NE(batch, nullptr);
-  auto run = std::async(std::launch::async, [batch] { return Qz_DoMethod(batch, kBatchRun); });
-  EndsTheRun ends{run};
-  Qz_Object* window = ShownWindow(ui_);
+  OpenBatch open(ui_);
+  Qz_Object* batch = open.batch;
+  Qz_Object* window = open.window;
   ASSERT_NE(window, nullptr);
   Window* own = Qz_GetActiveWindow();
   ASSERT_NE(own, nullptr);
@@ -384,11 +427,7 @@ TEST_F(BatchTest, APopUpInTheWindowBelongsToIt) {
   EXPECT_EQ(Qz__OwnerPlatformWindowOf(popUp), own);
   Qz_DoMethod(batch, kGroupRemove, popUp);
   Qz_DisposeObject(popUp);
-  qz::headless::typeKey(27, 27);
-  EXPECT_EQ(run.get(), 0u);
-  Qz_DisposeObject(batch);
-  Qz_GetImageBase()->screen = nullptr;
-  Qz_DisposeObject(screen);
+  EXPECT_EQ(open.cancel(), 0u);
 }
 
 }  // namespace

@@ -41,10 +41,12 @@ class FormatFixture : public testing::Test {
  private:
   static constexpr QzWord (*kInits[])(Qz_GlobalData*) = {Qz_InitBMPQZIOClass, Qz_InitJPEGQZIOClass,
                                                           Qz_InitPNGQZIOClass, Qz_InitTIFFQZIOClass,
-                                                          Qz_InitQuillantrixQZIOClass, Qz_InitPPMQZIOClass};
+                                                          Qz_InitQuillantrixQZIOClass, Qz_InitPPMQZIOClass,
+                                                          Qz_InitPSQZIOClass, Qz_InitEPSQZIOClass};
   static constexpr void (*kCleanups[])() = {Qz_CleanupBMPQZIOClass, Qz_CleanupJPEGQZIOClass,
                                             Qz_CleanupPNGQZIOClass, Qz_CleanupTIFFQZIOClass,
-                                            Qz_CleanupQuillantrixQZIOClass, Qz_CleanupPPMQZIOClass};
+                                            Qz_CleanupQuillantrixQZIOClass, Qz_CleanupPPMQZIOClass,
+                                            Qz_CleanupPSQZIOClass, Qz_CleanupEPSQZIOClass};
 };
 
 }  // namespace qztest
