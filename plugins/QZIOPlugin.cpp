@@ -3,7 +3,9 @@
 // options (when it has any) and makes it the program's load or save format
 // (its object, and its name, which the batch window starts from).
 // A button on the load page opens a picture. The panel comes to front on its
-// save page when a save begins.
+// save page when a save begins. The save format's options work with the
+// active picture, the one the next save writes (a size on paper, say).
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
@@ -29,6 +31,8 @@ constexpr uint32_t kQzioPluginClassId = 0x3E8000C;
 constexpr uint32_t kTitleText = 72;
 // A save beginning is told with the panel's own method for its save page.
 constexpr uint32_t kBringToFront = 0x3E80016, kShowSavePage = kQzAppSaveBegins;
+// The panel's own, run on its window's thread: the active picture changed.
+constexpr uint32_t kActivePictureChanged = 0x3E8071A;
 constexpr const char* kPlaceholder = "-";
 // User data of the gadgets.
 constexpr QzWord kLoadList = 1, kSaveList = 2, kOpenButton = 5;
@@ -46,7 +50,8 @@ struct Qz_QzioPluginObject {
   Qz_Object* pages = nullptr;
   Qz_Object* open = nullptr;
   FormatPage page[2];
-  QzWord saveFollow = 0;  // the application's notice that a save begins
+  QzWord saveFollow = 0;    // the application's notice that a save begins
+  QzWord activeFollow = 0;  // and that another picture became the active one
 };
 
 Qz_QzioPluginObject* Qz__Self(Qz_Object* o) { return qz::kit::self<Qz_QzioPluginObject>(o); }
@@ -61,6 +66,26 @@ void Qz__Show(FormatPage& page, Qz_Object* gadgets) {
   page.shown = next;
   Qz_DoMethod(page.options, kGroupEnableLayout);
   Qz_RelayoutAndRedrawObject(page.options);
+}
+
+// The active picture's size, as the save format's options take a picture
+// to save; none while no picture is open. It outlives every panel, as the
+// format objects given it do.
+QZIO_ImageBuffer& Qz__ActivePictureShape() {
+  static auto* shape = new QZIO_ImageBuffer{};
+  return *shape;
+}
+
+// Hands the save format's object the active picture, measured now.
+void Qz__HandActivePicture() {
+  QZIO_ImageBuffer& shape = Qz__ActivePictureShape();
+  Qz_Image* image = qz::plugins::activeImage();
+  shape.width = image ? uint32_t(std::atomic_ref<int32_t>(image->width).load(std::memory_order_relaxed)) : 0;
+  shape.height = image ? uint32_t(std::atomic_ref<int32_t>(image->height).load(std::memory_order_relaxed)) : 0;
+  shape.depth = 24;
+  shape.format = kQzioFormatRGBPlanes;
+  if (Qz_Object* format = Qz_GetImageBase()->ioObjects[kSaveSlot])
+    Qz_DoMethod(format, kQzioSetSaveBuffer, reinterpret_cast<QzWord>(&shape));
 }
 
 // A format was chosen on a page: its object replaces the program's previous
@@ -87,11 +112,16 @@ void Qz__Chosen(QzWord user, Qz_Object* source, uint32_t, const QzWord* value) {
   Qz_Object* previous = slot;
   slot = format;
   Qz_DisposeObject(previous);  // its gadgets went out of the area above
+  if (saving) Qz__HandActivePicture();
 }
 
 // A save began on an image's thread: the panel shows its save page on its own.
 void Qz__SaveBegins(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
   qz::plugins::runOnPanelThread(&Qz__FromUser(user)->header, kShowSavePage, 0, 0);
+}
+
+void Qz__ActiveChanged(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
+  qz::plugins::runOnPanelThread(&Qz__FromUser(user)->header, kActivePictureChanged, 0, 0);
 }
 
 void Qz__OpenPressed(QzWord, Qz_Object*, uint32_t, const QzWord*) {
@@ -170,6 +200,7 @@ bool Qz__SetUp(Qz_Object* object) {
     Qz_AddCallBackNotify(page.list, kListTreeSetCurrentItem, kNotifyAnyValue, Qz__Chosen, user);
   Qz_AddCallBackNotify(p->open, kButtonPressed, kNotifyAnyValue, Qz__OpenPressed, user);
   p->saveFollow = qz::plugins::followApplication(kQzAppSaveBegins, Qz__SaveBegins, user);
+  p->activeFollow = qz::plugins::followApplication(kQzAppMakeActiveImage, Qz__ActiveChanged, user);
   return true;
 }
 
@@ -177,6 +208,7 @@ bool Qz__SetUp(Qz_Object* object) {
 // placeholder goes back in their place to be disposed with the panel.
 void Qz__TearDown(Qz_Object* object) {
   qz::plugins::stopFollowing(Qz__Self(object)->saveFollow);
+  qz::plugins::stopFollowing(Qz__Self(object)->activeFollow);
   for (FormatPage& page : Qz__Self(object)->page) {
     if (!page.shown || page.shown == page.placeholder) continue;
     Qz_DoMethod(page.options, kGroupRemove, page.shown);
@@ -192,7 +224,10 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kShowSavePage:
       Qz_DoMethod(object, kQzPluginBringToFront);
       Qz_DoMethod(Qz__Self(object)->pages, kGroupShowPage, 1u);
+      // The picture may have changed size since it became the active one.
+      Qz__HandActivePicture();
       return 0;
+    case kActivePictureChanged: Qz__HandActivePicture(); return 0;
     default: return qz::kit::inherited(object, id, args);
   }
 }

@@ -3,12 +3,17 @@
 // busy count, so the notices that writing sends back are let go.
 #include "qzio/postscript_options.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_popups.h"
 #include "gadgets/qz_text_entry.h"
+#include "gadgets/qz_window.h"
 #include "objects/qz_object.h"
 #include "qzio/qzio.h"
 
@@ -191,6 +196,56 @@ QzWord Qz__ImageLengthTyped(const FormatCall& call, PostScriptObject& o, bool ac
   return Qz_FloatToULONG(stored);
 }
 
+// Every gadget shows the page as it stands. The notices that writing them
+// sends back change nothing: each holds the value the page has.
+void Qz__ShowPage(PostScriptObject& o) {
+  if (!o.fitBox) return;
+  const PostScriptPage& page = postScriptPage();
+  Busy busy(o);
+  if (uint32_t(Qz_DoMethod(o.paperPopUp, kPopUpListGetIndex)) != page.paper)
+    Qz_DoMethod(o.paperPopUp, kPopUpListSetIndex, page.paper.load());
+  for (Qz_Object* edit : {o.pageWidthEdit, o.pageHeightEdit})
+    Qz_DoMethod(edit, kMeasurementSetUnit, paperRow(page.paper).unit);
+  Qz__Show(o.pageWidthEdit, page.pageWidth);
+  Qz__Show(o.pageHeightEdit, page.pageHeight);
+  for (uint32_t b = 0; b < kBorderCount; ++b) Qz__Show(o.borderEdits[b], page.borders[b]);
+  if ((Qz_DoMethod(o.fitBox, kCheckBoxGetState) != 0) != page.fit) Qz_DoMethod(o.fitBox, kCheckBoxSetState, page.fit ? 1 : 0);
+  Qz__ShowPlacement(o);
+}
+
+// What the gadgets show of the page, to tell whether a method changed it.
+using PageValues = std::array<float, 11>;
+PageValues Qz__PageValues() {
+  const PostScriptPage& page = postScriptPage();
+  return {float(page.paper.load()), page.pageWidth, page.pageHeight, page.borders[0], page.borders[1],
+          page.borders[2], page.borders[3], page.imageWidth, page.imageHeight, page.resolution,
+          page.fit ? 1.0f : 0.0f};
+}
+
+// The objects whose gadgets are built, each showing the page.
+struct PageFollowers {
+  std::mutex lock;
+  std::vector<PostScriptObject*> objects;
+};
+PageFollowers& Qz__Followers() {
+  static auto* followers = new PageFollowers;
+  return *followers;
+}
+
+// The page changed through one object: every other object's gadgets show it
+// again, on the thread of the window they are shown in (a panel's, a
+// requester's), where gadgets change. Gadgets in no open window show it
+// when they are next asked for.
+void Qz__TellOthers(const PostScriptObject& changer) {
+  PageFollowers& followers = Qz__Followers();
+  std::lock_guard<std::mutex> hold(followers.lock);
+  for (PostScriptObject* other : followers.objects) {
+    if (other == &changer) continue;
+    const QzWord words[] = {kPsShowPage, 0, 0, 0, 0};
+    if (MsgPort* port = Qz__WindowThreadPortOf(other->fitBox)) Qz__QueueAsyncMethod(other->self, port, words);
+  }
+}
+
 // A new picture is placed at once: fitted, or at the resolution that holds.
 QzWord Qz__SetSaveBuffer(const FormatCall& call, PostScriptObject& o, QzWord buffer) {
   const QzWord answer = call.self ? Qz_DoMethod(call.self->super, kQzioSetSaveBuffer, buffer) : 0;
@@ -203,17 +258,8 @@ QzWord Qz__SetSaveBuffer(const FormatCall& call, PostScriptObject& o, QzWord buf
   return answer;
 }
 
-}  // namespace
-
-void initPostScriptObject(void* memory) { new (memory) PostScriptObject; }
-
-void initEncapsulatedObject(void* memory) { (new (memory) PostScriptObject)->encapsulated = true; }
-
-void freePostScriptObject(void* memory) { static_cast<PostScriptObject*>(memory)->~PostScriptObject(); }
-
-bool answerPostScriptOption(const FormatCall& call, uint32_t id, const QzWord* args, QzWord* answer) {
-  auto* o = static_cast<PostScriptObject*>(call.state);
-  if (!o) return false;
+bool Qz__AnswerPageMethod(const FormatCall& call, PostScriptObject& object, uint32_t id, const QzWord* args, QzWord* answer) {
+  PostScriptObject* o = &object;
   const QzWord word = args ? args[0] : 0;
   const float value = Qz_ULONGToFloat(word);
   const PostScriptPage& page = postScriptPage();
@@ -237,8 +283,45 @@ bool answerPostScriptOption(const FormatCall& call, uint32_t id, const QzWord* a
       *answer = 0;
       return true;
     case kQzioSetSaveBuffer: *answer = Qz__SetSaveBuffer(call, *o, word); return true;
+    case kPsShowPage: Qz__ShowPage(*o); *answer = 0; return true;
+    // Gadgets about to be shown show the page as it stands.
+    case kQzioGetSaveOptions: Qz__ShowPage(*o); return false;
     default: return false;
   }
+}
+
+}  // namespace
+
+void initPostScriptObject(void* memory) { new (memory) PostScriptObject; }
+
+void initEncapsulatedObject(void* memory) { (new (memory) PostScriptObject)->encapsulated = true; }
+
+void freePostScriptObject(void* memory) {
+  auto* o = static_cast<PostScriptObject*>(memory);
+  stopFollowingPage(*o);
+  o->~PostScriptObject();
+}
+
+void followPage(PostScriptObject& object, Qz_Object* self) {
+  PageFollowers& followers = Qz__Followers();
+  std::lock_guard<std::mutex> hold(followers.lock);
+  object.self = self;
+  followers.objects.push_back(&object);
+}
+
+void stopFollowingPage(PostScriptObject& object) {
+  PageFollowers& followers = Qz__Followers();
+  std::lock_guard<std::mutex> hold(followers.lock);
+  std::erase(followers.objects, &object);
+}
+
+bool answerPostScriptOption(const FormatCall& call, uint32_t id, const QzWord* args, QzWord* answer) {
+  auto* o = static_cast<PostScriptObject*>(call.state);
+  if (!o) return false;
+  const PageValues before = Qz__PageValues();
+  const bool answered = Qz__AnswerPageMethod(call, *o, id, args, answer);
+  if (answered && !Qz__IsBusy(*o) && Qz__PageValues() != before) Qz__TellOthers(*o);
+  return answered;
 }
 
 }  // namespace qzio

@@ -29,6 +29,10 @@ inline constexpr uint32_t kPsGetImageWidth = 7143;
 inline constexpr uint32_t kPsImageHeightTyped = 7153;  // millimetres
 inline constexpr uint32_t kPsGetImageHeight = 7163;
 inline constexpr uint32_t kPsSetEncapsulated = 7173;
+// Shows the process's page in the object's gadgets again: sent to every
+// object whose gadgets are built when another one changed the page, on the
+// thread of the window showing them.
+inline constexpr uint32_t kPsShowPage = 7183;
 
 struct PostScriptObject {
   // The gadgets, owned by the options group; null until it is built.
@@ -40,6 +44,7 @@ struct PostScriptObject {
   Qz_Object* resolutionEdit = nullptr;
   Qz_Object* borderEdits[qz::codec::kBorderCount] = {};
   Qz_Object* fitBox = nullptr;
+  Qz_Object* self = nullptr;  // the format object, once its gadgets are built
   // Non-zero while the object writes its own gadgets: the notices that
   // causes are not the user's and are let go.
   std::atomic<int32_t> busy{0};
@@ -57,7 +62,12 @@ bool answerPostScriptOption(const FormatCall& call, uint32_t id, const QzWord* a
 
 // The options group: "Page Size", "Page Borders", "Image Size" and "Fit to
 // page", each gadget showing the process's page and sending its changes
-// back as the methods above. Null when a gadget cannot be made.
+// back as the methods above. Null when a gadget cannot be made. The
+// object's gadgets then follow changes other objects make to the page.
 Qz_Object* buildPostScriptOptions(const FormatCall& call);
+
+// The objects whose gadgets show the page (kept by the options methods).
+void followPage(PostScriptObject& object, Qz_Object* self);
+void stopFollowingPage(PostScriptObject& object);
 
 }  // namespace qzio

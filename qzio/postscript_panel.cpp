@@ -130,6 +130,7 @@ Qz_Object* buildPostScriptOptions(const FormatCall& call) {
   o->resolutionEdit = made.resolutionEdit;
   o->fitBox = made.fitBox;
   Qz__Connect(call.self, *o);
+  followPage(*o, call.self);
   return group;
 }
 

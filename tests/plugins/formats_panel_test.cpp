@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/class_registration.h"
+#include "gadgets/qz_choice.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_list_tree.h"
 #include "gadgets/qz_popups.h"
@@ -354,6 +355,55 @@ TEST_F(FormatsPanelTest, ThePageSetInThePanelPlacesTheNextPostScriptSave) {
   ASSERT_TRUE(qz::saveToFile(doc_, path.c_str(), "EPS", nullptr, 4 | kQzSaveKeepName));
   // 8 pixels at 50 dpi are 11.52 points, from 57 (20 mm) on.
   EXPECT_EQ(Output("grep -a -m1 '^%%BoundingBox' '" + path + "'"), "%%BoundingBox: 57 57 69 69\n");
+  qz::codec::postScriptPage().restoreDefaults();  // later tests of this program start on Letter
+}
+
+// The panel's PostScript gadgets show what the next save uses: the active
+// picture (8 x 8) fitted on the page at once, not 0 mm until a save hands
+// the panel a picture; and a page another object changes (the save
+// requester's, whose picture is 400 x 300 and whose width is typed as 100
+// mm) shows in the panel's window as it now stands: not fitted, 101.6 dpi.
+TEST_F(FormatsPanelTest, ThePostScriptGadgetsShowWhatTheNextSaveUses) {
+  OpenPanelWindow();
+  Choose(kSavePage, "EPS");
+  Qz_Object* format = Qz_GetImageBase()->ioObjects[1];
+  ASSERT_NE(format, nullptr);
+  struct Shown {
+    float imageWidth = 0, resolution = 0;
+    QzWord fit = 2;
+  };
+  auto shown = [&] {
+    Shown values;
+    ui.onWindowThread(window_, [&] {
+      auto* gadgets = reinterpret_cast<Qz_Object*>(Qz_DoMethod(format, kQzioGetSaveOptions));
+      const std::vector<Qz_Object*> edits = qztest::FindAllOf(gadgets, "MeasurementEdit");
+      const std::vector<Qz_Object*> boxes = qztest::FindAllOf(gadgets, "CheckBox");
+      if (edits.size() != 9 || boxes.size() != 1) return;
+      values.imageWidth = Qz_ULONGToFloat(uint32_t(Qz_DoMethod(edits[6], kMeasurementGetValue)));
+      values.resolution = Qz_ULONGToFloat(uint32_t(Qz_DoMethod(edits[8], kMeasurementGetValue)));
+      values.fit = Qz_DoMethod(boxes[0], kCheckBoxGetState);
+    });
+    return values;
+  };
+  const Shown placed = shown();
+  EXPECT_NEAR(placed.imageWidth, 196, 0.5);  // Letter less 10 mm each side: 195.9 mm
+  EXPECT_EQ(placed.fit, 1u);
+
+  Qz_Object* requesters = Qz_CreateObject("EPSQZIO");
+  ASSERT_NE(requesters, nullptr);
+  QZIO_ImageBuffer picture{};
+  picture.width = 400, picture.height = 300, picture.depth = 24, picture.format = kQzioFormatRGBPlanes;
+  auto* gadgets = reinterpret_cast<Qz_Object*>(Qz_DoMethod(requesters, kQzioGetSaveOptions));
+  const std::vector<Qz_Object*> edits = qztest::FindAllOf(gadgets, "MeasurementEdit");
+  ASSERT_EQ(edits.size(), 9u);
+  Qz_DoMethod(requesters, kQzioSetSaveBuffer, &picture);
+  Qz_DoMethod(edits[6], kMeasurementSetValue, Qz_FloatToULONG(100.0f));
+  ASSERT_TRUE(ui.settle(window_));
+  const Shown followed = shown();
+  EXPECT_NEAR(followed.imageWidth, 100, 0.5);
+  EXPECT_NEAR(followed.resolution, 101.6, 0.01);
+  EXPECT_EQ(followed.fit, 0u);
+  Qz_DisposeObject(requesters);
   qz::codec::postScriptPage().restoreDefaults();  // later tests of this program start on Letter
 }
 
