@@ -49,14 +49,32 @@ Qz_Object* pageSetup() {
   return setup;
 }
 
+// The page goes beside the picture's file, named after it; a picture in no
+// file yet prints to the home folder.
 std::string defaultFileFor(Qz_Image* image) {
   const char* home = std::getenv("HOME");
+  std::string folder = home != nullptr ? home : ".";
   std::string name = image->name != nullptr ? image->name : "Quillantrix";
   const size_t slash = name.find_last_of('/');
-  if (slash != std::string::npos) name = name.substr(slash + 1);
+  if (slash != std::string::npos) {
+    if (slash > 0) folder = name.substr(0, slash);
+    name = name.substr(slash + 1);
+  }
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return std::string(home != nullptr ? home : ".") + "/" + name + ".ps";
+  return folder + "/" + name + ".ps";
+}
+
+// Where the page set-up puts the picture, measured for it first when it was
+// set up for another. Its paper stays Letter where it says nothing of it.
+void readPage(Qz_Object* setup, Qz_Image* image, PageMillimetres& page, PaperMillimetres& paper) {
+  if (Qz_DoMethod(setup, kPageSetupGetImage) != reinterpret_cast<QzWord>(image))
+    Qz_DoMethod(setup, kPageSetupSetImage, image);
+  page = {floatOf(Qz_DoMethod(setup, kPageSetupGetLeft)), floatOf(Qz_DoMethod(setup, kPageSetupGetTop)),
+          floatOf(Qz_DoMethod(setup, kPageSetupGetPrintWidth)), floatOf(Qz_DoMethod(setup, kPageSetupGetPrintHeight))};
+  const float width = floatOf(Qz_DoMethod(setup, kPageSetupGetPaperWidth));
+  const float height = floatOf(Qz_DoMethod(setup, kPageSetupGetPaperHeight));
+  if (width > 0 && height > 0) paper = {width, height};
 }
 
 // The printer choice is a Cycle, which the toolkit does not register itself.
@@ -93,6 +111,9 @@ bool askWithRequester(PrintChoice& choice) {
     tellFailure("The print requester cannot be made.");
     return false;
   }
+  // A picture that runs off the page is told of above the choices.
+  if (!choice.warning.empty())
+    Qz_DoMethod(content, kGroupAddHead, Qz_CreateObject("Text", kRootSetLabel, choice.warning.c_str()));
   Qz_DoMethod(destination, kCycleSetStrings, labels.data());
   // A printer, when there is one, is the likelier wish.
   Qz_DoMethod(destination, kCycleChoose, names.size() > 1 ? 1 : 0);
@@ -166,26 +187,33 @@ QZ_EXPORT QzWord Qz_ShowPageSetupReq(Qz_Image* image) {
 QZ_EXPORT int32_t Qz_PrintImage(Qz_Image* image) {
   using namespace qz::print;
   if (image == nullptr) return 0;
-  PrintChoice choice;
-  choice.file = defaultFileFor(image);
-  if (!askPrintChoice(choice)) return 0;
   Qz_Object* setup = pageSetup();
-  if (setup == nullptr || !Qz_LockImageA(image, kQzLockExclusive, nullptr)) {
-    tellFailure(setup == nullptr ? "The page set-up cannot be made." : "The picture is closing.");
+  if (setup == nullptr) {
+    tellFailure("The page set-up cannot be made.");
     return 0;
   }
-  // A page set-up made for another picture is measured for this one first.
-  if (Qz_DoMethod(setup, kPageSetupGetImage) != reinterpret_cast<QzWord>(image))
-    Qz_DoMethod(setup, kPageSetupSetImage, image);
-  const PageMillimetres page{floatOf(Qz_DoMethod(setup, kPageSetupGetLeft)), floatOf(Qz_DoMethod(setup, kPageSetupGetTop)),
-                             floatOf(Qz_DoMethod(setup, kPageSetupGetPrintWidth)),
-                             floatOf(Qz_DoMethod(setup, kPageSetupGetPrintHeight))};
+  PageMillimetres page;
+  PaperMillimetres paper;
+  PrintChoice choice;
+  choice.file = defaultFileFor(image);
+  // The requester says what of the picture the page would cut off.
+  if (Qz_LockImageA(image, kQzLockRead, nullptr)) {
+    readPage(setup, image, page, paper);
+    Qz_UnlockImageA(image, kQzLockRead, nullptr);
+    choice.warning = cutOffWarning(cutOff(page, paper));
+  }
+  if (!askPrintChoice(choice)) return 0;
+  if (!Qz_LockImageA(image, kQzLockExclusive, nullptr)) {
+    tellFailure("The picture is closing.");
+    return 0;
+  }
+  readPage(setup, image, page, paper);
   // Our printers have no unprintable border: PostScript places on the whole sheet.
   const Device device;
   std::vector<uint8_t> postScript;
   const std::string title = image->name != nullptr ? image->name : "Quillantrix";
   std::string failure;
-  if (!pagePostScript(image, deviceRect(page, device), device, title, postScript))
+  if (!pagePostScript(image, deviceRect(page, device), device, paper, title, postScript))
     failure = "The page cannot be made: the picture does not fit on it, or memory ran out.";
   else
     failure = deliver(postScript, choice, title);

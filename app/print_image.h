@@ -26,6 +26,8 @@ struct PrintChoice {
   std::string printer;
   std::string file;
   int32_t copies = 1;
+  // Shown above the choices: what of the picture the page cuts off, or empty.
+  std::string warning;
 };
 
 // Fills the choice (it arrives with its defaults); false when cancelled.

@@ -1,5 +1,7 @@
 #include "app/print_page.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -43,7 +45,46 @@ double inchesFrom(int32_t devicePixels, int32_t minimumThousandths, int32_t pixe
   return double(devicePixels) / pixelsPerInch + minimumThousandths / 1000.0;
 }
 
+// Where the picture lies on the sheet, in points up from its bottom left corner.
+struct PointBox {
+  double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+// The "%%BoundingBox" line for what is drawn: the picture's box on the
+// sheet, less what lies beyond its edges, widened to whole points.
+std::string boundingBoxLine(const PointBox& picture, const PaperMillimetres& paper) {
+  const double sheetWidth = paper.width * kInchesPerMillimetre * kPointsPerInch;
+  const double sheetHeight = paper.height * kInchesPerMillimetre * kPointsPerInch;
+  const double left = std::max(0.0, picture.left), bottom = std::max(0.0, picture.bottom);
+  const double right = std::min(sheetWidth, picture.right), top = std::min(sheetHeight, picture.top);
+  long box[4] = {0, 0, 0, 0};
+  if (right > left && top > bottom)
+    box[0] = long(std::floor(left)), box[1] = long(std::floor(bottom)), box[2] = long(std::ceil(right)),
+    box[3] = long(std::ceil(top));
+  char line[96];
+  std::snprintf(line, sizeof line, "%%%%BoundingBox: %ld %ld %ld %ld\n", box[0], box[1], box[2], box[3]);
+  return line;
+}
+
+std::string millimetres(float length) { return std::to_string(long(std::lround(length))) + " mm"; }
+
 }  // namespace
+
+CutOff cutOff(const PageMillimetres& page, const PaperMillimetres& paper) {
+  return {std::max(0.0f, page.left + page.width - paper.width), std::max(0.0f, page.top + page.height - paper.height)};
+}
+
+std::string cutOffWarning(const CutOff& cut) {
+  // Less than half a millimetre is a rounding of the page set-up's, not a cut.
+  const bool right = cut.right >= 0.5f, bottom = cut.bottom >= 0.5f;
+  if (!right && !bottom) return {};
+  std::string lost;
+  if (right) lost = "its right " + millimetres(cut.right);
+  if (right && bottom) lost += " and ";
+  if (bottom) lost += "its bottom " + millimetres(cut.bottom);
+  return "The picture runs off the page: " + lost +
+         " will not be printed.\nFile > Page Setup... can fit it to the page.";
+}
 
 DeviceRect deviceRect(const PageMillimetres& page, const Device& device) {
   const float ppi = float(device.pixelsPerInch);
@@ -52,8 +93,8 @@ DeviceRect deviceRect(const PageMillimetres& page, const Device& device) {
           int32_t(page.width * kInchesPerMillimetre * ppi), int32_t(page.height * kInchesPerMillimetre * ppi)};
 }
 
-bool pagePostScript(Qz_Image* image, const DeviceRect& rect, const Device& device, const std::string& title,
-                    std::vector<uint8_t>& out) {
+bool pagePostScript(Qz_Image* image, const DeviceRect& rect, const Device& device, const PaperMillimetres& paper,
+                    const std::string& title, std::vector<uint8_t>& out) {
   if (image == nullptr || (image->depth != 24 && image->depth != 8) || image->width <= 0 || image->height <= 0 ||
       rect.width <= 0 || rect.height <= 0 || device.pixelsPerInch <= 0)
     return false;
@@ -70,16 +111,27 @@ bool pagePostScript(Qz_Image* image, const DeviceRect& rect, const Device& devic
     return false;
   const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
   const size_t at = text.find(kPageStart);
-  if (at == std::string_view::npos) return false;
-  // PostScript counts up from the paper's bottom; the device rectangle down from its top.
+  const size_t boxAt = text.find("%%BoundingBox: ");
+  const size_t boxEnd = boxAt == std::string_view::npos ? boxAt : text.find('\n', boxAt);
+  if (at == std::string_view::npos || boxEnd == std::string_view::npos || boxEnd > at) return false;
+  // PostScript counts up from the paper's bottom; the device rectangle down
+  // from its top. The page is placed from the top of the sheet the printer
+  // holds, so the top margin holds on any paper.
   const double left = inchesFrom(rect.x, device.minimumLeft, device.pixelsPerInch) * kPointsPerInch;
-  const double fromTop = inchesFrom(rect.y, device.minimumTop, device.pixelsPerInch) * kPointsPerInch +
-                         double(image->height) / settings.resolution * kPointsPerInch;
+  const double width = double(image->width) / settings.resolution * kPointsPerInch;
+  const double height = double(image->height) / settings.resolution * kPointsPerInch;
+  const double top = inchesFrom(rect.y, device.minimumTop, device.pixelsPerInch) * kPointsPerInch;
   char placement[160];
   std::snprintf(placement, sizeof placement, "%.5f currentpagedevice /PageSize get 1 get %.5f sub translate\n", left,
-                fromTop);
+                top + height);
+  // The writer's box is the picture's at the origin; this one is what the
+  // page draws on the sheet set up for it.
+  const double sheetTop = paper.height * kInchesPerMillimetre * kPointsPerInch;
+  const std::string box = boundingBoxLine({left, sheetTop - top - height, left + width, sheetTop - top}, paper);
   const size_t split = at + kPageStart.size();
-  out.assign(body.begin(), body.begin() + std::ptrdiff_t(split));
+  out.assign(body.begin(), body.begin() + std::ptrdiff_t(boxAt));
+  out.insert(out.end(), box.begin(), box.end());
+  out.insert(out.end(), body.begin() + std::ptrdiff_t(boxEnd + 1), body.begin() + std::ptrdiff_t(split));
   out.insert(out.end(), placement, placement + std::strlen(placement));
   out.insert(out.end(), body.begin() + std::ptrdiff_t(split), body.end());
   return true;

@@ -17,6 +17,20 @@ struct PageMillimetres {
   float left = 0, top = 0, width = 0, height = 0;
 };
 
+// The sheet the page set-up was made for, in millimetres (Letter unless it says).
+struct PaperMillimetres {
+  float width = 215.9004f, height = 279.40057f;
+};
+
+// What of the picture lies beyond the sheet's right and bottom edges, in
+// millimetres (0 where it fits).
+struct CutOff {
+  float right = 0, bottom = 0;
+};
+QZ_EXPORT CutOff cutOff(const PageMillimetres& page, const PaperMillimetres& paper);
+// The print requester's warning about it: empty when the picture fits.
+QZ_EXPORT std::string cutOffWarning(const CutOff& cut);
+
 // Device pixels from the printable area's top left corner.
 struct DeviceRect {
   int32_t x = 0, y = 0, width = 0, height = 0;
@@ -32,9 +46,10 @@ struct Device {
 QZ_EXPORT DeviceRect deviceRect(const PageMillimetres& page, const Device& device);
 
 // One PostScript page drawing the image (24-bit, or 8-bit as grey) into the
-// rectangle, titled with the document's name. False for an empty picture
-// or rectangle, or an image of another depth.
-QZ_EXPORT bool pagePostScript(Qz_Image* image, const DeviceRect& rect, const Device& device, const std::string& title,
-                              std::vector<uint8_t>& out);
+// rectangle, titled with the document's name; its bounding box is what it
+// draws on that paper. False for an empty picture or rectangle, or an image
+// of another depth.
+QZ_EXPORT bool pagePostScript(Qz_Image* image, const DeviceRect& rect, const Device& device,
+                              const PaperMillimetres& paper, const std::string& title, std::vector<uint8_t>& out);
 
 }  // namespace qz::print

@@ -136,6 +136,8 @@ QzWord Qz__PageSetupDispatch(Qz_Object* object, uint32_t id, const QzWord* args)
     case kPageSetupGetBottom: return Qz_FloatToULONG(p->layout.margins[kBottom]);
     case kPageSetupGetResolution: return Qz_FloatToULONG(p->layout.resolution);
     case kPageSetupGetPaper: return uint32_t(p->layout.paper);
+    case kPageSetupGetPaperWidth: return Qz_FloatToULONG(p->layout.paperWidth);
+    case kPageSetupGetPaperHeight: return Qz_FloatToULONG(p->layout.paperHeight);
     default: return qz::kit::inherited(object, id, args);
   }
 }

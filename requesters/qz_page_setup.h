@@ -34,9 +34,12 @@ inline constexpr uint32_t kPageSetupSetRight = 5938;
 inline constexpr uint32_t kPageSetupGetRight = 5948;
 inline constexpr uint32_t kPageSetupSetBottom = 5958;
 inline constexpr uint32_t kPageSetupGetBottom = 5968;
-// Beyond the setters: the current resolution (float bits) and paper index.
+// Beyond the setters: the current resolution (float bits), paper index and
+// paper size (float bits, millimetres).
 inline constexpr uint32_t kPageSetupGetResolution = 5758;
 inline constexpr uint32_t kPageSetupGetPaper = 5698;
+inline constexpr uint32_t kPageSetupGetPaperWidth = 5718;
+inline constexpr uint32_t kPageSetupGetPaperHeight = 5738;
 
 QZ_EXTERN_C_BEGIN
 QZ_EXPORT QzWord Qz_InitPageSetupClass(Qz_GlobalData* globalData);

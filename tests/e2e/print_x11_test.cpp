@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -50,6 +51,42 @@ TEST_F(ProgramRunOnX11, CtrlPPrintsThePictureToAPostScriptFile) {
             0);
   EXPECT_EQ(contents("left.txt"), "0") << "the picture touches the sheet's left edge";
   EXPECT_EQ(contents("top.txt"), "0") << "the picture touches the sheet's top edge";
+}
+
+// Under a virtual X server: a 640 x 480 picture in a folder of its own,
+// printed with Ctrl+P at the page set-up's defaults (Letter, half-inch
+// margins, 72 dpi), runs off the sheet's right edge. The requester offers a
+// file beside the picture, and the page's bounding box is what Ghostscript
+// finds drawn on Letter paper: the part on the sheet, not 640 x 480 points.
+TEST_F(ProgramRunOnX11, APrintedPageRunningOffTheSheetIsBoxedAsDrawn) {
+  if (!qztest::haveTool("gs")) GTEST_SKIP() << "gs is not installed";
+  ASSERT_EQ(std::system(("mkdir -p '" + dir.file("pictures") + "' && convert -size 640x480 xc:'#00FF00' '" +
+                         dir.file("pictures/wide.png") + "'").c_str()),
+            0);
+  script << qztest::programStartLines(program, state, dir.path(), "pictures/wide.png", "00FF00",
+                                      "HOME='" + dir.path() + "'")
+         << "xdotool mousemove 600 8 click 1 key Escape; shot before.xwd\n"
+         << "xdotool key ctrl+p; waitForChange before.xwd 5000 && steady && shot requester.xwd && xdotool key Return\n"
+         << "i=0; while [ ! -s pictures/wide.ps ] && [ $i -lt 150 ]; do sleep 0.2; i=$((i+1)); done\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run("1024x768"));
+  const std::string err = contents("err.log");
+  expectCleanStop(err);
+  const std::string page = dir.file("pictures/wide.ps");
+  ASSERT_TRUE(std::ifstream(page).good()) << "no page was printed beside the picture\n" << err;
+  ASSERT_EQ(std::system(("grep -a -m1 '^%%BoundingBox:' '" + page + "' > '" + dir.file("written.txt") +
+                         "' && gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=bbox -sPAPERSIZE=letter -dFIXEDMEDIA '" + page +
+                         "' 2>&1 | grep '^%%BoundingBox:' > '" + dir.file("drawn.txt") + "'").c_str()),
+            0);
+  int written[4] = {}, drawn[4] = {};
+  ASSERT_EQ(std::sscanf(contents("written.txt").c_str(), "%%%%BoundingBox: %d %d %d %d", &written[0], &written[1],
+                        &written[2], &written[3]),
+            4);
+  ASSERT_EQ(std::sscanf(contents("drawn.txt").c_str(), "%%%%BoundingBox: %d %d %d %d", &drawn[0], &drawn[1], &drawn[2],
+                        &drawn[3]),
+            4);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(written[i], drawn[i], 1) << contents("written.txt") << contents("drawn.txt");
+  EXPECT_EQ(written[2], 612) << "the sheet's right edge cuts the picture";
 }
 
 }  // namespace

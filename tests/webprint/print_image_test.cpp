@@ -17,6 +17,7 @@
 #include "objects/message_box.h"
 #include "objects/qz_class_kit.h"
 #include "requesters/qz_page_setup.h"
+#include "support/external_tools.h"
 #include "support/pattern_ppm.h"
 #include "support/temp_dir.h"
 #include "web_print_support.h"
@@ -50,14 +51,16 @@ TEST(PrintPage, DeviceRectangleTakesOffTheMinimumMarginsAndTruncates) {
   }
 }
 
-// A stand-in page set-up with fixed millimetres; on the first read of its
-// left margin (which printing does under the image's lock) it runs a hook.
+// A stand-in page set-up with fixed millimetres; on the second read of its
+// left margin (the first is for the print requester's warning, the second
+// is made under the image's exclusive lock) it runs a hook.
 struct StandInPageSetup {
   Qz_Object header;
 };
 PageMillimetres gPage;
 Qz_Image* gSetImage = nullptr;
 std::function<void()> gOnRead;
+int gLeftReads = 0;
 
 QzWord StandInDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
   switch (id) {
@@ -65,7 +68,7 @@ QzWord StandInDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kPageSetupGetImage: return reinterpret_cast<QzWord>(gSetImage);
     case kPageSetupRun: return 1;
     case kPageSetupGetLeft:
-      if (gOnRead) std::exchange(gOnRead, nullptr)();
+      if (++gLeftReads == 2 && gOnRead) std::exchange(gOnRead, nullptr)();
       return Qz_FloatToULONG(gPage.left);
     case kPageSetupGetTop: return Qz_FloatToULONG(gPage.top);
     case kPageSetupGetPrintWidth: return Qz_FloatToULONG(gPage.width);
@@ -115,10 +118,22 @@ Raster Render(const std::string& postScript, const std::string& out) {
 
 uint32_t Channel(uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
 
+// What a shell command writes to its standard output.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe)) out += chunk;
+    pclose(pipe);
+  }
+  return out;
+}
+
 class PrintImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(qz::kit::addClass(kStandIn), 1u);
+    gLeftReads = 0;
     gPage = {10.0f, 20.0f, kWidth * kScale / 300.0f * 25.4f, kHeight * kScale / 300.0f * 25.4f};
     qz::print::setPrintRequest([this](qz::print::PrintChoice& c) {
       c.printer.clear();
@@ -299,6 +314,54 @@ TEST_F(PrintImageTest, AnExclusiveLockWaitsUntilThePageIsWritten) {
   ASSERT_TRUE(other.joinable());
   other.join();
   EXPECT_EQ(pageThereAtLock.load(), 1);
+}
+
+// With the page set-up's defaults (Letter, half-inch margins, 72 dpi, not
+// fitted) a 640 x 480 picture runs 23 mm off the sheet's right edge: the
+// print requester says so before anything prints. Each page's bounding box
+// is what Ghostscript finds drawn on Letter paper, and the requester offers
+// a file beside the picture, named after it.
+TEST_F(PrintImageTest, APictureRunningOffThePageIsToldOfAndBoxedAsDrawn) {
+  qz::kit::removeClass(kStandIn);
+  ASSERT_EQ(Qz_InitPageSetupClass(nullptr), 1u);
+  struct Case {
+    const char* name;
+    int32_t width, height;
+    const char* warning;
+  } cases[] = {
+      {"wide", 640, 480,
+       "The picture runs off the page: its right 23 mm will not be printed.\nFile > Page Setup... can fit it to the page."},
+      {"small", 200, 150, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qztest::WritePattern(dir_.file(std::string(c.name) + ".ppm"), c.width, c.height);
+    Qz_Image* image = Load(dir_.file(std::string(c.name) + ".ppm"));
+    ASSERT_NE(image, nullptr);
+    qz::print::PrintChoice offered;
+    qz::print::setPrintRequest([&](qz::print::PrintChoice& choice) {
+      offered = choice;
+      choice.printer.clear();
+      choice.file = dir_.file("page.ps");
+      return true;
+    });
+    ASSERT_EQ(Qz_PrintImage(image), 1);
+    EXPECT_EQ(offered.warning, c.warning);
+    EXPECT_EQ(offered.file, dir_.file(std::string(c.name) + ".ps"));
+    if (!qztest::haveTool("gs")) continue;
+    const std::string written = Output("grep -a -m1 '^%%BoundingBox:' '" + dir_.file("page.ps") + "'");
+    const std::string drawn = Output("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=bbox -sPAPERSIZE=letter "
+                                             "-dFIXEDMEDIA '" + dir_.file("page.ps") + "' 2>&1 | grep '^%%BoundingBox:'");
+    int box[4] = {}, found[4] = {};
+    ASSERT_EQ(std::sscanf(written.c_str(), "%%%%BoundingBox: %d %d %d %d", &box[0], &box[1], &box[2], &box[3]), 4)
+        << written;
+    ASSERT_EQ(std::sscanf(drawn.c_str(), "%%%%BoundingBox: %d %d %d %d", &found[0], &found[1], &found[2], &found[3]),
+              4)
+        << drawn;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(box[i], found[i], 1) << written << drawn;
+  }
+  ResetPageSetup();
+  Qz_CleanupPageSetupClass();
 }
 
 }  // namespace
