@@ -423,6 +423,10 @@ bool WebSaveDialog::saveTrialFile() {
     QZIO_SaveFailureRequest(path.c_str(), kQzioWriteError, errno);
     return false;
   }
+  // The picture keeps its own name and format: only the status line under
+  // it tells where this copy went, in place of what an earlier save told.
+  const std::string done = "Saved to " + path;
+  if (Qz_Object* view = Qz_CurrentViewOf(image_)) Qz_DoMethod(view, kQzViewShowStatus, done.c_str());
   return true;
 }
 

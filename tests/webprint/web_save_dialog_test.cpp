@@ -5,13 +5,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/web_save_dialog.h"
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_sliders.h"
+#include "gadgets/qz_window.h"
+#include "image/image_shell.h"
+#include "image/image_view_internal.h"
 #include "image/qz_image.h"
+#include "objects/object_services.h"
 #include "objects/message_box.h"
 #include "support/pattern_ppm.h"
 #include "support/temp_dir.h"
@@ -45,6 +50,13 @@ class WebSaveDialogTest : public ::testing::Test {
     const Qz_LayoutBox b = qztest::UiHarness::box(d.gadget(which));
     ui_.click(window, b.left + b.width / 2, b.top + b.height / 2);
     ui_.settle(window);
+  }
+  // The dialog opened on the image with Save pressed once its first
+  // estimate is made (run() then answers true); null when it did not open.
+  std::unique_ptr<WebSaveDialog> pressedSave(Qz_Image* image) {
+    auto d = WebSaveDialog::open(image);
+    if (d && estimatedBeyond(*d, 0)) press(*d, Gadget::Save);
+    return d;
   }
   std::string label(Qz_Object* text) {
     return reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel));
@@ -99,6 +111,42 @@ TEST_F(WebSaveDialogTest, CancelRemovesTheTrialFileAndReleasesTheImage) {
   EXPECT_EQ(image_->lockCount.load(), 0);
 }
 
+// A picture shown in its window: after the web save its status line names
+// the file the save wrote (web.jpg), not what an earlier save of the
+// picture itself left there (Ctrl+S, p.ppm).
+TEST_F(WebSaveDialogTest, TheStatusLineNamesTheFileTheWebSaveWrote) {
+  Qz_Image* shown = Qz__LoadImageA(dir_.file("p.ppm").c_str(), nullptr, nullptr, 4, nullptr);
+  ASSERT_NE(shown, nullptr);
+  Qz_Object* view = Qz_CurrentViewOf(shown);
+  Qz_Object* window = view ? Qz_SearchHierachyForClassId(view, kWindowClassId) : nullptr;
+  ASSERT_NE(window, nullptr);
+  auto statusLine = [&] {
+    ui_.settle(window);
+    std::string line;
+    ui_.onWindowThread(window, [&] {
+      Qz_Object* text = reinterpret_cast<qz::view::Qz_ImageView*>(view)->statusText;
+      const auto* label = text ? reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel)) : nullptr;
+      line = label ? label : "";
+    });
+    return line;
+  };
+  ASSERT_TRUE(qz::saveToFile(shown, shown->name, "PPM", nullptr, 4));
+  EXPECT_EQ(statusLine(), "Saved to " + dir_.file("p.ppm"));
+  qz::web::setSaveNameRequest([&](std::string& folder, std::string& name) {
+    folder = dir_.path();
+    name = "web.jpg";
+    return true;
+  });
+  auto d = pressedSave(shown);
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(d->run());
+  ASSERT_TRUE(d->saveTrialFile());
+  d.reset();
+  EXPECT_EQ(statusLine(), "Saved to " + dir_.file("web.jpg"));
+  EXPECT_STREQ(shown->name, dir_.file("p.ppm").c_str()) << "the picture keeps its own file";
+  Qz_DisposeObject(&shown->object);
+}
+
 // Save starts from the picture's name with the chosen format's extension;
 // the question before replacing names the file, and No asks again with the
 // name kept.
@@ -112,10 +160,8 @@ TEST_F(WebSaveDialogTest, SaveCopiesTheTrialFileAndAsksBeforeReplacing) {
     name = "web.jpg";
     return true;
   });
-  auto d = WebSaveDialog::open(image_);
+  auto d = pressedSave(image_);
   ASSERT_NE(d, nullptr);
-  ASSERT_TRUE(estimatedBeyond(*d, 0));
-  press(*d, Gadget::Save);
   ASSERT_TRUE(d->run());
   ASSERT_TRUE(d->saveTrialFile());
   EXPECT_EQ(offered, std::vector<std::string>{"p.jpg"}) << "the picture's name as JPEG";
