@@ -335,7 +335,12 @@ Window* OpenWindowTagList(NewWindow*, const TagItem* tags) {
                        static_cast<int16_t>(clientH + w->BorderTop + 1));
   AddTail(&d.windowList, &w->Link);
   w->Starting = 0;
-  if (w->Flags & WFLG_ACTIVATE) activate(w);
+  // A window opening under an active requester, message box or tip of the
+  // day leaves it the keys: it shows above the new one and still waits for
+  // them (a picture opened at start-up would take Escape from the tip).
+  const bool underActiveTopLevel =
+      d.active && hostOf(d.active)->band == kBandTopLevel && hostOf(w)->band == kBandChildren;
+  if ((w->Flags & WFLG_ACTIVATE) && !underActiveTopLevel) activate(w);
   Permit();
   qz::host::backend().presentLater();
   return w;

@@ -12,28 +12,38 @@ using qztest::ProgramRunOnX11;
 // The tip window, centred on the 1600 x 1000 screen, and its close box.
 constexpr const char* kTipWindow = "360x130+620+445";
 
-// Under a virtual X server, a first start shows the tip of the day; its
-// close box closes it at the first click, recording the next tip once: a
-// second click at the same place finds no tip window to move on.
-TEST_F(ProgramRunOnX11, TipOfTheDayClosesAtItsCloseBox) {
+// Under a virtual X server, a first start with a picture named on the
+// command line shows the tip of the day; its close box closes it at the
+// first click, and so does Escape at once (the picture's window opens under
+// the tip window, which keeps the keys). Either records the next tip once:
+// doing it again finds no tip window to move on.
+TEST_F(ProgramRunOnX11, TipOfTheDayClosesAtItsCloseBoxAndAtEscape) {
   ASSERT_EQ(std::system(("convert -size 120x90 xc:'#00FF00' '" + photo + "'").c_str()), 0);
-  const std::string firstStart = dir.file("first-start");  // no preferences yet: the tip window shows
-  script << qztest::programStartLines(program, firstStart, dir.path(), "photo.png", "00FF00") << "region " << kTipWindow
-         << " open.png\n"
-         << "xdotool mousemove 965 456 click 1; xdotool mousemove 1500 900; steady\n"
-         << "region " << kTipWindow << " closed.png\n"
-         << "xdotool mousemove 965 456 click 1; xdotool mousemove 1500 900; steady\n"
-         << "cp '" << firstStart << "/Data/Prefs/TipOfTheDayPrefs' tip.txt\n"
-         << qztest::stopLines(10, "exit.rc");
-  ASSERT_TRUE(run());
-  const std::string err = contents("err.log");
-  EXPECT_NE(std::system(("compare -metric AE '" + dir.file("open.png") + "' '" + dir.file("closed.png") +
-                         "' null: 2>/dev/null")
-                            .c_str()),
-            0)
-      << "the close box left the window as it was\n" << err;
-  EXPECT_EQ(contents("tip.txt"), "1,1\n") << "the tip moved on more than once\n" << err;
-  expectCleanStop(err);
+  struct Case {
+    const char* name;
+    const char* step;
+  } cases[] = {
+      {"close box", "xdotool mousemove 965 456 click 1; xdotool mousemove 1500 900; steady\n"},
+      {"Escape", QZ_STEP("key Escape")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string firstStart = dir.file(std::string("first-start ") + c.name);  // no preferences: the tip shows
+    script << qztest::programStartLines(program, firstStart, dir.path(), "photo.png", "00FF00") << "region "
+           << kTipWindow << " open.png\n"
+           << c.step << "region " << kTipWindow << " closed.png\n"
+           << c.step << "cp '" << firstStart << "/Data/Prefs/TipOfTheDayPrefs' tip.txt\n"
+           << qztest::stopLines(10, "exit.rc");
+    ASSERT_TRUE(run());
+    const std::string err = contents("err.log");
+    EXPECT_NE(std::system(("compare -metric AE '" + dir.file("open.png") + "' '" + dir.file("closed.png") +
+                           "' null: 2>/dev/null")
+                              .c_str()),
+              0)
+        << "the tip window stayed as it was\n" << err;
+    EXPECT_EQ(contents("tip.txt"), "1,1\n") << "the tip moved on more or less than once\n" << err;
+    expectCleanStop(err);
+  }
 }
 
 // Under a virtual X server, a first start with the tip of the day showing:
