@@ -87,11 +87,13 @@ void Qz__ImageChanged(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
   qz::plugins::runOnPanelThread(&Qz__FromUser(user)->header, kShowZoom, 0, 0);
 }
 
+// With no picture open the field is empty: there is nothing it zooms.
 void Qz__ShowZoom(Qz_MagnifyObject* p, uint32_t announced) {
   const uint32_t zoom = announced ? announced : Qz__CurrentZoom();
-  if (!zoom) return;
+  if (!zoom && qz::plugins::activeImage()) return;  // its view is not there yet
   qz::plugins::FollowGuard following;
-  Qz_DoMethod(p->field, kStringEditSetNumber, zoom);
+  if (zoom) Qz_DoMethod(p->field, kStringEditSetNumber, zoom);
+  else Qz_DoMethod(p->field, kStringEditSetText, "");
 }
 
 Qz_Object* Qz__MakeMenu() {
