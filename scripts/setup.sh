@@ -9,6 +9,8 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
   libx11-dev libxext-dev libxi-dev libxtst-dev
   libcurl4-openssl-dev
+  # Highway: the pixel kernels are written once and dispatched to the best vector unit.
+  libhwy-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # gdb: the whole-program tests print the stacks of a program that will not stop.
   xvfb xauth xdotool x11-apps xclip cups-client gdb
