@@ -68,10 +68,10 @@ class ProgramRunOnX11 : public testing::Test {
 
   // How many pixels of exactly that colour (#RRGGBB) a screenshot shows, in
   // its part `geometry` (WxH+X+Y) when one is given; -1 when it cannot be read.
+  // The scripts' own countColour counts.
   static long colourCount(const std::string& shot, const std::string& hex, const std::string& geometry = {}) {
-    const std::string command = "convert '" + shot + "'" + (geometry.empty() ? "" : " -crop " + geometry + " +repage") +
-                                " -fill black +opaque '" + hex + "' -fill white -opaque '" + hex +
-                                "' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null";
+    const std::string command = screenFunctionLines() + "countColour '" + shot + "' '" +
+                                (hex.starts_with('#') ? hex.substr(1) : hex) + "' '" + geometry + "'";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return -1;
     char buf[64] = {0};

@@ -46,6 +46,9 @@ inline bool makeQuietState(const std::string& state, bool formatAskedFirst = fal
 // (WxH+X+Y); `waitForRegion GEOMETRY FILE` waits until that part shows the
 // saved picture, `waitForRegionChange GEOMETRY FILE` until it no longer
 // does; they look for a minute at most, however slow each look.
+// `countColour FILE RRGGBB [GEOMETRY]` prints how many pixels of a picture
+// (in its part WxH+X+Y when given) are exactly that colour: they are made
+// clear and counted in the alpha channel, so black counts as any colour.
 // `typeIntoField X Y TEXT` clicks the field at X Y and at once selects its
 // text and types TEXT over it, as a quick typist does: the keys reach the
 // field even when the program opens it for the click only after they came.
@@ -54,8 +57,9 @@ inline std::string screenFunctionLines() {
          "same() { [ \"$(compare -metric AE \"$1\" \"$2\" null: 2>&1)\" = 0 ]; }\n"
          "steady() { i=0; shot steady.xwd; while [ $i -lt 20 ]; do sleep 0.5; shot now.xwd; "
          "same steady.xwd now.xwd && return; mv now.xwd steady.xwd; i=$((i+1)); done; }\n"
-         "waitForColour() { i=0; while [ $i -lt 120 ]; do shot colour.xwd; n=$(convert colour.xwd -fill black "
-         "+opaque \"#$1\" -fill white -opaque \"#$1\" -format '%[fx:round(mean*w*h)]' info: 2>/dev/null); "
+         "countColour() { convert \"$1\" ${3:+-crop \"$3\" +repage} -alpha off -transparent \"#$2\" -alpha extract "
+         "-format '%[fx:round((1-mean)*w*h)]' info: 2>/dev/null; }\n"
+         "waitForColour() { i=0; while [ $i -lt 120 ]; do shot colour.xwd; n=$(countColour colour.xwd \"$1\"); "
          "[ \"${n:-0}\" -ge \"${2:-1}\" ] && return; sleep 0.25; i=$((i+1)); done; return 1; }\n"
          "waitForChange() { i=0; while [ $i -lt 120 ]; do shot change.xwd; "
          "n=$(compare -metric AE \"$1\" change.xwd null: 2>&1 | awk '{printf \"%d\", $1}'); "

@@ -31,4 +31,23 @@ TEST_F(ProgramRunOnX11, StartHandOverAndStop) {
   EXPECT_GE(red, 120 * 80 / 2) << "the document window did not show the picture\n" << err << contents("stall.txt");
 }
 
+// The scripts count pixels of exactly one colour, black as well as any
+// other, in the whole picture or a part of it.
+TEST_F(ProgramRunOnX11, ColourCountsTakeOnlyThatColour) {
+  const std::string picture = dir.file("counted.xwd");  // black, its left half white, one red pixel
+  ASSERT_EQ(std::system(("convert -size 10x10 xc:black -fill white -draw 'rectangle 0,0 4,9' -fill '#FF0000' -draw "
+                         "'point 9,9' '" + picture + "'").c_str()),
+            0);
+  struct Case {
+    const char* colour;
+    const char* geometry;
+    long count;
+  } const cases[] = {{"#000000", "", 49},        {"#FFFFFF", "", 50}, {"#FF0000", "", 1},
+                     {"#00FF00", "", 0},         {"#000000", "5x5+5+5", 24}, {"#FFFFFF", "5x5+5+5", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.colour) + " " + c.geometry);
+    EXPECT_EQ(colourCount(picture, c.colour, c.geometry), c.count);
+  }
+}
+
 }  // namespace

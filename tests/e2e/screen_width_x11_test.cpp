@@ -44,8 +44,9 @@ TEST_F(ProgramRunOnX11, ToolBarFollowsTheScreenWidth) {
     ASSERT_GE(titleUnderMenu, 0) << "the screenshot could not be read\n" << err;
     EXPECT_EQ(titleUnderMenu > 0, !c.toolBar) << err;
     if (c.toolBar) {
-      // The mode selector's arrows, black, in the room the undo/redo buttons were given.
-      EXPECT_GT(colourCount(shot, "#000000", "120x30+960+18"), 0) << err;
+      // The mode selector's arrows, black, in the room the undo/redo buttons
+      // were given, right of its mode's name.
+      EXPECT_GT(colourCount(shot, "#000000", "80x30+1000+18"), 0) << err;
     }
   }
 }
