@@ -71,6 +71,22 @@ void freeWindow(Window* w) {
   FreeVec(w);
 }
 
+// An active requester, message box or tip window has closed: the keys go to
+// the window a user would turn back to, the top-most framed one left (a
+// picture, or the requester below a message box), else the main window.
+// Nothing changes when another window has taken them meanwhile.
+void handKeysOn() {
+  const QzWindowHooks hooks = hooksNow();
+  Window* mainWindow = hooks.mainWindow ? hooks.mainWindow() : nullptr;
+  Desk& d = desk();
+  std::lock_guard<std::recursive_mutex> lock(d.lock);
+  if (d.active) return;
+  auto next = std::find_if(d.stack.rbegin(), d.stack.rend(), [](Window* o) {
+    return !o->Starting && hostOf(o)->band != kBandPopUps && !(o->Flags & WFLG_BORDERLESS);
+  });
+  activate(next != d.stack.rend() ? *next : inStack(mainWindow) ? mainWindow : nullptr);
+}
+
 }  // namespace
 
 Desk& desk() {
@@ -349,12 +365,15 @@ Window* OpenWindowTagList(NewWindow*, const TagItem* tags) {
 void CloseWindow(Window* w) {
   if (!w) return;
   Desk& d = desk();
-  bool releaseGrab = false;
+  bool releaseGrab = false, handOn = false;
   {
     std::lock_guard<std::recursive_mutex> lock(d.lock);
     Forbid();
     w->Starting = 1;
-    if (d.active == w) d.active = nullptr;
+    if (d.active == w) {
+      d.active = nullptr;
+      handOn = hostOf(w)->band == kBandTopLevel;
+    }
     if (d.underMouse == w) d.underMouse = nullptr;
     if (d.focus == w) d.focus = nullptr;
     if (d.capture == w) {
@@ -380,6 +399,7 @@ void CloseWindow(Window* w) {
     std::lock_guard<std::recursive_mutex> lock(d.lock);
     freeWindow(w);
   }
+  if (handOn) handKeysOn();
   qz::host::backend().presentLater();
 }
 

@@ -11,6 +11,11 @@ using qztest::ProgramRunOnX11;
 
 // The tip window, centred on the 1600 x 1000 screen, and its close box.
 constexpr const char* kTipWindow = "360x130+620+445";
+// Where a picture's window opens, right of the panel column (whose
+// thumbnail shows the picture too).
+constexpr const char* kPictureWindow = "400x300+295+70";
+// The caption of the window that takes the keys.
+constexpr const char* kActiveCaption = "0A246A";
 
 // Under a virtual X server, a first start with a picture named on the
 // command line shows the tip of the day; its close box closes it at the
@@ -44,6 +49,27 @@ TEST_F(ProgramRunOnX11, TipOfTheDayClosesAtItsCloseBoxAndAtEscape) {
     EXPECT_EQ(contents("tip.txt"), "1,1\n") << "the tip moved on more or less than once\n" << err;
     expectCleanStop(err);
   }
+}
+
+// Under a virtual X server, a first start with a picture: once Escape has
+// closed the tip of the day, the picture's window takes the keys without a
+// click (its caption turns active), so its '<' zooms it out at once.
+TEST_F(ProgramRunOnX11, ThePictureTakesTheKeysWhenTheTipOfTheDayCloses) {
+  ASSERT_EQ(std::system(("convert -size 120x90 xc:'#00FF00' '" + photo + "'").c_str()), 0);
+  const std::string firstStart = dir.file("first-start");  // no preferences: the tip shows
+  // The tip window's active caption (some 5000 pixels; the picture's would be under 2000).
+  script << qztest::programStartLines(program, firstStart, dir.path(), "photo.png", "00FF00") << "waitForColour "
+         << kActiveCaption << " 4000\n"
+         << QZ_STEP("key Escape") << "shot closed.xwd\n"
+         << QZ_STEP("key less") << "shot zoomed.xwd\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  const long caption = colourCount(dir.file("closed.xwd"), std::string("#") + kActiveCaption);
+  EXPECT_GT(caption, 1000) << "no window shows it takes the keys\n" << err;
+  EXPECT_LT(caption, 4000) << "the tip window stayed\n" << err;
+  EXPECT_EQ(colourCount(dir.file("zoomed.xwd"), "#00FF00", kPictureWindow), 108 * 81) << "the picture was not zoomed to 90%\n" << err;
+  expectCleanStop(err);
 }
 
 // Under a virtual X server, a first start with the tip of the day showing:

@@ -1,0 +1,82 @@
+// When the active requester, message box or tip window closes, the keys go
+// on to the window a user turns back to, with no click needed.
+#include <string>
+
+#include "tests/windows/window_fixture.h"
+
+using namespace qztest;
+namespace hl = qz::headless;
+
+namespace {
+
+int gRequesterOwner, gBoxOwner;  // owners of windows kept above the others
+Window* gMain = nullptr;
+
+uint32_t kindOf(void* owner) {
+  return owner == &gRequesterOwner || owner == &gBoxOwner ? kWindowKindTopLevel : 0;
+}
+
+class KeysHandedOnTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    main_ = open(0, 0, 1000, 60, WFLG_BORDERLESS);
+    ASSERT_NE(main_, nullptr);
+    gMain = main_;
+    QzWindowHooks hooks{};
+    hooks.windowKind = kindOf;
+    hooks.mainWindow = [] { return gMain; };
+    Qz_SetWindowHooks(&hooks);
+  }
+  void TearDown() override {
+    gMain = nullptr;
+    WindowTest::TearDown();
+  }
+  Window* openAbove(int* owner, const char* title) {
+    Window* w = OpenWindowTags(nullptr, WA_Left, 300, WA_Top, 200, WA_InnerWidth, 200, WA_InnerHeight, 80,
+                               WA_Flags, WFLG_ACTIVATE, WA_Title, title, WA_OwnerObject, owner, TAG_DONE);
+    if (w) open_.push_back(w);
+    return w;
+  }
+  Window* main_ = nullptr;
+};
+
+TEST_F(KeysHandedOnTest, TheWindowBelowTakesTheKeysWhenTheActiveRequesterCloses) {
+  struct Case {
+    const char* name;
+    bool picture;
+    bool box;             // a message box over the requester closes, not the requester
+    bool pictureClicked;  // after the requester opened
+    const char* takes;
+  } const cases[] = {
+      {"a picture below", true, false, false, "picture"},
+      {"no picture", false, false, false, "main"},
+      {"a message box over the requester", true, true, false, "requester"},
+      {"the picture clicked meanwhile", true, false, true, "picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window* picture = c.picture ? open(100, 100, 200, 150) : nullptr;
+    Window* requester = openAbove(&gRequesterOwner, "Requester");
+    ASSERT_NE(requester, nullptr);
+    Window* box = c.box ? openAbove(&gBoxOwner, "Box") : nullptr;
+    if (c.pictureClicked) hl::click(cx(picture), cy(picture));
+    Window* closing = box ? box : requester;
+    for (Window* w : open_) drain(w);
+    close(closing);
+    const std::string takes = c.takes;
+    Window* expected = takes == "picture" ? picture : takes == "main" ? main_ : requester;
+    EXPECT_EQ(Qz_GetActiveWindow(), expected);
+    // A plain key reaches it at once, as it reaches a clicked window.
+    hl::typeKey('<', U'<');
+    for (Window* w : open_) {
+      bool keyed = false;
+      for (const Msg& m : drain(w)) keyed = keyed || (m.cls == IDCMP_VANILLAKEY && m.code == '<');
+      EXPECT_EQ(keyed, w == expected) << w->Title;
+    }
+    for (Window* w : {box == closing ? requester : nullptr, picture})
+      if (w) close(w);
+  }
+}
+
+}  // namespace
