@@ -23,7 +23,9 @@ constexpr uint32_t kNoImageText = 78;
 
 struct ImageIconObject {
   Qz_Object header{};
-  Qz_Image* image = nullptr;
+  // Set from whichever thread hands the icon a picture (the layer panel's
+  // notices come on the thread that changed the layer), read by its window's.
+  std::atomic<Qz_Image*> image{nullptr};
   Qz_Object* view = nullptr;
   QzWord redrawNotify = 0;
   QzWord showText = 0;
@@ -34,6 +36,26 @@ struct ImageIconObject {
 };
 
 ImageIconObject* Qz__Icon(Qz_Object* o) { return qz::kit::self<ImageIconObject>(o); }
+
+// The window's draw lock, held by a change of the picture and by the icon's
+// layout and draw: a draw never meets the view half set, and once a change
+// has returned no draw still holds the old picture. Taken whether or not
+// the window is open yet, as its thread may be laying the icon out.
+class DrawHold {
+ public:
+  explicit DrawHold(Qz_Object* o) : info_(reinterpret_cast<Qz_DrawInfo*>(Qz_DoMethod(o, kRootGetDrawInfo))) {
+    held_ = info_ && Qz_ObtainSemaphore(info_->drawSemaphore) != 0;
+  }
+  ~DrawHold() {
+    if (held_) Qz_ReleaseSemaphore(info_->drawSemaphore);
+  }
+  DrawHold(const DrawHold&) = delete;
+  DrawHold& operator=(const DrawHold&) = delete;
+
+ private:
+  Qz_DrawInfo* info_;
+  bool held_ = false;
+};
 
 Qz_LayoutBox* Qz__Box(Qz_Object* o) {
   return reinterpret_cast<Qz_LayoutBox*>(Qz_DoMethod(o, kRootGetLayoutBox));
@@ -51,9 +73,10 @@ void Qz__ClearBox(Qz_Object* self) {
 
 QzWord Qz__SetImage(ImageIconObject* icon, Qz_Image* image) {
   Qz_Object* self = &icon->header;
+  const DrawHold hold(self);
   Qz__ClearBox(self);
   if (image && image->state.load() != kQzImageAllocated) image = nullptr;
-  icon->image = image;
+  icon->image.store(image);
   Qz_DoMethod(icon->view, kQzViewSetImage, image);
   Qz_RelayoutAndRedrawObject(self);
   return 1;
@@ -81,11 +104,12 @@ QzWord Qz__DrawText(ImageIconObject* icon) {
 // box; the icon itself always takes the whole box.
 QzWord Qz__Layout(ImageIconObject* icon, const QzWord* args) {
   Qz_Object* self = &icon->header;
+  const DrawHold hold(self);
   const Qz_ImageBase* base = Qz_GetImageBase();
   const int32_t boxWidth = base->thumbnailWidth > 0 ? base->thumbnailWidth : 64;
   const int32_t boxHeight = base->thumbnailHeight > 0 ? base->thumbnailHeight : 48;
   qz::app::ThumbnailSize size{boxWidth, boxHeight};
-  if (Qz_Image* image = icon->image; image && Qz_LockImageA(image, kQzLockRead, nullptr)) {
+  if (Qz_Image* image = icon->image.load(); image && Qz_LockImageA(image, kQzLockRead, nullptr)) {
     size = qz::app::thumbnailSize(image->width, image->height, boxWidth, boxHeight);
     Qz__SetImageViewWidthHeight(icon->view, size.width, size.height);
     icon->laidOutWidth.store(image->width);
@@ -125,7 +149,7 @@ QzWord Qz__Place(ImageIconObject* icon, const QzWord* args) {
 void Qz__PixelsSettled(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
   Qz_Object* object = reinterpret_cast<Qz_Object*>(user);
   ImageIconObject* icon = Qz__Icon(object);
-  Qz_Image* image = icon->image;
+  Qz_Image* image = icon->image.load();
   if (image && Qz_LockImageA(image, kQzLockRead, nullptr)) {
     const bool resized = image->width != icon->laidOutWidth.load() || image->height != icon->laidOutHeight.load();
     Qz_UnlockImageA(image, kQzLockRead, nullptr);
@@ -143,9 +167,11 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kImageIconSetImage: return Qz__SetImage(icon, reinterpret_cast<Qz_Image*>(args[0]));
     case kImageIconGetView: return qz::toWord(icon->view);
     case kImageIconShowText: icon->showText = args[0]; return 0;
-    case kRootDraw:
-      if (icon->image || icon->showText == 0) return Qz_DoMethodA(object->super, id, args);
+    case kRootDraw: {
+      const DrawHold hold(object);
+      if (icon->image.load() || icon->showText == 0) return Qz_DoMethodA(object->super, id, args);
       return Qz__DrawText(icon);
+    }
     case kRootMeasure: return Qz__Layout(icon, args);
     case kRootPlace: return Qz__Place(icon, args);
     default: return qz::kit::inherited(object, id, args);

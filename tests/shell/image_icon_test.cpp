@@ -2,6 +2,9 @@
 // pop-up grid, and an icon in a window showing a document's thumbnail.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/icon_geometry.h"
 #include "app/qz_image_icon.h"
 #include "gadgets/qz_group.h"
@@ -182,6 +185,29 @@ TEST_F(ImageIconTest, CentresTheThumbnailInItsBoxWhateverThePicturesShape) {
       EXPECT_EQ(ui_.pixel(win, left, box.top), ui_.pixel(win, left, box.top + 47));
     ui_.dispose(win);
   }
+}
+
+// The layer panel hands its icons a new layer from whichever thread told
+// it the layer changed, while the panel's window thread draws them: the old
+// picture is let go only once no draw of the icon can still hold it.
+TEST_F(ImageIconTest, ANewImageFromAnotherThreadMeetsNoDrawHalfWay) {
+  Qz_Image* first = LoadOther(40, 20);
+  Qz_Image* second = LoadOther(20, 40);
+  ASSERT_TRUE(first && second);
+  ASSERT_NO_FATAL_FAILURE(ShowInAnIcon(first));
+  std::atomic<bool> stop{false};
+  std::thread drawer([&] {
+    while (!stop.load()) {
+      ui_.post(win_, icon_, kRootDraw);
+      ui_.settle(win_);
+    }
+  });
+  for (int i = 0; i < 200; ++i) Qz_DoMethod(icon_, kImageIconSetImage, i % 2 ? first : second);
+  stop.store(true);
+  drawer.join();
+  ASSERT_TRUE(ui_.settle(win_));
+  Qz_Object* view = reinterpret_cast<Qz_Object*>(Qz_DoMethod(icon_, kImageIconGetView));
+  EXPECT_EQ(qztest::UiHarness::box(view).height, 32) << "the last image set is shown";
 }
 
 }  // namespace
