@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gadgets/answer_hold.h"
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_list_tree.h"
@@ -228,15 +229,20 @@ QzWord Qz__Run(Qz_Object* object, Qz_BatchObject* b) {
   Qz_Object* screen = Qz_GetImageBase()->screen;
   Qz__AwaitAnswer(b);
   if (screen) Qz_DoMethod(screen, kGroupAddTail, object);
-  Qz_DoMethod(object, kRootOpen);
-  // Convert without a folder to write to keeps the window, and its list,
-  // open until the user gives one (or cancels).
   std::optional<std::string> folder;
-  while (Qz__Answered(b) && Qz__ConvertPressed(b)) {
-    folder = Qz__OutputFolder(b);
-    if (folder) break;
-    Qz__AwaitAnswer(b);  // before the box: what is pressed while it shows counts
-    Qz_MessageBoxA(kTitle, kNoFolderText, 1, nullptr);
+  {
+    // The window waits on the thread of the menu that opened it, as a
+    // requester does: the windows behind take no input until it is answered.
+    const qz::gadgets::AnswerHold hold(object->super);
+    Qz_DoMethod(object, kRootOpen);
+    // Convert without a folder to write to keeps the window, and its list,
+    // open until the user gives one (or cancels).
+    while (Qz__Answered(b) && Qz__ConvertPressed(b)) {
+      folder = Qz__OutputFolder(b);
+      if (folder) break;
+      Qz__AwaitAnswer(b);  // before the box: what is pressed while it shows counts
+      Qz_MessageBoxA(kTitle, kNoFolderText, 1, nullptr);
+    }
   }
   // The hide returns once the window's thread has shut it.
   Qz_DoMethod(object->super, kRootHide);

@@ -48,12 +48,24 @@ struct BehindCase {
   const char* open;
   const char* behind;
   const char* cancel;  // "X Y"
+  // The part of the screen the question or requester changes; the part of
+  // the picture looked at (one it leaves uncovered), as the picture's own
+  // left and width; what closes what is left open once it is answered.
+  const char* shown = "300x200+700+400";
+  int pictureLeft = 0, pictureWidth = 380;
+  const char* then = "";
 };
 
 // The picture's close box.
 #define QZ_CLOSE_PICTURE QZ_STEP("mousemove 689 81 click 1")
 // Two drags across the picture's part left of and above the requesters.
 #define QZ_TWO_DRAGS QZ_STROKE(350, 150, 550, 350) QZ_STROKE(650, 120, 350, 320)
+// The batch window: a part of the screen it covers, its Cancel, the part of
+// the picture right of it (left and width, in the picture) and drags there.
+#define QZ_BATCH_SHOWN "100x100+100+150"
+#define QZ_BATCH_CANCEL "400 487"
+#define QZ_RIGHT_OF_BATCH 240, 140
+#define QZ_DRAGS_RIGHT_OF_BATCH QZ_STROKE(560, 120, 660, 350) QZ_STROKE(660, 140, 560, 330)
 
 const BehindCase kBehindCases[] = {
     // The question runs on the picture's own thread, where the drags queued
@@ -69,6 +81,18 @@ const BehindCase kBehindCases[] = {
     {"FillLayerBehindScale", QZ_SCALE_ITEM, QZ_FILL_LAYER_BUTTON, "858 616"},
     // Ctrl+N typed on the picture opens the requester on the picture's thread.
     {"DragsBehindNewImage", "xdotool key ctrl+n; steady\n", QZ_TWO_DRAGS, "836 637"},
+    // File > Convert Files... waits for its Convert or Cancel on the main
+    // window's thread; its window covers the picture's left part.
+    {"DragsBehindTheBatchWindow", QZ_CONVERT_FILES, QZ_DRAGS_RIGHT_OF_BATCH, QZ_BATCH_CANCEL, QZ_BATCH_SHOWN,
+     QZ_RIGHT_OF_BATCH},
+    // Convert with no folder to write to: a box says to choose one, and the
+    // window stays until it is cancelled.
+    {"DragsBehindTheBatchFolderBox",
+     "region " QZ_BATCH_SHOWN " nobatch.png\n" QZ_CONVERT_FILES
+     "typeIntoField 290 402 /no/such/folder; xdotool mousemove 180 487 click 1 mousemove 1500 900\n",
+     QZ_DRAGS_RIGHT_OF_BATCH, "798 538", "300x200+700+400", QZ_RIGHT_OF_BATCH,
+     "waitForRegion 300x200+700+400 nobox.png; steady\nxdotool mousemove " QZ_BATCH_CANCEL
+     " click 1 mousemove 1500 900; waitForRegion " QZ_BATCH_SHOWN " nobatch.png; "},
 };
 
 class BehindAQuestionOnX11 : public ProgramRunOnX11, public testing::WithParamInterface<BehindCase> {};
@@ -78,18 +102,20 @@ class BehindAQuestionOnX11 : public ProgramRunOnX11, public testing::WithParamIn
 // answer takes back the stroke, not a step made behind it.
 TEST_P(BehindAQuestionOnX11, ChangesNothingThenOrAfterTheAnswer) {
   const BehindCase& c = GetParam();
-  // The picture, less its corner under the scale requester; the middle of
-  // the screen, where each question and requester shows.
-  const std::string picture = "380x290+297+92", middle = "300x200+700+400";
+  // The picture, less its corner under the scale requester (and its part
+  // under the batch window).
+  const std::string size = std::to_string(c.pictureWidth) + "x290+";
+  const std::string crop = size + std::to_string(c.pictureLeft) + "+0",
+                    picture = size + std::to_string(297 + c.pictureLeft) + "+92";
   // The picture as its file holds it, waited for: a busy machine may show
   // it a while after the first of its blue.
-  script << startLines("0000FF") << "convert photo.png -crop 380x290+0+0 +repage before.png; waitForRegion "
+  script << startLines("0000FF") << "convert photo.png -crop " << crop << " +repage before.png; waitForRegion "
          << picture << " before.png\n"
-         << QZ_STROKE(400, 200, 600, 260) << "region " << middle << " nobox.png\n"
-         << c.open << "waitForRegionChange " << middle << " nobox.png; steady\n"
+         << QZ_STROKE(400, 200, 600, 260) << "region " << c.shown << " nobox.png\n"
+         << c.open << "waitForRegionChange " << c.shown << " nobox.png; steady\n"
          << "region " << picture << " asked.png\n"
-         << c.behind << "xdotool mousemove " << c.cancel << " click 1 mousemove 1500 900; waitForRegion " << middle
-         << " nobox.png; steady\n"
+         << c.behind << "xdotool mousemove " << c.cancel << " click 1 mousemove 1500 900; " << c.then
+         << "waitForRegion " << c.shown << " nobox.png; steady\n"
          << "region " << picture << " answered.png\n"
          << "compare -metric AE asked.png answered.png null: 2> answered.txt\n"
          // The undo is waited for: on a busy machine it may start after a steady screen.
