@@ -8,7 +8,7 @@
 namespace {
 
 QzWord Qz__RenderInvertBrightness(const Qz_ModeRenderMessage* message) {
-  static const qz::modes::HsvRowKernel kernel = qz::modes::hsvRowKernels().invertBrightness;
+  const qz::modes::HsvRowKernel kernel = qz::modes::hsvRowKernels().invertBrightness;
   return qz::modes::renderRows(message, 0, kernel);
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 QzWord Qz__RenderSwapSV(const Qz_ModeRenderMessage* message) {
-  static const qz::modes::HsvRowKernel kernel = qz::modes::hsvRowKernels().swapSV;
+  const qz::modes::HsvRowKernel kernel = qz::modes::hsvRowKernels().swapSV;
   return qz::modes::renderRows(message, 0, kernel);
 }
 

@@ -1,5 +1,5 @@
 // The HSV row kernels' scalar forms, pixel by pixel through the editor's
-// conversion, and the choice of the widest form the processor has.
+// conversion (the vector form: row_kernels_hwy.cpp).
 #include "modes/hsv_rows.h"
 
 #include "modes/point_tonal.h"
@@ -50,14 +50,5 @@ const HsvRowKernels kScalar{Qz__InvertBrightness, Qz__SwapSV, Qz__ShiftHueSatura
 }  // namespace
 
 const HsvRowKernels& scalarHsvRowKernels() { return kScalar; }
-
-const HsvRowKernels& hsvRowKernels() {
-  static const HsvRowKernels* const chosen = [] {
-    if (const HsvRowKernels* k = avx2HsvRowKernels()) return k;
-    if (const HsvRowKernels* k = sse2HsvRowKernels()) return k;
-    return &kScalar;
-  }();
-  return *chosen;
-}
 
 }  // namespace qz::modes

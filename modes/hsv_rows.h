@@ -1,9 +1,9 @@
 // Whole rows through the editor's HSV conversion (platform/hsv.h): the
 // brightness inversion that keeps the hue, the exchange of saturation and
 // value, and a turn of the hue with a change of saturation. One scalar
-// form, pixel by pixel through the conversion itself, and SSE2 and AVX2
-// forms that give the same bytes for every colour; the widest the processor
-// has is chosen once.
+// form, pixel by pixel through the conversion itself, and a vector form
+// (row_kernels_hwy.cpp) that gives the same bytes for every colour on every
+// vector unit it is built for.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +28,11 @@ struct HsvRowKernels {
 };
 
 QZ_EXPORT const HsvRowKernels& scalarHsvRowKernels();
-// The vector forms, or null where the processor lacks them.
-QZ_EXPORT const HsvRowKernels* sse2HsvRowKernels();
-QZ_EXPORT const HsvRowKernels* avx2HsvRowKernels();
-// The widest form the processor has.
+// The vector form for the best vector unit the processor has (the one
+// Highway's dispatch picks now).
 QZ_EXPORT const HsvRowKernels& hsvRowKernels();
 
-// The scalar forms from column `from` on: the vector forms' last pixels.
+// The scalar forms from column `from` on.
 void invertBrightnessTail(const uint8_t* const src[3], uint8_t* const dst[3], int32_t from, int32_t count);
 void swapSVTail(const uint8_t* const src[3], uint8_t* const dst[3], int32_t from, int32_t count);
 void shiftHueSaturationTail(const uint8_t* const src[3], uint8_t* const dst[3], int32_t from, int32_t count,

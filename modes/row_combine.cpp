@@ -1,5 +1,4 @@
-// The row combines' scalar forms and the choice of the widest form the
-// processor has (the vector forms: row_kernels_sse2.cpp, row_kernels_avx2.cpp).
+// The row combines' scalar forms (the vector form: row_kernels_hwy.cpp).
 #include "modes/row_combine.h"
 
 #include <algorithm>
@@ -57,14 +56,5 @@ const CombineKernels kScalar = {
 }  // namespace
 
 const CombineKernels& scalarCombineKernels() { return kScalar; }
-
-const CombineKernels& combineKernels() {
-  static const CombineKernels* const chosen = [] {
-    if (const CombineKernels* k = avx2CombineKernels()) return k;
-    if (const CombineKernels* k = sse2CombineKernels()) return k;
-    return &kScalar;
-  }();
-  return *chosen;
-}
 
 }  // namespace qz::modes

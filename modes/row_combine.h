@@ -2,8 +2,8 @@
 // to nine rows (the vision modes' samples), and the data below combined with
 // a picture by one of the Rub combiners' channel operations. The mean divides by multiply and
 // shift as the vision modes always have: three or five equal samples come
-// out one level low. One scalar form, and SSE2 and AVX2 forms that give the
-// same bytes, the best of them chosen once from the processor's features.
+// out one level low. One scalar form, and a vector form (row_kernels_hwy.cpp)
+// that gives the same bytes on every vector unit it is built for.
 #pragma once
 
 #include <cstdint>
@@ -40,13 +40,11 @@ inline int32_t meanOfSamples(int n, int32_t sum) {
 }
 
 QZ_EXPORT const CombineKernels& scalarCombineKernels();
-// The vector forms, or null where the processor lacks them.
-QZ_EXPORT const CombineKernels* sse2CombineKernels();
-QZ_EXPORT const CombineKernels* avx2CombineKernels();
-// The widest form the processor has.
+// The vector form for the best vector unit the processor has (the one
+// Highway's dispatch picks now).
 QZ_EXPORT const CombineKernels& combineKernels();
 
-// The scalar forms from byte `from` on: the vector forms' last bytes.
+// The scalar forms from byte `from` on.
 void darkestTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);
 void lightestTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);
 void meanTail(const uint8_t* const* rows, int n, int32_t from, int32_t count, uint8_t* out);

@@ -1,6 +1,7 @@
 // The row kernels of the shift, flip, vision and Rub modes against their scalar
-// references: random rows of awkward widths and every tail length, each
-// vector form the processor has giving the scalar bytes; and the shifted
+// references: random rows of awkward widths and every tail length, the
+// vector form on every vector unit it is built for that the processor has
+// giving the scalar bytes; and the shifted
 // and mirrored copies against their definitions for starts inside, across
 // and beyond either edge.
 #include <gtest/gtest.h>
@@ -14,15 +15,28 @@
 #include "modes/hsv_rows.h"
 #include "modes/row_combine.h"
 #include "modes/row_copies.h"
+#include "support/each_vector_target.h"
 
 namespace {
 
-// Widths the kernels meet: below, at and past one and two vector widths, a
-// long row, and 32 k + t for every tail t of a 16- or 32-byte step.
+// Widths the kernels meet: none, below, at and past one and two vector
+// widths, a long row, and 64 k + t for every tail t of a step of up to 64.
 std::vector<int32_t> Widths() {
-  std::vector<int32_t> widths = {1, 7, 15, 16, 17, 31, 33, 1031};
-  for (int32_t t = 0; t < 32; ++t) widths.push_back(64 + t);
+  std::vector<int32_t> widths = {0, 1, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1031};
+  for (int32_t t = 0; t < 64; ++t) widths.push_back(128 + t);
   return widths;
+}
+
+// The vector forms of a kernel table, one for each vector unit, as the
+// chooser hands them out with dispatch pinned to that unit.
+template <class Kernels>
+std::vector<Kernels> EveryVectorForm(const Kernels& (*choose)()) {
+  std::vector<Kernels> forms;
+  qztest::forEachVectorTarget([&](const char* target) {
+    forms.push_back(choose());
+    EXPECT_STREQ(forms.back().name, target) << "the chooser does not follow the dispatch";
+  });
+  return forms;
 }
 
 std::vector<uint8_t> RandomBytes(std::mt19937& random, size_t count) {
@@ -36,6 +50,7 @@ TEST(RowKernels, ReversedCopyAsTheScalarReference) {
   if (!sse2) GTEST_SKIP() << "no SSE2 here";
   std::mt19937 random(5);
   for (int32_t width : Widths()) {
+    if (width == 0) continue;  // no last byte to start from
     SCOPED_TRACE(width);
     const std::vector<uint8_t> row = RandomBytes(random, size_t(width));
     std::vector<uint8_t> expected(static_cast<size_t>(width)), got(static_cast<size_t>(width), 0);
@@ -69,10 +84,9 @@ TEST(RowKernels, ShiftedAndMirroredCopiesRepeatTheEdges) {
 }
 
 TEST(RowKernels, CombinesAsTheScalarReference) {
+  const std::vector<qz::modes::CombineKernels> forms = EveryVectorForm(qz::modes::combineKernels);
   std::vector<const qz::modes::CombineKernels*> vectors;
-  for (const qz::modes::CombineKernels* k : {qz::modes::sse2CombineKernels(), qz::modes::avx2CombineKernels()})
-    if (k) vectors.push_back(k);
-  if (vectors.empty()) GTEST_SKIP() << "no vector forms here";
+  for (const qz::modes::CombineKernels& k : forms) vectors.push_back(&k);
   const qz::modes::CombineKernels& scalar = qz::modes::scalarCombineKernels();
   std::mt19937 random(13);
   for (int32_t width : Widths())
@@ -132,10 +146,9 @@ TEST(RowKernels, CombinesAsTheScalarReference) {
 // Every colour there is, 4096 to a row, and random rows of every width the
 // kernels meet, as the scalar conversion gives them.
 TEST(RowKernels, HsvRowsAsTheScalarConversionForEveryColour) {
+  const std::vector<qz::modes::HsvRowKernels> forms = EveryVectorForm(qz::modes::hsvRowKernels);
   std::vector<const qz::modes::HsvRowKernels*> vectors;
-  for (const qz::modes::HsvRowKernels* k : {qz::modes::sse2HsvRowKernels(), qz::modes::avx2HsvRowKernels()})
-    if (k) vectors.push_back(k);
-  if (vectors.empty()) GTEST_SKIP() << "no vector forms here";
+  for (const qz::modes::HsvRowKernels& k : forms) vectors.push_back(&k);
   const qz::modes::HsvRowKernels& scalar = qz::modes::scalarHsvRowKernels();
   using Rows = std::function<void(const qz::modes::HsvRowKernels&, const uint8_t* const*, uint8_t* const*, int32_t)>;
   std::vector<std::pair<std::string, Rows>> kernels = {
