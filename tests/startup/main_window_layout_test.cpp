@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <cstring>
 #include <set>
@@ -18,6 +20,7 @@
 #include "gadgets/qz_window.h"
 #include "host/headless/headless_host.h"
 #include "image/qz_image.h"
+#include "objects/qz_notify.h"
 #include "objects/qz_object.h"
 #include "objects/qz_root.h"
 #include "platform/windows.h"
@@ -204,6 +207,28 @@ TEST(MainWindowLayout, StartUpMakesTheTipOfTheDay) {
 
 namespace {
 
+// Counts the desk windows (the tool bar's, the panel column) that have
+// handled their opening, shown or not: their layout is then in place.
+struct Openings {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+
+  void watch(Qz_Object* window) {
+    if (window) Qz_AddCallBackNotify(window, kWindowOpened, kNotifyAnyValue, opened, reinterpret_cast<QzWord>(this));
+  }
+  bool waitFor(int windows) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return count >= windows; });
+  }
+  static void opened(QzWord self, Qz_Object*, uint32_t, const QzWord*) {
+    auto* o = reinterpret_cast<Openings*>(self);
+    std::lock_guard<std::mutex> lock(o->mutex);
+    ++o->count;
+    o->changed.notify_all();
+  }
+};
+
 // The tool bar on screens of several widths, as its window tree stands: on a
 // screen narrower than 800 the tools' row is hidden, and with it the window
 // that holds nothing else (the menus and panels stay);
@@ -227,13 +252,16 @@ TEST(MainWindowLayout, NarrowScreensHideTheToolsAndWideOnesWidenTheUndoButtons) 
     qz::headless::setDesktopSize(c.width, 700);
     qz::app::Session s = startWithMainWindow();
     ASSERT_EQ(s.exitCode, qz::app::kExitOk);
-    bool windowShown = false, rowHidden = false;
+    // They open on their own threads once the application runs.
+    Openings openings;
+    openings.watch(Qz_GetImageBase()->mainWindow);
+    openings.watch(Qz_GetImageBase()->panelWindow);
+    bool bothOpened = false, windowShown = false, rowHidden = false;
     std::vector<int> undoSpaces;
     std::vector<std::string> offScreen;
     std::thread closer([&] {
       // The panel column opens in any case; the main window only with something to show.
-      for (int i = 0; i < 1000 && !Qz__PlatformWindowOf(Qz_GetImageBase()->panelWindow); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      bothOpened = openings.waitFor(2);
       qz::headless::settle();
       windowShown = qz::app::mainPlatformWindow() != nullptr;
       Qz_Object* window = Qz_GetImageBase()->mainWindow;
@@ -261,6 +289,7 @@ TEST(MainWindowLayout, NarrowScreensHideTheToolsAndWideOnesWidenTheUndoButtons) 
     qz::app::run(s);
     closer.join();
     qz::app::shutDown(s);
+    ASSERT_TRUE(bothOpened) << "the tool bar's window or the panel column never opened";
     EXPECT_EQ(rowHidden, c.rowHidden);
     EXPECT_EQ(windowShown, !c.rowHidden) << "the tool bar's window shows its row alone";
     EXPECT_EQ(undoSpaces, c.undoSpace ? std::vector<int>{c.undoSpace} : std::vector<int>{});
