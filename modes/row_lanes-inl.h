@@ -27,16 +27,32 @@ namespace HWY_NAMESPACE {
 inline constexpr int kMostRowsIn = 9;
 inline constexpr int kMostRowsOut = 3;
 
+// Whether any of the out rows shares a byte with any of the in rows, count bytes each.
+HWY_INLINE bool rowsOverlap(const uint8_t* const* src, int nIn, uint8_t* const* dst, int nOut, int32_t count) {
+  for (int c = 0; c < nOut; ++c)
+    for (int j = 0; j < nIn; ++j) {
+      const auto in = reinterpret_cast<uintptr_t>(src[j]), out = reinterpret_cast<uintptr_t>(dst[c]);
+      if (in < out + uintptr_t(count) && out < in + uintptr_t(count)) return true;
+    }
+  return false;
+}
+
 // body(src, dst, i) writes dst[0..nOut)[i .. i + lanes) from
-// src[0..nIn)[i .. i + lanes). Runs it over the whole vectors of a row of
-// count bytes, then once on copies of the last bytes, so that every byte
-// comes from the one formula and nothing is read or written past the row.
+// src[0..nIn)[i .. i + lanes), each byte from the bytes at its own place.
+// Runs it over the whole vectors of a row of count bytes and then over its
+// last bytes, so that every byte comes from the one formula and nothing is
+// read or written past the row: the row's last vector again where the out
+// rows are apart from the in rows, else the last bytes on copies.
 template <class Body>
 HWY_INLINE void eachVector(const uint8_t* const* src, int nIn, uint8_t* const* dst, int nOut, int32_t count,
                            int32_t lanes, Body body) {
   int32_t i = 0;
   for (; i + lanes <= count; i += lanes) body(src, dst, i);
   if (i >= count) return;
+  if (i > 0 && !rowsOverlap(src, nIn, dst, nOut, count)) {
+    body(src, dst, count - lanes);
+    return;
+  }
   const size_t rest = std::min(size_t(count - i), size_t(HWY_MAX_BYTES));  // less than a vector
   uint8_t in[kMostRowsIn][HWY_MAX_BYTES], out[kMostRowsOut][HWY_MAX_BYTES];
   const uint8_t* inRows[kMostRowsIn] = {};

@@ -143,6 +143,51 @@ TEST(RowKernels, CombinesAsTheScalarReference) {
   EXPECT_EQ(out, 199);
 }
 
+// The out row one of the in rows: every byte as the scalar forms give it
+// on separate rows (the vector forms' last bytes must not read what they
+// wrote).
+TEST(RowKernels, InPlaceAsTheScalarReference) {
+  const std::vector<qz::modes::CombineKernels> combines = EveryVectorForm(qz::modes::combineKernels);
+  const std::vector<qz::modes::HsvRowKernels> hsvs = EveryVectorForm(qz::modes::hsvRowKernels);
+  const qz::modes::CombineKernels& scalar = qz::modes::scalarCombineKernels();
+  std::mt19937 random(29);
+  for (int32_t width : Widths()) {
+    SCOPED_TRACE(width);
+    std::vector<uint8_t> rows[3];
+    for (auto& row : rows) row = RandomBytes(random, size_t(width));
+    const uint8_t* const in[3] = {rows[0].data(), rows[1].data(), rows[2].data()};
+    std::vector<uint8_t> expected(static_cast<size_t>(width)), out[3];
+    for (size_t k = 0; k < combines.size(); ++k) {
+      SCOPED_TRACE(combines[k].name);
+      for (auto which : {&qz::modes::CombineKernels::darkest, &qz::modes::CombineKernels::mean}) {
+        (scalar.*which)(in, 3, width, expected.data());
+        out[0] = rows[0];
+        const uint8_t* const aliased[3] = {out[0].data(), in[1], in[2]};
+        (combines[k].*which)(aliased, 3, width, out[0].data());
+        ASSERT_EQ(out[0], expected);
+      }
+      for (int op = 0; op < qz::modes::kRubRowOps; ++op) {
+        scalar.rub[op](in[0], in[1], width, expected.data());
+        out[1] = rows[1];
+        combines[k].rub[op](in[0], out[1].data(), width, out[1].data());
+        ASSERT_EQ(out[1], expected) << "rub operation " << op;
+      }
+      std::vector<uint8_t> hsvExpected[3];
+      uint8_t* expectedRows[3];
+      uint8_t* outRows[3];
+      for (int c = 0; c < 3; ++c) {
+        hsvExpected[c].assign(size_t(width), 0);
+        expectedRows[c] = hsvExpected[c].data();
+        out[c] = rows[c];
+        outRows[c] = out[c].data();
+      }
+      qz::modes::scalarHsvRowKernels().swapSV(in, expectedRows, width);
+      hsvs[k].swapSV(outRows, outRows, width);
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(out[c], hsvExpected[c]) << "swap S and V, channel " << c;
+    }
+  }
+}
+
 // Every colour there is, 4096 to a row, and random rows of every width the
 // kernels meet, as the scalar conversion gives them.
 TEST(RowKernels, HsvRowsAsTheScalarConversionForEveryColour) {
