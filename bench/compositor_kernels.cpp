@@ -37,8 +37,10 @@ Row& SharedRow() {
 const qz::CompositorKernels* BlendForm(int64_t which) {
   return which == 0 ? &qz::scalarCompositorKernels() : which == 1 ? qz::sse2CompositorKernels() : qz::avx2CompositorKernels();
 }
+// The point kernels have one vector form, built for each vector unit: the
+// scalar reference and the one the processor runs.
 const qz::modes::PointKernels* PointForm(int64_t which) {
-  return which == 0 ? &qz::modes::scalarPointKernels() : which == 1 ? qz::modes::sse2PointKernels() : qz::modes::avx2PointKernels();
+  return which == 0 ? &qz::modes::scalarPointKernels() : &qz::modes::pointKernels();
 }
 
 template <class Form, class Run>
@@ -84,8 +86,12 @@ void Forms(benchmark::internal::Benchmark* b) {
   b->ArgName("form")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 }
 
+void PointForms(benchmark::internal::Benchmark* b) {
+  b->ArgName("form")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+}
+
 BENCHMARK(BM_BlendRowsFromBelow)->Apply(Forms);
-BENCHMARK(BM_Invert)->Apply(Forms);
-BENCHMARK(BM_SumTwoLevels)->Apply(Forms);
+BENCHMARK(BM_Invert)->Apply(PointForms);
+BENCHMARK(BM_SumTwoLevels)->Apply(PointForms);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Row kernels of the trivial point modes: a scalar reference that follows
-// each mode's formula, and SSE2 and AVX2 forms that give the same bytes for
-// every input and setting; pointKernels() is the fastest the processor has,
-// chosen once.
+// each mode's formula, and a vector form that gives the same bytes for every
+// input and setting on every vector unit it is built for; pointKernels() is
+// the one for the best unit the processor has.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,7 @@ struct PointKernels {
 };
 
 QZ_EXPORT const PointKernels& scalarPointKernels();
-// None when the processor lacks the instructions.
-QZ_EXPORT const PointKernels* sse2PointKernels();
-QZ_EXPORT const PointKernels* avx2PointKernels();
+// The vector form Highway's dispatch picks now.
 QZ_EXPORT const PointKernels& pointKernels();
 
 }  // namespace qz::modes

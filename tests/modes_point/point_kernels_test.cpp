@@ -1,22 +1,27 @@
-// The point modes' row kernels: the SSE2 and AVX2 forms give the scalar
-// reference's bytes for every value at every setting, and on random rows of
-// awkward widths with every tail length; the reference keeps the extremes
-// its modes promise.
+// The point modes' row kernels: the vector form on every vector unit it is
+// built for that the processor has gives the scalar reference's bytes for
+// every value at every setting, and on random rows of awkward widths with
+// every tail length; the reference keeps the extremes its modes promise.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
 #include "modes/point_kernels.h"
+#include "support/each_vector_target.h"
 
 namespace {
 
 using qz::modes::PointKernels;
 
+// The vector form for each vector unit, as the chooser hands it out with
+// dispatch pinned to that unit.
 std::vector<const PointKernels*> VectorForms() {
   std::vector<const PointKernels*> forms;
-  for (const PointKernels* k : {qz::modes::sse2PointKernels(), qz::modes::avx2PointKernels()})
-    if (k) forms.push_back(k);
+  qztest::forEachVectorTarget([&](const char* target) {
+    forms.push_back(&qz::modes::pointKernels());
+    EXPECT_STREQ(forms.back()->name, target) << "the chooser does not follow the dispatch";
+  });
   return forms;
 }
 
@@ -57,7 +62,7 @@ TEST(PointKernels, EveryValueAtEverySetting) {
 TEST(PointKernels, RandomRowsOfEveryTail) {
   const PointKernels& scalar = qz::modes::scalarPointKernels();
   std::mt19937 random(3);
-  for (int32_t width : {0, 1, 7, 15, 16, 17, 31, 32, 33, 1031}) {
+  for (int32_t width : {0, 1, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1031}) {
     for (int32_t tail = 0; tail < 32; ++tail) {
       SCOPED_TRACE(testing::Message() << width << " + " << tail);
       const auto n = size_t(width + tail);
