@@ -34,11 +34,11 @@ Row& SharedRow() {
   return row;
 }
 
+// The blends and the point kernels have one vector form each, built for every
+// vector unit: the scalar reference and the one the processor runs.
 const qz::CompositorKernels* BlendForm(int64_t which) {
-  return which == 0 ? &qz::scalarCompositorKernels() : which == 1 ? qz::sse2CompositorKernels() : qz::avx2CompositorKernels();
+  return which == 0 ? &qz::scalarCompositorKernels() : &qz::compositorKernels();
 }
-// The point kernels have one vector form, built for each vector unit: the
-// scalar reference and the one the processor runs.
 const qz::modes::PointKernels* PointForm(int64_t which) {
   return which == 0 ? &qz::modes::scalarPointKernels() : &qz::modes::pointKernels();
 }
@@ -82,16 +82,13 @@ void BM_SumTwoLevels(benchmark::State& state) {
   });
 }
 
+// Each table's scalar reference (0) and the vector form the processor runs (1).
 void Forms(benchmark::internal::Benchmark* b) {
-  b->ArgName("form")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
-}
-
-void PointForms(benchmark::internal::Benchmark* b) {
   b->ArgName("form")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 }
 
 BENCHMARK(BM_BlendRowsFromBelow)->Apply(Forms);
-BENCHMARK(BM_Invert)->Apply(PointForms);
-BENCHMARK(BM_SumTwoLevels)->Apply(PointForms);
+BENCHMARK(BM_Invert)->Apply(Forms);
+BENCHMARK(BM_SumTwoLevels)->Apply(Forms);
 
 }  // namespace

@@ -1,6 +1,5 @@
 // What the compositor kernels' forms share across their files: the scalar
-// reference for a vector form's last pixels, and the AVX2 form (built with
-// its own target, so the rest builds for any x86-64).
+// reference for the vector form's last pixels, and the read-ahead.
 #pragma once
 
 #include <xmmintrin.h>
@@ -35,8 +34,5 @@ inline void prefetchAhead(uint8_t* const dst[3], const uint8_t* const below[3], 
   }
   ask(a);
 }
-
-// The AVX2 kernels, or none when the processor lacks AVX2.
-const CompositorKernels* avx2CompositorKernelsIfSupported();
 
 }  // namespace qz

@@ -1,9 +1,9 @@
 // The compositor's hottest kernels: a plain layer of one paint colour, or of
 // a colour per pixel (a mode's output), over what lies below it, weighted by
 // the layer's transparency; and the search of a transparency row for the
-// runs a layer paints. A scalar reference that follows the formula, and SSE2
-// and AVX2 forms that give the same bytes; one set is picked at load time
-// from the processor's features.
+// runs a layer paints. A scalar reference that follows the formula, and a
+// vector form that gives the same bytes, built for every instruction set and
+// picked at run time from what the processor has.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +25,8 @@ struct CompositorKernels {
 };
 
 QZ_EXPORT const CompositorKernels& scalarCompositorKernels();
-// None when the processor lacks SSE2 or AVX2.
-QZ_EXPORT const CompositorKernels* sse2CompositorKernels();
-QZ_EXPORT const CompositorKernels* avx2CompositorKernels();
-// The fastest the processor has.
+// The vector form for the best instruction set the processor has (and the
+// build holds); name says which.
 QZ_EXPORT const CompositorKernels& compositorKernels();
 
 // The first index from `from` on whose byte is not 0, or count.

@@ -1,7 +1,9 @@
 // The layer blends: the scalar kernels follow the formula for every
-// (below, colour, transparency), in place and from separate rows below, and
-// the SSE2 and AVX2 forms give the same bytes on every one of those and on
-// random rows with every tail length. The run search against its definition.
+// (below, colour, transparency), one colour and a colour per pixel, in place
+// and from separate rows below, and the vector form, built for each
+// instruction set the processor has, gives the same bytes on every one of
+// those and on random rows with every tail length. The run search against
+// its definition.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,16 +11,22 @@
 #include <vector>
 
 #include "image/compositor_kernels.h"
+#include "support/each_vector_target.h"
 
 namespace {
 
 using Planes = std::vector<std::vector<uint8_t>>;
 
-// The vector forms the processor has, each with its name.
+// The vector form for every instruction set the processor has, each named
+// after its set: the table the compositor is handed while dispatch is held
+// to that set.
 std::vector<const qz::CompositorKernels*> VectorForms() {
   std::vector<const qz::CompositorKernels*> forms;
-  for (const qz::CompositorKernels* k : {qz::sse2CompositorKernels(), qz::avx2CompositorKernels()})
-    if (k) forms.push_back(k);
+  qztest::forEachVectorTarget([&](const char* target) {
+    forms.push_back(&qz::compositorKernels());
+    EXPECT_STREQ(forms.back()->name, target);
+  });
+  EXPECT_FALSE(forms.empty());
   return forms;
 }
 
@@ -51,21 +59,35 @@ Planes BlendRows(const qz::CompositorKernels& k, const Planes& below, const Plan
 
 TEST(CompositorKernels, EveryValueTransparencyAndColour) {
   const qz::CompositorKernels& scalar = qz::scalarCompositorKernels();
+  const std::vector<const qz::CompositorKernels*> forms = VectorForms();
   std::vector<uint8_t> row(65536), a(65536);
   for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(i), a[i] = uint8_t(i >> 8);
   const Planes below = {row, row, row};
+  Planes rows(3, std::vector<uint8_t>(row.size()));
   for (int k = 0; k < 256; ++k) {
     const uint8_t colour[3] = {uint8_t(k), uint8_t(255 - k), uint8_t(k * 7)};
     const Planes out = BlendColour(scalar, below, colour, a, true);
     for (size_t i = 0; i < row.size(); ++i)
       ASSERT_EQ(out[0][i], Expected(row[i], colour[0], a[i])) << "below " << int(row[i]) << " colour " << k
                                                              << " a " << int(a[i]);
+    // A colour per pixel, shifted from below's so every triple comes up; the
+    // transparency's runs of 256 give whole vectors of 0 and of 255.
+    for (size_t i = 0; i < row.size(); ++i)
+      rows[0][i] = uint8_t(row[i] + k), rows[1][i] = uint8_t(row[i] - k), rows[2][i] = uint8_t(row[i] ^ k);
+    const Planes byRows = BlendRows(scalar, below, rows, a, true);
+    for (size_t i = 0; i < row.size(); ++i)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(byRows[size_t(c)][i], Expected(row[i], rows[size_t(c)][i], a[i]))
+            << "below " << int(row[i]) << " colour " << int(rows[size_t(c)][i]) << " a " << int(a[i]);
     // From separate rows below for some colours: the same pixels either way.
     for (bool inPlace : {true, false}) {
       if (!inPlace && k % 5 != 0) continue;
       ASSERT_EQ(BlendColour(scalar, below, colour, a, inPlace), out) << "colour " << k;
-      for (const qz::CompositorKernels* form : VectorForms())
+      ASSERT_EQ(BlendRows(scalar, below, rows, a, inPlace), byRows) << "shift " << k;
+      for (const qz::CompositorKernels* form : forms) {
         ASSERT_EQ(BlendColour(*form, below, colour, a, inPlace), out) << form->name << " colour " << k;
+        ASSERT_EQ(BlendRows(*form, below, rows, a, inPlace), byRows) << form->name << " shift " << k;
+      }
     }
   }
 }
@@ -74,6 +96,7 @@ TEST(CompositorKernels, EveryValueTransparencyAndColour) {
 // and 255 as painting makes them: every form the same bytes as the scalar
 // one, which follows the formula.
 TEST(CompositorKernels, RandomRowsOfEveryTail) {
+  const std::vector<const qz::CompositorKernels*> forms = VectorForms();
   std::mt19937 random(5);
   for (int width : {0, 1, 7, 15, 16, 17, 31, 32, 33, 64, 1031}) {
     for (int tail = 0; tail < 32; ++tail) {
@@ -98,7 +121,7 @@ TEST(CompositorKernels, RandomRowsOfEveryTail) {
       for (bool inPlace : {true, false}) {
         EXPECT_EQ(BlendColour(scalar, below, colour, a, inPlace), byColour);
         EXPECT_EQ(BlendRows(scalar, below, out, a, inPlace), byRows);
-        for (const qz::CompositorKernels* form : VectorForms()) {
+        for (const qz::CompositorKernels* form : forms) {
           EXPECT_EQ(BlendColour(*form, below, colour, a, inPlace), byColour) << form->name << " " << inPlace;
           EXPECT_EQ(BlendRows(*form, below, out, a, inPlace), byRows) << form->name << " " << inPlace;
         }
