@@ -374,19 +374,14 @@ void closeAll(MenuCommandContext& c) {
 }
 
 // The picture is read again from its file; changes not saved are asked
-// about first (Cancel keeps the picture and its undo list).
+// about first (Cancel keeps the picture and its undo list). The document
+// reads it on its own thread and goes only once the file gave a picture.
 void revert(MenuCommandContext& c) {
   Qz_Image* image = c.chosen;
   if (!image || image->type != kQzDocument || !image->name || !image->name[0]) return;
   if (!askBeforeLosingChanges(image, "Revert to its file", confirmThrough(c))) return;
-  // The receiver frees the copy once the file is read.
-  const std::size_t size = std::strlen(image->name) + 1;
-  auto* copy = static_cast<char*>(AllocVec(size, 0));
-  if (!copy) return;
-  std::memcpy(copy, image->name, size);
   c.releaseLock();
-  c.effects->dispose(image);
-  post(c, c.app, kAppOpen, {word(copy)});
+  post(c, image, kQzImageRevertToFile);
 }
 
 // ---- the table ----------------------------------------------------------------------------
@@ -427,8 +422,8 @@ const Row kRows[] = {
       [](C& c) { requester(c, kNewImageRequester, nullptr); },
       "the new-image requester, with no image locked"}, "fn:Qz_DoNewImageReq"},
     {{61, 189, nullptr, "", T::Chosen, nullptr, true, revert,
-      "an image with a file name: disposed (asked first when it has unsaved changes), and App 0x13003c "
-      "{its name}; else nothing"}, ""},
+      "an image with a file name (asked first when it has unsaved changes): 0x7fff0010 to it, which reads its "
+      "file into a new document and disposes it once that was read; else nothing"}, ""},
     {{62, 0, "From TWAIN Source...", "", T::None, kScanner, false, [](C& c) { scannerRequest(c, kAcquire); },
       "scanner message 2024 (acquire) to the scanner program, started when installed; else a box says why"}, ""},
     {{63, 0, "Select Source...", "", T::None, kScanner, false, [](C& c) { scannerRequest(c, kSelectSource); },

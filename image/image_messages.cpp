@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "image/app_commands.h"
@@ -393,6 +394,14 @@ QzWord imageShellDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool
       Qz_Image* loaded = Qz__LoadImageA(path, nullptr, nullptr, 0, nullptr);
       FreeVec(path);
       return qz::toWord(loaded);
+    }
+    case kQzImageRevertToFile: {
+      // Run on the document's own thread, so it is still there when the load ends.
+      if (image->type != kQzDocument || !image->name || !*image->name) return 0;
+      const std::string path = image->name;
+      if (!Qz__LoadImageA(path.c_str(), nullptr, nullptr, 0, nullptr)) return 0;
+      Qz_AsyncDisposeObject(imageObject(image));
+      return 1;
     }
     case kLoadChoice: {
       Qz_ImageBase* base = baseOf(image);

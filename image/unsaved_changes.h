@@ -20,6 +20,12 @@ QZ_EXTERN_C_END
 
 namespace qz {
 
+// Posted to a document with a file: reads the file again into a new
+// document, and only once that gave a picture disposes this one; a file that
+// cannot be read leaves it with its changes and its undo list (the load's
+// box says why).
+inline constexpr uint32_t kQzImageRevertToFile = 0x7fff0010;
+
 // The name a question shows for the document: its file's name, or "Untitled".
 std::string documentDisplayName(const Qz_Image* document);
 

@@ -60,15 +60,7 @@ class Recorder final : public MenuEffects {
     return Qz_DoMethodA(target, method, padded.data());
   }
   void post(Qz_Object* target, uint32_t method, const std::vector<QzWord>& args) override {
-    std::vector<QzWord> shown(args);
-    // A path handed to the open request is the receiver's to free.
-    if (method == 0x13003C && !args.empty() && args[0]) {
-      auto* path = reinterpret_cast<char*>(args[0]);
-      log.push_back("post " + name(reinterpret_cast<QzWord>(target)) + " 0x13003c \"" + path + "\"");
-      FreeVec(path);
-      return;
-    }
-    log.push_back("post " + name(reinterpret_cast<QzWord>(target)) + " " + hex(method) + words(shown));
+    log.push_back("post " + name(reinterpret_cast<QzWord>(target)) + " " + hex(method) + words(args));
   }
   QzWord call(const char* function, Qz_Image* image, const std::vector<QzWord>& args) override {
     log.push_back(std::string("call ") + function + " " + (image ? name(reinterpret_cast<QzWord>(image)) : "-") +
@@ -115,7 +107,6 @@ struct Case {
   std::vector<std::string> effects;  // when the build can carry the command out
 };
 
-const std::string kAppOpenMine = "post app 0x13003c \"doc\"";
 const std::string kMade = "send new 0x100078 1 8 6 8";
 const std::string kMadeMode = "send ptr 0x10005a ptr";
 const std::string kMadeDocument = "send new 0x13000a new";
@@ -131,7 +122,7 @@ const Case kCases[] = {
     {57, 1, kNothing, {"call Qz_PrintImage doc"}},
     {59, 1, kNothing, {"call BatchProcess -"}},
     {60, 1, kNothing, {"call Qz_DoNewImageReq -"}},
-    {61, 1, kNothing, {"dispose doc", kAppOpenMine}},
+    {61, 1, kNothing, {"post doc 0x7fff0010"}},
     {62, 1, kNothing, {"call Qz__SendScannerRequest - 2024 0 0"}},
     {63, 1, kNothing, {"call Qz__SendScannerRequest - 2025 0 0"}},
     {64, 1, kNothing, {"call ScreenGrabQZIO:load -"}},
@@ -262,10 +253,7 @@ TEST_F(Commands, EachIdSendsItsMethodToItsTarget) {
       qz::app::runMenuCommand(c.id, c.selector, r);
     }
     nameNew();
-    std::vector<std::string> expected = qz::app::menuCommandAvailable(c.id) ? c.effects : std::vector<std::string>{};
-    // The document's own file name stands for itself.
-    for (std::string& e : expected)
-      if (e == kAppOpenMine) e = std::string("post app 0x13003c \"") + doc->name + "\"";
+    const std::vector<std::string> expected = qz::app::menuCommandAvailable(c.id) ? c.effects : std::vector<std::string>{};
     EXPECT_EQ(r.log, expected);
     if (made) {
       EXPECT_TRUE(qz::app::madeByMenu(made));
@@ -361,11 +349,10 @@ TEST_F(Commands, RevertAsksFirstOnlyAboutUnsavedChanges) {
     Recorder r;
     r.names = {{w(doc), "doc"}, {w(base->applicationImage), "app"}};
     r.answer = c.answer;
-    const std::string reopen = std::string("post app 0x13003c \"") + doc->name + "\"";
     qz::app::runMenuCommand(61, 1, r);
     std::vector<std::string> expected;
     if (c.changed) expected.push_back("ask");
-    if (c.reverts) expected.insert(expected.end(), {"dispose doc", reopen});
+    if (c.reverts) expected.push_back("post doc 0x7fff0010");
     EXPECT_EQ(r.log, expected);
     DisposeAll();
   }
