@@ -28,11 +28,14 @@ TEST_F(ProgramRunOnX11, CtrlCAsksAboutAPictureWithUnsavedChanges) {
     script << qztest::programStartLines(program, caseState, dir.path(), "photo.png", "FF0000");
     if (c.paint)
       script << "xdotool mousemove 420 180 mousedown 1; for x in 440 460 480 500 520; do "
-                "xdotool mousemove $x 220; sleep 0.05; done; xdotool mouseup 1\nsleep 1\n";
-    // After the first Ctrl-C the program has either ended or put its
-    // question on stderr; whichever it did is waited for.
-    script << "kill -INT $P; i=0; while kill -0 $P 2>/dev/null && ! grep -q 'not saved' err.log && "
-              "[ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+                "xdotool mousemove $x 220; sleep 0.05; done; xdotool mouseup 1\n";
+    // After the first Ctrl-C the program either ends or starts the thread
+    // that puts its questions, whose question then shows; whichever it does
+    // is waited for.
+    script << "rm -f shown.txt; xdotool mousemove 1000 700; steady; shot before.xwd\n"
+           << "kill -INT $P; i=0; while kill -0 $P 2>/dev/null && ! grep -qx 'quit question' /proc/$P/task/*/comm "
+              "2>/dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+           << "kill -0 $P 2>/dev/null && changed before.xwd asked.xwd && echo shown > shown.txt\n"
            << "kill -0 $P 2>/dev/null; echo $? > alive.rc\n"
            << "kill -INT $P 2>/dev/null; wait $P; echo $? > exit.rc\n";
     ASSERT_TRUE(run("1024x768"));
@@ -41,6 +44,7 @@ TEST_F(ProgramRunOnX11, CtrlCAsksAboutAPictureWithUnsavedChanges) {
     EXPECT_EQ(contents("exit.rc"), "0\n") << err;
     const bool asked = err.find("\"photo.png\" has changes that are not saved.") != std::string::npos;
     EXPECT_EQ(asked, c.paint) << err;
+    EXPECT_EQ(contents("shown.txt"), c.paint ? "shown\n" : "") << "the question did not show\n" << err;
   }
 }
 
