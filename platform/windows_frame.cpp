@@ -27,7 +27,7 @@ uint32_t faceRgb(const Window* w) {
 
 void fillRect(PixelBuffer& b, IntRect r, uint32_t rgb) {
   r = r.intersect(b.bounds());
-  for (int y = r.y0; y < r.y1; ++y) std::fill_n(b.row(y) + r.x0, r.width(), rgb);
+  b.fillArea(r, rgb);
   b.addDirty(r);
 }
 
@@ -166,7 +166,7 @@ raster::IntRect composeDesktop(raster::PixelBuffer& out) {
   if (area.empty()) return {};
 
   const uint32_t face = raster::rgbFromColorRef(d.screen && d.screen->Pens ? d.screen->Pens[0] : 0x00C8D0D4);
-  for (int y = area.y0; y < area.y1; ++y) std::fill_n(out.row(y) + area.x0, area.width(), face);
+  out.fillArea(area, face);
   for (Window* w : d.stack) {
     const PixelBuffer& store = *hostOf(w)->store;
     const IntRect box{w->LeftEdge, w->TopEdge, w->LeftEdge + store.width(), w->TopEdge + store.height()};

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "host/qz_export.h"
@@ -53,7 +55,7 @@ class PixelBuffer {
   PixelBuffer(PixelBuffer&& o) noexcept { *this = std::move(o); }
   PixelBuffer& operator=(PixelBuffer&& o) noexcept {
     if (this != &o) {
-      // A moved vector keeps its block, so an owning buffer's pointer stays valid.
+      // A moved block stays where it is, so an owning buffer's pointer stays valid.
       storage_ = std::move(o.storage_);
       pixels_ = o.pixels_;
       owns_ = o.owns_;
@@ -91,11 +93,15 @@ class PixelBuffer {
   void resize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    std::vector<uint32_t> next(static_cast<std::size_t>(width) * height, 0u);
+    // Cleared in one call: a vector's own zeroing stores pixel by pixel,
+    // each store checked under ThreadSanitizer.
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    std::unique_ptr<uint32_t[]> next(new uint32_t[count]);
+    std::memset(next.get(), 0, count * sizeof(uint32_t));
     const int keepW = std::min(width, width_), keepH = std::min(height, height_);
-    for (int y = 0; y < keepH; ++y) std::copy_n(row(y), keepW, next.data() + static_cast<std::size_t>(y) * width);
+    for (int y = 0; y < keepH; ++y) std::copy_n(row(y), keepW, next.get() + static_cast<std::size_t>(y) * width);
     storage_ = std::move(next);
-    pixels_ = storage_.data();
+    pixels_ = storage_.get();
     owns_ = true;
     width_ = width;
     height_ = height;
@@ -104,8 +110,19 @@ class PixelBuffer {
   }
 
   void fill(uint32_t rgb) {
-    for (int y = 0; y < height_; ++y) std::fill_n(row(y), width_, rgb);
+    fillArea(bounds(), rgb);
     dirty_ = bounds();
+  }
+
+  // Fills r (within the buffer) with one colour. The rows after the first
+  // are copies of it: a copy is one call however wide, where a fill stores
+  // pixel by pixel, and ThreadSanitizer checks every such store (a refresh
+  // of a window of some million pixels took it most of a second).
+  void fillArea(const IntRect& r, uint32_t rgb) {
+    if (r.empty()) return;
+    std::fill_n(row(r.y0) + r.x0, r.width(), rgb);
+    const std::size_t bytes = static_cast<std::size_t>(r.width()) * sizeof(uint32_t);
+    for (int y = r.y0 + 1; y < r.y1; ++y) std::memcpy(row(y) + r.x0, row(r.y0) + r.x0, bytes);
   }
 
   // Changed-area bookkeeping for presenters: every rasteriser call adds the
@@ -119,7 +136,7 @@ class PixelBuffer {
   }
 
  private:
-  std::vector<uint32_t> storage_;
+  std::unique_ptr<uint32_t[]> storage_;
   uint32_t* pixels_ = nullptr;
   bool owns_ = false;
   int width_ = 0, height_ = 0, stride_ = 0;

@@ -46,7 +46,7 @@ void fillRect(PixelBuffer& buf, const IntRect& clip, const IntRect& area, uint32
   const IntRect r = area.intersect(effectiveClip(buf, clip));
   if (r.empty()) return;
   rgb &= 0x00FFFFFFu;
-  for (int y = r.y0; y < r.y1; ++y) std::fill(buf.row(y) + r.x0, buf.row(y) + r.x1, rgb);
+  buf.fillArea(r, rgb);
   buf.addDirty(r);
 }
 
