@@ -1,11 +1,10 @@
-// The neighbourhood kernels' plans, their scalar references and the choice
-// of the forms the modes render with.
+// The neighbourhood kernels' plans and their scalar references (the vector
+// forms and the choice between them in neighbour_kernels_hwy.cpp).
 #include "modes/neighbour_kernels.h"
 
 #include "modes/direction.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -276,41 +275,8 @@ const NeighbourKernels kScalar = {Qz__GaussianRowScalar,  Qz__BinomialRowScalar,
                                   Qz__WindowRowScalar,    Qz__ExtremeColumnsScalar, Qz__ExtremeWindowScalar,
                                   "scalar"};
 
-const NeighbourKernels* Qz__Level(int32_t level) {
-  if (level == 2) return avx2NeighbourKernels();
-  if (level == 1) return sse2NeighbourKernels();
-  return &kScalar;
-}
-
-const NeighbourKernels* Qz__Widest() {
-  if (const NeighbourKernels* k = avx2NeighbourKernels()) return k;
-  if (const NeighbourKernels* k = sse2NeighbourKernels()) return k;
-  return &kScalar;
-}
-
-std::atomic<const NeighbourKernels*> gChosen{nullptr};
-std::atomic<int32_t> gLevel{-1};
-
 }  // namespace
 
 const NeighbourKernels& scalarNeighbourKernels() { return kScalar; }
 
-const NeighbourKernels& neighbourKernels() {
-  const NeighbourKernels* k = gChosen.load(std::memory_order_acquire);
-  if (!k) {
-    k = Qz__Widest();
-    gChosen.store(k, std::memory_order_release);
-  }
-  return *k;
-}
-
 }  // namespace qz::modes
-
-QZ_EXTERN_C_BEGIN
-QZ_EXPORT int32_t Qz__UseNeighbourKernels(int32_t level) {
-  const qz::modes::NeighbourKernels* k = level < 0 ? qz::modes::Qz__Widest() : qz::modes::Qz__Level(level);
-  if (!k) k = qz::modes::Qz__Widest();
-  qz::modes::gChosen.store(k, std::memory_order_release);
-  return qz::modes::gLevel.exchange(level);
-}
-QZ_EXTERN_C_END

@@ -4,8 +4,9 @@
 // glow edges, stellate): each reads rows of samples the caller has lined up
 // (row pointers whose element i is the sample for output pixel i, edges
 // already settled) and writes one output row. Every kernel has a scalar
-// reference that computes its formula literally; the SSE2 and AVX2 forms
-// give the same bytes and are chosen once from the processor's features.
+// reference that computes its formula literally; the vector forms give the
+// same bytes, one for each instruction set, the processor's best chosen as
+// the modes render.
 // Integer arithmetic only: divisions by a divisor fixed for a render become
 // a multiplication and a shift proven exact over the numerators the kernel
 // can meet.
@@ -140,6 +141,7 @@ struct GlowPlan {
 };
 QZ_EXPORT GlowPlan glowPlan(int32_t n, uint32_t divisor);
 
+// No kernel's output overlaps its inputs, but where its comment says so.
 struct NeighbourKernels {
   // The Gaussian's general pass over one row: rows[j] (j = 0..2r) are the
   // source rows y - r + j at the first column inside the image; `left`
@@ -166,7 +168,7 @@ struct NeighbourKernels {
   void (*starRow)(const uint8_t* own, const uint8_t* const* rays, const int32_t* fades, int32_t steps,
                   int32_t count, uint8_t* out);
   // out[i] = filtered[i] where it lies more than `threshold` from own[i],
-  // else own[i] (out may be filtered).
+  // else own[i] (out may be own or filtered).
   void (*replaceBeyondRow)(const uint8_t* own, const uint8_t* filtered, int32_t threshold, int32_t count,
                            uint8_t* out);
   // A box's column sums moved down a row: sums[i] += entering[i] - leaving[i].
@@ -183,17 +185,11 @@ struct NeighbourKernels {
 
 // The scalar references.
 QZ_EXPORT const NeighbourKernels& scalarNeighbourKernels();
-// The SSE2 and AVX2 forms, or null where the processor lacks the features.
-QZ_EXPORT const NeighbourKernels* sse2NeighbourKernels();
-QZ_EXPORT const NeighbourKernels* avx2NeighbourKernels();
-// The forms the modes render with: the widest the processor has, unless
-// the test seam chose others.
+// The forms the modes render with: the vector forms of the best instruction
+// set Highway's dispatch picks (a test may pin the target), the scalar
+// references on a processor with none Highway builds for. Cheap: fetch it
+// once a row or a strip, not once for good, so a test's change of target
+// takes hold.
 QZ_EXPORT const NeighbourKernels& neighbourKernels();
 
 }  // namespace qz::modes
-
-QZ_EXTERN_C_BEGIN
-// Test seam: 0 the scalar references, 1 SSE2, 2 AVX2 (when there), -1 the
-// widest again. Answers the level in force before.
-QZ_EXPORT int32_t Qz__UseNeighbourKernels(int32_t level);
-QZ_EXTERN_C_END

@@ -1,5 +1,7 @@
-// The neighbourhood kernels' vector forms against their scalar references on
-// random rows of awkward widths (every tail length 0-15 after whole vectors),
+// The neighbourhood kernels' vector forms, on every target this build
+// compiles and the processor has, against their scalar references on random
+// rows of awkward widths (none, one, either side of one and two vectors of
+// the widest unit, every tail length 0-15 after whole vectors, a long odd row),
 // on saturated rows and (for the extremes) on slowly wandering rows whose
 // extremes move with the window, and the exactness of the multiply-and-shift
 // divisions over every numerator they are made for.
@@ -12,20 +14,23 @@
 #include <vector>
 
 #include "modes/neighbour_kernels.h"
+#include "support/each_vector_target.h"
 
 namespace {
 
 using qz::modes::NeighbourKernels;
 
+// The vector forms the modes render with, one for each target in turn.
 std::vector<const NeighbourKernels*> VectorForms() {
   std::vector<const NeighbourKernels*> forms;
-  for (const NeighbourKernels* k : {qz::modes::sse2NeighbourKernels(), qz::modes::avx2NeighbourKernels()})
-    if (k) forms.push_back(k);
+  qztest::forEachVectorTarget([&](const char*) {
+    if (&qz::modes::neighbourKernels() != &qz::modes::scalarNeighbourKernels()) forms.push_back(&qz::modes::neighbourKernels());
+  });
   return forms;
 }
 
 std::vector<int32_t> Widths() {
-  std::vector<int32_t> widths = {1, 7, 15, 16, 17, 31, 33, 1031};
+  std::vector<int32_t> widths = {0, 1, 7, 15, 16, 17, 31, 32, 33, 63, 65, 127, 129, 1031};
   for (int32_t tail = 0; tail < 16; ++tail) widths.push_back(64 + tail);
   return widths;
 }
@@ -35,6 +40,20 @@ std::vector<uint8_t> Row(std::mt19937& random, size_t length, bool full) {
   std::vector<uint8_t> row(length);
   for (uint8_t& v : row) v = full ? 255 : uint8_t(random());
   return row;
+}
+
+// The modes render with the target the dispatch is pinned to (the scalar
+// references under the one-lane fallback), and with a vector unit's again
+// once unpinned.
+TEST(NeighbourKernels, TheFormsFollowTheChosenTarget) {
+  int32_t vectorTargets = 0;
+  qztest::forEachVectorTarget([&](const char* target) {
+    const bool fallback = std::string(target) == "SCALAR" || std::string(target) == "EMU128";
+    EXPECT_STREQ(qz::modes::neighbourKernels().name, fallback ? "scalar" : target);
+    vectorTargets += fallback ? 0 : 1;
+  });
+  EXPECT_GT(vectorTargets, 0);
+  EXPECT_NE(&qz::modes::neighbourKernels(), &qz::modes::scalarNeighbourKernels());
 }
 
 TEST(NeighbourKernels, DivisionsAreExactOverTheirNumerators) {
@@ -72,6 +91,7 @@ TEST(NeighbourKernels, GaussianRowsMatchTheReference) {
           const int32_t left = int32_t(random() % uint32_t(2 * radius + 1));
           const int32_t right = int32_t(random() % uint32_t(2 * radius + 1 - left));
           const int32_t inside = count + 2 * radius - left - right;
+          if (inside < 1) continue;  // a row has a column inside the picture
           std::vector<std::vector<uint8_t>> rows;
           std::vector<const uint8_t*> pointers;
           for (int32_t j = 0; j <= 2 * radius; ++j) rows.push_back(Row(random, size_t(inside), full));

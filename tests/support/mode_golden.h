@@ -19,6 +19,7 @@
 
 #include "compositor/compositor_kit.h"
 #include "modes/neighbour_kernels.h"
+#include "support/each_vector_target.h"
 
 namespace qztest {
 // The golden kits of the mode test folders share names; each lives in an
@@ -107,22 +108,18 @@ struct GoldenCase {
 };
 
 // Every case's hash must be the one written beside it, with the row
-// kernels' scalar references, their SSE2 forms and their AVX2 forms (where
-// the processor has them).
+// kernels of every target this build compiles and the processor has (the
+// scalar references under Highway's one-lane fallback).
 inline void ExpectGoldenHashes(const std::vector<GoldenCase>& cases) {
   const bool print = std::getenv("QZ_PRINT_GOLDEN") != nullptr;
-  for (int32_t level : {0, 1, 2}) {
-    if (level == 1 && !qz::modes::sse2NeighbourKernels()) continue;
-    if (level == 2 && !qz::modes::avx2NeighbourKernels()) continue;
-    Qz__UseNeighbourKernels(level);
+  forEachVectorTarget([&](const char*) {
     for (const GoldenCase& g : cases) {
       SCOPED_TRACE(testing::Message() << CaseName(g.mode) << " (" << qz::modes::neighbourKernels().name << ")");
       const uint64_t got = GoldenHash(g.mode, g.setUp);
       if (print) std::printf("%s: 0x%016llxu\n", CaseName(g.mode).c_str(), static_cast<unsigned long long>(got));
       EXPECT_EQ(got, g.hash) << "0x" << std::hex << got;
     }
-  }
-  Qz__UseNeighbourKernels(-1);
+  });
 }
 
 }  // namespace neighbourhoods
