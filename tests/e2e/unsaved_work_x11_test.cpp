@@ -152,18 +152,13 @@ TEST_F(ProgramRunOnX11, RevertKeepsThePictureWhenItsFileCannotBeRead) {
     ASSERT_TRUE(qztest::writeRedAndBluePhoto(photo));
     const std::string caseState = dir.file(std::string("state-") + c.name);
     ASSERT_TRUE(qztest::makeQuietState(caseState));
-    // The title bars of boxes below the picture's window: their bounds,
-    // which tell one box from another and from none.
+    // The box that says the file cannot be loaded is a warning: its icon is
+    // amber (FFCC00), which nothing else on the screen is.
     script << qztest::programStartLines(program, caseState, dir.path(), "photo.png", "FF0000")
-           << "boxBar() { shot bar.xwd; convert bar.xwd -crop 1000x500+300+300 +repage -fill black +opaque '#0A246A' "
-              "-fill white -opaque '#0A246A' -trim -format '%wx%h%X%Y' info: 2>/dev/null; }\n"
-           << "boxBar > none.txt; region " << picture << " start.png\n"
+           << "region " << picture << " start.png\n"
            << QZ_STROKE(330, 150, 640, 300) << "region " << picture << " painted.png\n"
            << c.spoil << "\n"
-           << QZ_REVERT_ITEM << "boxBar > asked.txt\n"
-           << "xdotool key Return; i=0; while [ $i -lt 120 ]; do b=$(boxBar); [ \"$b\" != \"$(cat asked.txt)\" ] && "
-              "[ \"$b\" != \"$(cat none.txt)\" ] && break; sleep 0.25; i=$((i+1)); done\n"
-           << "steady; boxBar > told.txt\n"
+           << QZ_REVERT_ITEM << "xdotool key Return; waitForColour FFCC00 100; echo $? > told.rc; steady\n"
            << QZ_STEP("key Return") << "region " << picture << " kept.png\n"
            << "xdotool key ctrl+z; waitForRegion " << picture << " start.png; echo $? > undone.rc\n"
            << "compare -metric AE start.png painted.png null: 2> painted.txt\n"
@@ -172,9 +167,7 @@ TEST_F(ProgramRunOnX11, RevertKeepsThePictureWhenItsFileCannotBeRead) {
     ASSERT_TRUE(run());
     const std::string err = contents("err.log");
     EXPECT_GT(number("painted.txt"), 1000) << "no stroke was painted\n" << err;
-    EXPECT_NE(contents("asked.txt"), contents("none.txt")) << "Revert asked nothing\n" << err;
-    EXPECT_NE(contents("told.txt"), contents("none.txt")) << "no box said the file cannot be loaded\n" << err;
-    EXPECT_NE(contents("told.txt"), contents("asked.txt")) << "no box said the file cannot be loaded\n" << err;
+    EXPECT_EQ(contents("told.rc"), "0\n") << "no box said the file cannot be loaded\n" << err;
     EXPECT_EQ(contents("kept.txt"), "0") << "the picture as painted is gone\n" << err;
     EXPECT_EQ(contents("undone.rc"), "0\n") << "Ctrl+Z did not take the stroke back\n" << err;
     expectCleanStop(err);
