@@ -1,7 +1,7 @@
 // Vector forms of the colour-blend modes' per-channel formulas: each gives
 // exactly the bytes of its mode's integer formula f(c, k) for every channel
-// value c below and paint channel k. The table is chosen once from the
-// processor's features; a mode without an entry keeps its scalar loop.
+// value c below and paint channel k, on every vector unit they are built
+// for (blend_kernels_hwy.cpp); a mode without an entry keeps its scalar loop.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +19,11 @@ struct BlendKernels {
   const char* name;
 };
 
-// The SSE2 kernels, or null without SSE2.
-QZ_EXPORT const BlendKernels* sse2BlendKernels();
+// The kernels for the vector unit Highway's dispatch picks now.
+QZ_EXPORT const BlendKernels& blendKernels();
 
 // The kernel a mode renders with, or null when its scalar formula is to be
-// used (no vector table, or the test seam below asked for scalar).
+// used (the test seam below asked for scalar).
 QZ_EXPORT ChannelKernel channelKernel(ChannelKernel BlendKernels::*which);
 
 }  // namespace qz::modes
