@@ -478,12 +478,18 @@ void windowTearDown(Qz_Object* object) {
 
 QzWord setTitle(WindowObject* win, QzWord text) {
   const char* t = reinterpret_cast<const char*>(text);
+  // A picture's window is renamed from the thread that saved it, perhaps
+  // while the window's thread is opening it with the title: the lock that
+  // open holds keeps the title whole, and the window gets the last one set.
+  const bool held = Qz_ObtainSemaphore(win->semaphore) != 0;
   std::snprintf(win->title, sizeof win->title, "%s", t != nullptr ? t : "");
   std::snprintf(win->threadName, sizeof win->threadName, "Qz Window%.250s", win->title);
-  if (win->window != nullptr && Qz_ObtainSemaphore(win->semaphore) != 0) {
-    const char* screenTitle =
-        reinterpret_cast<const char*>(Qz_DoMethod(win->drawInfo.screenObject, kScreenGetTitle));
-    if (win->window != nullptr) SetWindowTitles(win->window, win->title, screenTitle);
+  if (held) {
+    if (Window* w = publishedPlatformWindow(win)) {
+      const char* screenTitle =
+          reinterpret_cast<const char*>(Qz_DoMethod(win->drawInfo.screenObject, kScreenGetTitle));
+      SetWindowTitles(w, win->title, screenTitle);
+    }
     Qz_ReleaseSemaphore(win->semaphore);
   }
   return 0;

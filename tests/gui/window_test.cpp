@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <string>
@@ -409,6 +410,20 @@ TEST_F(WindowTest, AnyOrderOfOpenCloseAndDisposeIsSafe) {
   }
   for (int i = 0; i < 250 && liveWindows() != before; ++i) Delay(1);
   EXPECT_EQ(liveWindows(), before);
+}
+
+// A picture's window is renamed by the thread that saved the picture,
+// which may be while the window's own thread is still opening it.
+TEST_F(WindowTest, ATitleSetWhileTheWindowOpensIsTheOneItShows) {
+  Qz_Object* win = build("Before", 10, 10);
+  Qz_DoMethod(win, kRootOpen);
+  for (const char* title : {"Saving", "Saved"}) Qz_DoMethod(win, kWindowSetTitle, title);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ui.platformWindow(win) == nullptr && std::chrono::steady_clock::now() < deadline) Delay(1);
+  ASSERT_TRUE(ui.settle(win));
+  Window* shown = ui.platformWindow(win);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_STREQ(shown->Title, "Saved");
 }
 
 TEST_F(WindowTest, LongTitleIsCutSafely) {
