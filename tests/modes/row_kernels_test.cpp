@@ -188,27 +188,27 @@ TEST(RowKernels, InPlaceAsTheScalarReference) {
   }
 }
 
-// Every colour there is, 4096 to a row, and random rows of every width the
-// kernels meet, as the scalar conversion gives them.
-TEST(RowKernels, HsvRowsAsTheScalarConversionForEveryColour) {
-  const std::vector<qz::modes::HsvRowKernels> forms = EveryVectorForm(qz::modes::hsvRowKernels);
-  std::vector<const qz::modes::HsvRowKernels*> vectors;
-  for (const qz::modes::HsvRowKernels& k : forms) vectors.push_back(&k);
-  const qz::modes::HsvRowKernels& scalar = qz::modes::scalarHsvRowKernels();
-  using Rows = std::function<void(const qz::modes::HsvRowKernels&, const uint8_t* const*, uint8_t* const*, int32_t)>;
-  std::vector<std::pair<std::string, Rows>> kernels = {
-      {"invert brightness", [](auto& k, auto src, auto dst, int32_t n) { k.invertBrightness(src, dst, n); }},
-      {"swap S and V", [](auto& k, auto src, auto dst, int32_t n) { k.swapSV(src, dst, n); }}};
-  // Turns and saturation changes at both ends of their ranges, and between.
-  const std::pair<int32_t, int32_t> shifts[] = {{40, -128}, {-359, 255}, {359, -255}};
-  for (const auto& [hue, gain] : shifts)
-    kernels.push_back({"hue " + std::to_string(hue) + " saturation " + std::to_string(gain),
-                       [hue, gain](auto& k, auto src, auto dst, int32_t n) {
-                         k.shiftHueSaturation(src, dst, n, hue, gain);
-                       }});
-  auto check = [&](const std::vector<uint8_t>* in, int32_t count, const std::string& what) {
+// The HSV rows of every vector form beside the scalar conversion, for each
+// operation and for turns and saturation changes at both ends of their
+// ranges and between.
+class HsvRowCheck {
+ public:
+  HsvRowCheck() : forms_(EveryVectorForm(qz::modes::hsvRowKernels)) {
+    kernels_ = {{"invert brightness", [](auto& k, auto src, auto dst, int32_t n) { k.invertBrightness(src, dst, n); }},
+                {"swap S and V", [](auto& k, auto src, auto dst, int32_t n) { k.swapSV(src, dst, n); }}};
+    const std::pair<int32_t, int32_t> shifts[] = {{40, -128}, {-359, 255}, {359, -255}};
+    for (const auto& [hue, gain] : shifts)
+      kernels_.push_back({"hue " + std::to_string(hue) + " saturation " + std::to_string(gain),
+                          [hue, gain](auto& k, auto src, auto dst, int32_t n) {
+                            k.shiftHueSaturation(src, dst, n, hue, gain);
+                          }});
+  }
+
+  // False, with the first difference told, where a form differs.
+  bool operator()(const std::vector<uint8_t>* in, int32_t count, const std::string& what) const {
     const uint8_t* src[3] = {in[0].data(), in[1].data(), in[2].data()};
-    for (const auto& [name, which] : kernels) {
+    const qz::modes::HsvRowKernels& scalar = qz::modes::scalarHsvRowKernels();
+    for (const auto& [name, which] : kernels_) {
       std::vector<uint8_t> expected[3], got[3];
       uint8_t* expectedRows[3];
       uint8_t* gotRows[3];
@@ -217,35 +217,59 @@ TEST(RowKernels, HsvRowsAsTheScalarConversionForEveryColour) {
         expectedRows[c] = expected[c].data();
       }
       which(scalar, src, expectedRows, count);
-      for (const qz::modes::HsvRowKernels* k : vectors) {
+      for (const qz::modes::HsvRowKernels& k : forms_) {
         for (int c = 0; c < 3; ++c) {
           got[c].assign(size_t(count), 0);
           gotRows[c] = got[c].data();
         }
-        which(*k, src, gotRows, count);
+        which(k, src, gotRows, count);
         for (int c = 0; c < 3; ++c) {
           if (got[c] == expected[c]) continue;
           const auto i = size_t(std::mismatch(got[c].begin(), got[c].end(), expected[c].begin()).first - got[c].begin());
-          FAIL() << k->name << " " << name << " " << what << " pixel " << i << " (" << int(src[0][i]) << ", "
-                 << int(src[1][i]) << ", " << int(src[2][i]) << ") channel " << c << ": " << int(got[c][i])
-                 << " not " << int(expected[c][i]);
+          ADD_FAILURE() << k.name << " " << name << " " << what << " pixel " << i << " (" << int(src[0][i]) << ", "
+                        << int(src[1][i]) << ", " << int(src[2][i]) << ") channel " << c << ": " << int(got[c][i])
+                        << " not " << int(expected[c][i]);
+          return false;
         }
       }
     }
-  };
+    return true;
+  }
+
+ private:
+  using Rows = std::function<void(const qz::modes::HsvRowKernels&, const uint8_t* const*, uint8_t* const*, int32_t)>;
+  std::vector<qz::modes::HsvRowKernels> forms_;
+  std::vector<std::pair<std::string, Rows>> kernels_;
+};
+
+// Every colour there is, 4096 to a row, an eighth of them to a case, so
+// that each case stays short under the sanitizers.
+class HsvRowsForEveryColour : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(HsvRowsForEveryColour, AsTheScalarConversion) {
+  constexpr uint32_t kRowsEach = 4096 / 8;
+  const HsvRowCheck check;
   std::vector<uint8_t> in[3];
   for (int c = 0; c < 3; ++c) in[c].resize(4096);
-  for (uint32_t row = 0; row < 4096; ++row) {
+  for (uint32_t row = GetParam() * kRowsEach; row < (GetParam() + 1) * kRowsEach; ++row) {
     for (uint32_t i = 0; i < 4096; ++i) {
       const uint32_t colour = row * 4096 + i;
       in[0][i] = uint8_t(colour >> 16), in[1][i] = uint8_t(colour >> 8), in[2][i] = uint8_t(colour);
     }
-    check(in, 4096, "colour row " + std::to_string(row));
+    if (!check(in, 4096, "colour row " + std::to_string(row))) return;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(RowKernels, HsvRowsForEveryColour, ::testing::Range(0u, 8u));
+
+// Random rows of every width the kernels meet.
+TEST(RowKernels, HsvRowsOfEveryWidthAsTheScalarConversion) {
+  const HsvRowCheck check;
+  std::vector<uint8_t> in[3];
   std::mt19937 random(21);
   for (int32_t width : Widths()) {
     for (int c = 0; c < 3; ++c) in[c] = RandomBytes(random, size_t(width));
-    check(in, width, "width " + std::to_string(width));
+    if (!check(in, width, "width " + std::to_string(width))) return;
   }
 }
 
