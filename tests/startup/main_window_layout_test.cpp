@@ -18,6 +18,7 @@
 #include "app/tip_window.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_window.h"
+#include "gadgets/window_post.h"
 #include "host/headless/headless_host.h"
 #include "image/qz_image.h"
 #include "objects/qz_notify.h"
@@ -62,6 +63,28 @@ TEST(MainWindowLayout, SpansTheScreenWidthAtTheTop) {
   EXPECT_EQ(top, 0);
 }
 
+// Counts the desk windows (the tool bar's, the panel column) that have
+// handled their opening, shown or not: their layout is then in place.
+struct Openings {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+
+  void watch(Qz_Object* window) {
+    if (window) Qz_AddCallBackNotify(window, kWindowOpened, kNotifyAnyValue, opened, reinterpret_cast<QzWord>(this));
+  }
+  bool waitFor(int windows) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return count >= windows; });
+  }
+  static void opened(QzWord self, Qz_Object*, uint32_t, const QzWord*) {
+    auto* o = reinterpret_cast<Openings*>(self);
+    std::lock_guard<std::mutex> lock(o->mutex);
+    ++o->count;
+    o->changed.notify_all();
+  }
+};
+
 // Every member of the tool bar lies on the screen, and every button's
 // picture reaches the screen: a row wider than the window is cut by its clip
 // and, with the window's refresh, showed nothing at all.
@@ -76,10 +99,16 @@ TEST(MainWindowLayout, ToolBarFitsTheScreenAndShowsItsPictures) {
   };
   std::vector<Member> members;
   int screenWidth = 0;
+  // The window opens and draws on its own thread once the application runs:
+  // the pictures are read after it has handled its opening and drawn.
+  Openings openings;
+  openings.watch(Qz_GetImageBase()->mainWindow);
   std::thread closer([&] {
-    for (int i = 0; i < 1000 && qz::app::hasMainWindow() && !qz::app::mainPlatformWindow(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    qz::headless::settle();
+    const bool opened = openings.waitFor(1);
+    for (int round = 0; opened && round < 2; ++round) {
+      qz::headless::settle();
+      Qz_WaitForWindowThread(Qz_GetImageBase()->mainWindow, 500);
+    }
     if (Screen* screen = LockPubScreen(nullptr)) screenWidth = screen->Width;
     Qz_Object* window = Qz_GetImageBase()->mainWindow;
     auto* row = window ? reinterpret_cast<Qz_Object*>(Qz_DoMethod(window, kGroupFirst)) : nullptr;
@@ -207,27 +236,6 @@ TEST(MainWindowLayout, StartUpMakesTheTipOfTheDay) {
 
 namespace {
 
-// Counts the desk windows (the tool bar's, the panel column) that have
-// handled their opening, shown or not: their layout is then in place.
-struct Openings {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int count = 0;
-
-  void watch(Qz_Object* window) {
-    if (window) Qz_AddCallBackNotify(window, kWindowOpened, kNotifyAnyValue, opened, reinterpret_cast<QzWord>(this));
-  }
-  bool waitFor(int windows) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return count >= windows; });
-  }
-  static void opened(QzWord self, Qz_Object*, uint32_t, const QzWord*) {
-    auto* o = reinterpret_cast<Openings*>(self);
-    std::lock_guard<std::mutex> lock(o->mutex);
-    ++o->count;
-    o->changed.notify_all();
-  }
-};
 
 // The tool bar on screens of several widths, as its window tree stands: on a
 // screen narrower than 800 the tools' row is hidden, and with it the window
