@@ -29,8 +29,8 @@ namespace {
 // Vectors of one lane cannot pair bytes into 16-bit lanes, and one lane a step
 // is the scalar reference anyway: all the pixels go through it.
 template <class Source>
-int32_t Walk(uint8_t* const[3], const uint8_t* const[3], const Source&, const uint8_t*, int32_t) {
-  return 0;
+int32_t Walk(uint8_t* const[3], const uint8_t* const[3], const Source&, const uint8_t*, int32_t from, int32_t) {
+  return from;
 }
 struct OneColour {
   const uint8_t* colour;
@@ -41,50 +41,69 @@ struct ColourRows {
 #else
 namespace hn = hwy::HWY_NAMESPACE;
 
+// The widest vectors the target has, and the narrowest, which take what a
+// row has left over after the widest: up to 63 pixels on AVX-512, too many
+// for the scalar tail where the runs are short.
 using D8 = hn::ScalableTag<uint8_t>;
-using D16 = hn::Repartition<uint16_t, D8>;
-using V8 = hn::Vec<D8>;
-using V16 = hn::Vec<D16>;
+using D8Narrow = hn::CappedTag<uint8_t, 16>;
 
 // One channel's pixels in 16-bit lanes: b below, k the colour, a and
 // na = 255 - a the weights. The blended byte is the high byte of the lane.
+template <class D16, class V16>
 HWY_INLINE V16 BlendLanes(D16 d16, V16 b, V16 k, V16 a, V16 na) {
   const V16 s = hn::Add(hn::Add(hn::Mul(b, na), hn::Mul(k, a)), hn::Set(d16, 1));
   return hn::Add(s, hn::ShiftRight<8>(hn::Add(s, b)));
 }
 
 // The even and the odd bytes of v, each in the 16-bit lane of its pair.
-HWY_INLINE V16 EvenBytes(D16 d16, V8 v) { return hn::And(hn::BitCast(d16, v), hn::Set(d16, 0xFF)); }
-HWY_INLINE V16 OddBytes(D16 d16, V8 v) { return hn::ShiftRight<8>(hn::BitCast(d16, v)); }
+template <class D16, class V8>
+HWY_INLINE hn::Vec<D16> EvenBytes(D16 d16, V8 v) {
+  return hn::And(hn::BitCast(d16, v), hn::Set(d16, 0xFF));
+}
+template <class D16, class V8>
+HWY_INLINE hn::Vec<D16> OddBytes(D16 d16, V8 v) {
+  return hn::ShiftRight<8>(hn::BitCast(d16, v));
+}
 
 // What a layer blends towards: one colour, or a colour per pixel. lanes()
 // gives channel c's pixels from i as even and odd bytes; whole() gives them
 // as they are.
 struct OneColour {
   const uint8_t* colour;
-  HWY_INLINE void lanes(D16 d16, int c, int32_t, V16& even, V16& odd) const { even = odd = hn::Set(d16, colour[c]); }
-  HWY_INLINE V8 whole(D8 d8, int c, int32_t) const { return hn::Set(d8, colour[c]); }
+  template <class D16, class V16>
+  HWY_INLINE void lanes(D16 d16, int c, int32_t, V16& even, V16& odd) const {
+    even = odd = hn::Set(d16, colour[c]);
+  }
+  template <class D8x>
+  HWY_INLINE hn::Vec<D8x> whole(D8x d8, int c, int32_t) const {
+    return hn::Set(d8, colour[c]);
+  }
 };
 struct ColourRows {
   const uint8_t* const* out;
+  template <class D16, class V16>
   HWY_INLINE void lanes(D16 d16, int c, int32_t i, V16& even, V16& odd) const {
-    const V8 o = hn::LoadU(D8(), out[c] + i);
+    const auto o = hn::LoadU(hn::Repartition<uint8_t, D16>(), out[c] + i);
     even = EvenBytes(d16, o), odd = OddBytes(d16, o);
   }
-  HWY_INLINE V8 whole(D8 d8, int c, int32_t i) const { return hn::LoadU(d8, out[c] + i); }
+  template <class D8x>
+  HWY_INLINE hn::Vec<D8x> whole(D8x d8, int c, int32_t i) const {
+    return hn::LoadU(d8, out[c] + i);
+  }
 };
 
-// The blend a vector of pixels a step; answers the first pixel left for the
-// scalar tail.
-template <class Source>
-HWY_INLINE int32_t Walk(uint8_t* const dst[3], const uint8_t* const below[3], const Source& source, const uint8_t* a,
-                        int32_t count) {
-  const D8 d8;
-  const D16 d16;
+// The blend a vector of d8's pixels a step from pixel from; answers the first
+// pixel left.
+template <class D8x, class Source>
+HWY_INLINE int32_t WalkWith(D8x d8, uint8_t* const dst[3], const uint8_t* const below[3], const Source& source,
+                            const uint8_t* a, int32_t from, int32_t count) {
+  using V8 = hn::Vec<D8x>;
+  const hn::Repartition<uint16_t, D8x> d16;
+  using V16 = hn::Vec<decltype(d16)>;
   const int32_t n = int32_t(hn::Lanes(d8));
   const V8 clear = hn::Zero(d8), full = hn::Set(d8, 0xFF);
   const V16 most = hn::Set(d16, 255), highBytes = hn::Set(d16, 0xFF00);
-  int32_t i = 0;
+  int32_t i = from;
   for (; i + n <= count; i += n) {
     if ((i & 63) == 0) prefetchAhead(dst, below, a, i);
     const V8 alpha = hn::LoadU(d8, a + i);
@@ -111,17 +130,26 @@ HWY_INLINE int32_t Walk(uint8_t* const dst[3], const uint8_t* const below[3], co
   }
   return i;
 }
+
+// The widest vectors first, then the narrowest for what they leave.
+template <class Source>
+HWY_INLINE int32_t Walk(uint8_t* const dst[3], const uint8_t* const below[3], const Source& source,
+                        const uint8_t* a, int32_t from, int32_t count) {
+  const int32_t i = WalkWith(D8(), dst, below, source, a, from, count);
+  if (hn::Lanes(D8()) <= hn::Lanes(D8Narrow())) return i;
+  return WalkWith(D8Narrow(), dst, below, source, a, i, count);
+}
 #endif  // HWY_TARGET == HWY_SCALAR
 
 void BlendColour(uint8_t* const dst[3], const uint8_t* const below[3], const uint8_t colour[3], const uint8_t* a,
                  int32_t count) {
-  const int32_t done = Walk(dst, below, OneColour{colour}, a, count);
+  const int32_t done = Walk(dst, below, OneColour{colour}, a, 0, count);
   if (done < count) blendColourTail(dst, below, colour, a, done, count);
 }
 
 void BlendRows(uint8_t* const dst[3], const uint8_t* const below[3], const uint8_t* const out[3], const uint8_t* a,
                int32_t count) {
-  const int32_t done = Walk(dst, below, ColourRows{out}, a, count);
+  const int32_t done = Walk(dst, below, ColourRows{out}, a, 0, count);
   if (done < count) blendRowsTail(dst, below, out, a, done, count);
 }
 
