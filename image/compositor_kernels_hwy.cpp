@@ -42,8 +42,8 @@ struct ColourRows {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // The widest vectors the target has, and the narrowest, which take what a
-// row has left over after the widest: up to a wide vector less one, too many
-// pixels for the scalar tail where the runs are short.
+// row has left over after the widest: up to 63 pixels on AVX-512, too many
+// for the scalar tail where the runs are short.
 using D8 = hn::ScalableTag<uint8_t>;
 using D8Narrow = hn::CappedTag<uint8_t, 16>;
 
