@@ -29,8 +29,8 @@ namespace {
 // Vectors of one lane cannot pair bytes into 16-bit lanes, and one lane a step
 // is the scalar reference anyway: all the pixels go through it.
 template <class Source>
-int32_t Walk(uint8_t* const[3], const uint8_t* const[3], const Source&, const uint8_t*, int32_t from, int32_t) {
-  return from;
+int32_t Walk(uint8_t* const[3], const uint8_t* const[3], const Source&, const uint8_t*, int32_t) {
+  return 0;
 }
 struct OneColour {
   const uint8_t* colour;
@@ -131,11 +131,12 @@ HWY_INLINE int32_t WalkWith(D8x d8, uint8_t* const dst[3], const uint8_t* const 
   return i;
 }
 
-// The widest vectors first, then the narrowest for what they leave.
+// The widest vectors first, then the narrowest for what they leave; answers
+// the first pixel left for the scalar tail.
 template <class Source>
 HWY_INLINE int32_t Walk(uint8_t* const dst[3], const uint8_t* const below[3], const Source& source,
-                        const uint8_t* a, int32_t from, int32_t count) {
-  const int32_t i = WalkWith(D8(), dst, below, source, a, from, count);
+                        const uint8_t* a, int32_t count) {
+  const int32_t i = WalkWith(D8(), dst, below, source, a, 0, count);
   if (hn::Lanes(D8()) <= hn::Lanes(D8Narrow())) return i;
   return WalkWith(D8Narrow(), dst, below, source, a, i, count);
 }
@@ -143,13 +144,13 @@ HWY_INLINE int32_t Walk(uint8_t* const dst[3], const uint8_t* const below[3], co
 
 void BlendColour(uint8_t* const dst[3], const uint8_t* const below[3], const uint8_t colour[3], const uint8_t* a,
                  int32_t count) {
-  const int32_t done = Walk(dst, below, OneColour{colour}, a, 0, count);
+  const int32_t done = Walk(dst, below, OneColour{colour}, a, count);
   if (done < count) blendColourTail(dst, below, colour, a, done, count);
 }
 
 void BlendRows(uint8_t* const dst[3], const uint8_t* const below[3], const uint8_t* const out[3], const uint8_t* a,
                int32_t count) {
-  const int32_t done = Walk(dst, below, ColourRows{out}, a, 0, count);
+  const int32_t done = Walk(dst, below, ColourRows{out}, a, count);
   if (done < count) blendRowsTail(dst, below, out, a, done, count);
 }
 
