@@ -236,7 +236,6 @@ TEST(MainWindowLayout, StartUpMakesTheTipOfTheDay) {
 
 namespace {
 
-
 // The tool bar on screens of several widths, as its window tree stands: on a
 // screen narrower than 800 the tools' row is hidden, and with it the window
 // that holds nothing else (the menus and panels stay);
