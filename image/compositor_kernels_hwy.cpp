@@ -41,10 +41,12 @@ struct ColourRows {
 #else
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The widest vectors the target has, and the narrowest, which take what a
-// row has left over after the widest: up to 63 pixels on AVX-512, too many
-// for the scalar tail where the runs are short.
-using D8 = hn::ScalableTag<uint8_t>;
+// Vectors of at most 32 pixels: the blend runs in every pass, between the
+// modes' scalar code, and 512-bit multiplies slow the core's clock for all
+// of it (Fire, TVScanlines and MakeSeamless ran 6 % slower with them, the
+// blend itself no faster). The narrowest take what a row has left over after
+// the wide ones, too many pixels for the scalar tail where the runs are short.
+using D8 = hn::CappedTag<uint8_t, 32>;
 using D8Narrow = hn::CappedTag<uint8_t, 16>;
 
 // One channel's pixels in 16-bit lanes: b below, k the colour, a and
@@ -131,7 +133,7 @@ HWY_INLINE int32_t WalkWith(D8x d8, uint8_t* const dst[3], const uint8_t* const 
   return i;
 }
 
-// The widest vectors first, then the narrowest for what they leave; answers
+// The wide vectors first, then the narrowest for what they leave; answers
 // the first pixel left for the scalar tail.
 template <class Source>
 HWY_INLINE int32_t Walk(uint8_t* const dst[3], const uint8_t* const below[3], const Source& source,
