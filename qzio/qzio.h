@@ -185,6 +185,11 @@ QZ_EXTERN_C_BEGIN
 QZ_EXPORT QZIO_GlobalData* QZIO_Init(Qz_GlobalData* global);
 QZ_EXPORT void QZIO_Cleanup(void);
 
+// File names given to the calls below are absolute, or relative to the
+// program's data folder (never to the folder the program was started in),
+// for loads and saves alike: a picture saved under a relative name loads
+// back under the same name.
+
 // Detects the format of the file at path and loads it; null on failure (the
 // result code goes to the kQzioTagResult tag when given).
 QZ_EXPORT QZIO_ImageBuffer* QZIO_AutoLoadBufferA(const char* path, uint32_t flags, const TagItem* tags);
