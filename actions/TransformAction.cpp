@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "actions/action_internal.h"
 #include "image/image_internal.h"
@@ -20,7 +21,9 @@ namespace {
 
 using namespace qz::actions;
 
-constexpr uint32_t kFlipText = 215;
+constexpr uint32_t kFlipText = 215, kRotateText = 240, kShearText = 179;
+// The Image > Scale menu's items: a step is named for the one it matches.
+constexpr uint32_t kDoubleSizeText = 221, kHalfSizeText = 222, kScaleText = 223;
 
 struct TransformData {
   Qz_Object header;
@@ -28,6 +31,8 @@ struct TransformData {
   uint32_t flags = 0;
   uint32_t scaleWidth = 0;
   uint32_t scaleHeight = 0;
+  int32_t fromWidth = 0;  // the size the scale started from, once applied
+  int32_t fromHeight = 0;
   qz::WarpRect source{0, 0, 0, 0};  // empty: no corners given yet
   bool warped = false;               // the last apply changed pixels
 };
@@ -178,10 +183,38 @@ QzWord Qz__Apply(Qz_Object* self, TransformData* t) {
     }
   }
   if (ok && Qz__Flips(t->flags)) ok = Qz__Flip(self, image, t->flags);
+  if (ok && t->scaleWidth != 0 && t->fromWidth == 0) {
+    t->fromWidth = image->width;
+    t->fromHeight = image->height;
+  }
   if (ok && t->scaleWidth != 0)
     ok = Qz__ScaleImage(image, int32_t(t->scaleWidth), int32_t(t->scaleHeight),
                         t->flags & ~kQzScaleUndoable);
   return ok ? 1 : 0;
+}
+
+// The menu's "Scale..." without its dots, as a step's name.
+const char* Qz__ScaleName() {
+  static const std::string name = [] {
+    std::string text = Qz__ActionText(kScaleText);
+    while (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+  }();
+  return name.c_str();
+}
+
+// A step is named for what the user chose: a scale by the menu item whose
+// size it gave (Double Size, Half Size, else Scale).
+const char* Qz__Name(const TransformData* t) {
+  if (Qz__Flips(t->flags)) return Qz__ActionText(kFlipText);
+  if (t->angle != 0) return Qz__ActionText(kRotateText);
+  if (t->scaleWidth == 0 || t->fromWidth == 0) return Qz__ActionText(kShearText);
+  const int64_t width = t->scaleWidth, height = t->scaleHeight;
+  if (width == 2 * int64_t(t->fromWidth) && height == 2 * int64_t(t->fromHeight))
+    return Qz__ActionText(kDoubleSizeText);
+  if (width == std::max(1, t->fromWidth / 2) && height == std::max(1, t->fromHeight / 2))
+    return Qz__ActionText(kHalfSizeText);
+  return Qz__ScaleName();
 }
 
 QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
@@ -195,8 +228,7 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
       Qz__NoteSource(object, t);
       return point;
     }
-    case kActionGetName:
-      return qz::toWord(Qz__ActionText(Qz__Flips(t->flags) ? kFlipText : t->angle != 0 ? 240 : 179));
+    case kActionGetName: return qz::toWord(Qz__Name(t));
     default: break;
   }
   return qz::kit::inherited(object, id, args);

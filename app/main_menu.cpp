@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint16_t kSeparator = 0;
 constexpr uint16_t kPaste = 138;
+constexpr uint16_t kRevert = 61;
 constexpr uint16_t kShowHideView = 86;
 constexpr uint16_t kLayerFlag = 88;
 constexpr uint16_t kSnap = 84;
@@ -183,6 +184,8 @@ QzMenu* Qz__CreateMainMenuBar(void) {
   Qz_AppendSubMenu(b.reduced, b.edit, text(413));
   Qz_AppendSubMenu(b.reduced, b.help, "Help");
   for (QzMenu* bar : {b.full, b.reduced}) Qz_SetPasteMenuItem(bar, kPaste);
+  // A picture in no file has nothing to go back to.
+  Qz_SetAskedMenuItem(b.full, kRevert, revertHasFile);
   // The bars start in the no-image state, the reduced bar shown.
   enableImageItems(b, false);
   b.noImage = true;

@@ -376,9 +376,13 @@ void closeAll(MenuCommandContext& c) {
 // The picture is read again from its file; changes not saved are asked
 // about first (Cancel keeps the picture and its undo list). The document
 // reads it on its own thread and goes only once the file gave a picture.
+bool hasFile(const Qz_Image* image) {
+  return image && image->type == kQzDocument && image->name && image->name[0];
+}
+
 void revert(MenuCommandContext& c) {
   Qz_Image* image = c.chosen;
-  if (!image || image->type != kQzDocument || !image->name || !image->name[0]) return;
+  if (!hasFile(image)) return;
   if (!askBeforeLosingChanges(image, "Revert to its file", confirmThrough(c))) return;
   c.releaseLock();
   post(c, image, kQzImageRevertToFile);
@@ -735,6 +739,14 @@ void MenuCommandContext::releaseLock() {
   if (!locked) return;
   Qz_UnlockImageA(document, kQzLockRead, nullptr);
   locked = false;
+}
+
+int32_t revertHasFile() {
+  Qz_Image* document = Qz_LockActiveImageA(kQzLockRead, nullptr);
+  if (!document) return 0;
+  const bool has = hasFile(document);
+  Qz_UnlockImageA(document, kQzLockRead, nullptr);
+  return has ? 1 : 0;
 }
 
 void runMenuCommand(uint16_t id, uint32_t selector, MenuEffects& effects) {

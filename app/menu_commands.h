@@ -50,6 +50,9 @@ QZ_EXPORT std::string menuLabel(const MenuCommand& command);
 QZ_EXPORT const char* menuText(const MenuCommand& command);
 // False when the build lacks what the command calls (its item stays greyed).
 QZ_EXPORT bool menuCommandAvailable(uint16_t id);
+// Whether File > Revert has a file to go back to: the current picture was
+// loaded from or saved to one. Non-zero when it has.
+QZ_EXPORT int32_t revertHasFile();
 
 // Where a command's effects go: the program's objects, or a test's record.
 class MenuEffects {

@@ -30,7 +30,13 @@ struct QzMenu {
     std::shared_ptr<QzMenu> sub;
   };
   std::vector<Entry> entries;
-  std::vector<uint16_t> pasteIds;
+  // Items whose state is asked each time a drop-down opens: enabled
+  // exactly when their question answers non-zero.
+  struct AskedItem {
+    uint16_t id;
+    int32_t (*applies)(void);
+  };
+  std::vector<AskedItem> askedItems;
 };
 
 namespace qz::win {
@@ -165,11 +171,12 @@ void closeAll() {
   s.openedByPress = false;
 }
 
-// Asks the clipboard, away from the thread that delivers input (which the
-// X11 clipboard needs to answer), whether the bar's paste items apply.
-class PasteChecker {
+// Asks, away from the thread that delivers input, whether the bar's asked
+// items apply: the X11 clipboard needs that thread to answer whether it
+// holds a picture, and the others look at pictures, which takes their locks.
+class AskedItemChecker {
  public:
-  ~PasteChecker() {
+  ~AskedItemChecker() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -196,19 +203,27 @@ class PasteChecker {
       if (stop_) return;
       const uint64_t target = asked_;
       lock.unlock();
-      apply(Qz_ClipboardHoldsImage() != 0);
+      apply();
       lock.lock();
       done_ = target;
       cv_.notify_all();
     }
   }
-  static void apply(bool holdsPicture) {
+  static void apply() {
+    std::vector<QzMenu::AskedItem> items;
+    {
+      std::lock_guard<std::recursive_mutex> lock(desk().lock);
+      if (state().bar) items = state().bar->askedItems;
+    }
+    // Asked without the desk's lock: a question may wait for the display thread.
+    std::vector<bool> answers;
+    for (const QzMenu::AskedItem& item : items) answers.push_back(item.applies() != 0);
     {
       std::lock_guard<std::recursive_mutex> lock(desk().lock);
       MenuState& s = state();
       if (!s.bar) return;
-      for (uint16_t id : s.bar->pasteIds)
-        if (Entry* e = findItem(s.bar.get(), id)) e->enabled = holdsPicture;
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (Entry* e = findItem(s.bar.get(), items[i].id)) e->enabled = answers[i];
       markOpenDirty();
     }
     host::backend().presentLater();
@@ -221,8 +236,8 @@ class PasteChecker {
   bool stop_ = false;
 };
 
-PasteChecker& pasteChecker() {
-  static PasteChecker checker;
+AskedItemChecker& askedItemChecker() {
+  static AskedItemChecker checker;
   return checker;
 }
 
@@ -237,7 +252,7 @@ void openTitle(int index) {
   if (e.kind != Kind::Sub || !e.sub || !e.enabled) return;
   s.open.push_back({e.sub, dropDownBox(*e.sub, boxes[static_cast<std::size_t>(index)].x0, 0), -1});
   markDirty(s.open.back().box);
-  if (!s.bar->pasteIds.empty()) pasteChecker().ask();
+  if (!s.bar->askedItems.empty()) askedItemChecker().ask();
 }
 
 int titleAt(int x) {
@@ -501,10 +516,12 @@ int32_t Qz_GetMenuItemState(QzMenu* menu, uint16_t id) {
   return (e->enabled ? 1 : 0) | (e->checked ? 2 : 0);
 }
 
-void Qz_SetPasteMenuItem(QzMenu* menu, uint16_t id) {
+void Qz_SetAskedMenuItem(QzMenu* menu, uint16_t id, int32_t (*applies)(void)) {
   std::lock_guard<std::recursive_mutex> lock(desk().lock);
-  if (shared(menu)) menu->pasteIds.push_back(id);
+  if (shared(menu) && applies) menu->askedItems.push_back({id, applies});
 }
+
+void Qz_SetPasteMenuItem(QzMenu* menu, uint16_t id) { Qz_SetAskedMenuItem(menu, id, Qz_ClipboardHoldsImage); }
 
 void Qz_SetMainMenu(QzMenu* bar) {
   std::shared_ptr<QzMenu> old;  // freed after the lock
@@ -575,7 +592,7 @@ std::string dump(QzMenu* menu) {
   return out;
 }
 
-void settlePasteCheck() { pasteChecker().settle(); }
+void settlePasteCheck() { askedItemChecker().settle(); }
 
 bool dropDownOpen() {
   std::lock_guard<std::recursive_mutex> lock(desk().lock);

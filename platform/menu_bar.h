@@ -32,7 +32,9 @@ QZ_EXPORT int32_t Qz_SetMenuItemLabel(QzMenu* menu, uint16_t id, const char* lab
 // Bit 1 enabled, bit 2 checked; -1 when there is no such item.
 QZ_EXPORT int32_t Qz_GetMenuItemState(QzMenu* menu, uint16_t id);
 // The item is enabled, each time one of the menu's drop-downs opens, exactly
-// when the clipboard holds a picture.
+// when `applies` answers non-zero (asked on a thread of the menu's own).
+QZ_EXPORT void Qz_SetAskedMenuItem(QzMenu* menu, uint16_t id, int32_t (*applies)(void));
+// The same, asking whether the clipboard holds a picture.
 QZ_EXPORT void Qz_SetPasteMenuItem(QzMenu* menu, uint16_t id);
 // The bar shown in the strip (NULL: an empty strip); open drop-downs close.
 QZ_EXPORT void Qz_SetMainMenu(QzMenu* bar);
@@ -48,7 +50,7 @@ namespace qz::menus {
 // "<id> <label>" with " [grey]" and " [check]" as they apply, "-" for a
 // separator, "> <title>" for a sub-menu.
 QZ_EXPORT std::string dump(QzMenu* menu);
-// Waits until the clipboard look-ups asked for by opening drop-downs are done.
+// Waits until the questions of asked items that opening drop-downs put are answered.
 QZ_EXPORT void settlePasteCheck();
 // True while a drop-down is open.
 QZ_EXPORT bool dropDownOpen();

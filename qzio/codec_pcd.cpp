@@ -256,7 +256,7 @@ uint32_t pcdIdentify(std::span<const uint8_t> head, uint64_t fileSize, const Pcd
   // The larger pictures start with the luma table after the 768 x 512 one:
   // a pack without them is told so before anything is read.
   if (choice.resolution >= 3 && fileSize < planesEnd + kSkipBeforeLumaTable + kSector) {
-    reportDamage("Photo CD: " + Qz__MissingResolution(choice.resolution));
+    reportMissing("Photo CD: " + Qz__MissingResolution(choice.resolution));
     return kReadError;
   }
   info = trueColourInfo(choice.turn ? h : w, choice.turn ? w : h);

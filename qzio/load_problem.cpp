@@ -12,15 +12,11 @@ thread_local LoadProblem tProblem;
 
 }  // namespace
 
-void reportDamage(const std::string& text) {
-  tProblem.text = text;
-  tProblem.partial = false;
-}
+void reportDamage(const std::string& text) { tProblem = {text, false, false}; }
 
-void reportPartial(const std::string& text) {
-  tProblem.text = text;
-  tProblem.partial = true;
-}
+void reportMissing(const std::string& text) { tProblem = {text, false, true}; }
+
+void reportPartial(const std::string& text) { tProblem = {text, true, false}; }
 
 uint32_t reportTooShort(const char* format, uint32_t width, uint32_t height) {
   reportDamage(std::string(format) + ": the file is far too short for a picture of " + std::to_string(width) +

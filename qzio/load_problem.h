@@ -13,10 +13,14 @@ namespace qz::codec {
 struct LoadProblem {
   std::string text;      // empty when nothing was reported
   bool partial = false;  // the picture was kept as far as it could be read
+  bool intact = false;   // the file is sound: it lacks what was asked of it
 };
 
 // The file is damaged; the load fails.
 QZ_EXPORT void reportDamage(const std::string& text);
+// The file is sound but does not hold what was asked of it (a resolution
+// it lacks); the load fails, and the message does not call it damaged.
+QZ_EXPORT void reportMissing(const std::string& text);
 // The file is damaged but the rows read so far make the picture; the load succeeds.
 QZ_EXPORT void reportPartial(const std::string& text);
 // Reports a file far too short for the width x height picture it claims

@@ -172,6 +172,7 @@ void DetachHeader(QZIO_Header* h) {
 struct LoadReport {
   std::string detail;    // why, in a sentence; empty when the result says it all
   bool partial = false;  // loaded, but only as far as the file could be read
+  bool intact = false;   // the file is sound and lacks what was asked: the detail says all
 };
 
 int32_t ShowBox(const char* title, const char* text) {
@@ -182,7 +183,8 @@ int32_t ShowBox(const char* title, const char* text) {
 // The failed load's box: which file, and why.
 void ShowLoadFailure(const char* path, uint32_t code, const LoadReport& report) {
   if (code == kQzioCancelled) return;
-  std::string text = std::string("Cannot load \"") + path + "\".\n" + QZIO_ErrorText(code);
+  std::string text = std::string("Cannot load \"") + path + "\".";
+  if (!report.intact) text += std::string("\n") + QZIO_ErrorText(code);
   if (!report.detail.empty()) text += "\n" + report.detail;
   ShowBox(CatalogText(kCatErrorTitle, "Image File Error"), text.c_str());
 }
@@ -371,7 +373,9 @@ uint32_t AutoLoad(const char* path, uint32_t flags, const TagItem* tags, QZIO_Im
       break;
     }
     if (RecognisedButRefused(answer)) {
-      report.detail = qz::codec::takeLoadProblem().text;
+      const qz::codec::LoadProblem problem = qz::codec::takeLoadProblem();
+      report.detail = problem.text;
+      report.intact = problem.intact && !problem.text.empty();
       return answer;
     }
   }
@@ -408,6 +412,7 @@ uint32_t AutoLoad(const char* path, uint32_t flags, const TagItem* tags, QZIO_Im
       const qz::codec::LoadProblem problem = qz::codec::takeLoadProblem();
       if (result != kQzioSuccess || problem.partial) report.detail = problem.text;
       report.partial = result == kQzioSuccess && problem.partial;
+      report.intact = result != kQzioSuccess && problem.intact && !problem.text.empty();
     }
   }
   format.reset();

@@ -155,6 +155,41 @@ TEST_F(PictureAlphaResizeTest, EveryResizeMovesTheAlphaWithThePixelsAndOneUndoGi
   }
 }
 
+// The undo history names a scale for the menu item that made it, and
+// never "Shear", which is the empty step a shear keeps its undo copy in.
+TEST_F(PictureAlphaResizeTest, AStepIsNamedForWhatTheUserChose) {
+  struct Case {
+    const char* name;
+    std::function<void(Qz_Image*)> step;
+    const char* stepName;
+  };
+  const uint32_t kNoProgress = kQzScaleNoProgress;
+  const Case cases[] = {
+      {"Image > Scale > Double Size", [&](Qz_Image* d) { Undoably(d, kTransformActionSetWidth, 2 * kWidth,
+                                        kTransformActionSetHeight, 2 * kHeight, kTransformActionSetFlags, kNoProgress); },
+       "Double Size"},
+      {"Image > Scale > Half Size (odd width rounds down)", [&](Qz_Image* d) {
+         Undoably(d, kTransformActionSetWidth, kWidth / 2, kTransformActionSetHeight, kHeight / 2,
+                  kTransformActionSetFlags, kNoProgress); }, "Half Size"},
+      {"the scale requester", [&](Qz_Image* d) { Undoably(d, kTransformActionSetWidth, 13, kTransformActionSetHeight,
+                                                        5, kTransformActionSetFlags, kNoProgress); }, "Scale"},
+      {"a turn", [](Qz_Image* d) { Undoably(d, kActionSetAngle, 90); }, "Rotate"},
+      {"a shear", [](Qz_Image* d) { Shear(d, 5, 0); }, "Shear"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Qz_Image* doc = ClearLeftPicture();
+    c.step(doc);
+    auto* step = reinterpret_cast<Qz_Object*>(Qz_DoMethod(Qz_GetUndoList(doc), kLinkedListFirst));
+    ASSERT_NE(step, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(Qz_DoMethod(step, kActionGetName)), c.stepName);
+    ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+    ASSERT_EQ(Qz_RedoImageAction(doc), 1u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(Qz_DoMethod(step, kActionGetName)), c.stepName) << "after a redo";
+    DisposeDocument(doc);
+  }
+}
+
 // New canvas around a picture with alpha is clear, or as opaque as the
 // colour it is painted in; the old picture keeps its alpha where it lands.
 TEST_F(PictureAlphaResizeTest, NewCanvasIsClearUnlessPaintedInAColour) {

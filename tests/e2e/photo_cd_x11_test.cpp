@@ -60,7 +60,8 @@ TEST_F(ProgramRunOnX11, APhotoCdOpensAtTheResolutionAndTurnPickedInItsOptions) {
 
 // Under a virtual X server, a Photo CD pack holding the three stored
 // pictures alone, opened at 1536x1024 as picked in its options: the box
-// says the file lacks that picture, not that its format is unknown.
+// says the file lacks that picture, not that its format is unknown nor that
+// it is damaged.
 TEST_F(ProgramRunOnX11, APhotoCdOpenedAtAResolutionItLacksSaysSo) {
   qztest::pcd::Pack pack([](uint32_t, uint32_t) { return uint8_t(128); }, 0, 0);
   {
@@ -73,10 +74,11 @@ TEST_F(ProgramRunOnX11, APhotoCdOpenedAtAResolutionItLacksSaysSo) {
          << "waitForChange requester.xwd 1000; steady\n" << qztest::stopLines(10, "exit.rc");
   ASSERT_TRUE(run());
   const std::string err = contents("err.log");
-  EXPECT_NE(err.find("Cannot load \"" + dir.path() + "/small.pcd\".\nThe file could not be read: it is damaged or "
-                     "too short.\nPhoto CD: the pack holds no picture of 1536 x 1024"),
+  // The pack is sound: its box must not call it damaged.
+  EXPECT_NE(err.find("Cannot load \"" + dir.path() + "/small.pcd\".\nPhoto CD: the pack holds no picture of 1536 x 1024"),
             std::string::npos)
       << err;
+  EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
   expectCleanStop(err);
 }
 
