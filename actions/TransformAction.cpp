@@ -33,6 +33,7 @@ struct TransformData {
   uint32_t scaleHeight = 0;
   int32_t fromWidth = 0;  // the size the scale started from, once applied
   int32_t fromHeight = 0;
+  std::string name;       // the step's name, as last asked
   qz::WarpRect source{0, 0, 0, 0};  // empty: no corners given yet
   bool warped = false;               // the last apply changed pixels
 };
@@ -193,19 +194,16 @@ QzWord Qz__Apply(Qz_Object* self, TransformData* t) {
   return ok ? 1 : 0;
 }
 
-// The menu's "Scale..." without its dots, as a step's name.
-const char* Qz__ScaleName() {
-  static const std::string name = [] {
-    std::string text = Qz__ActionText(kScaleText);
-    while (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
-  }();
-  return name.c_str();
+// A catalogue text without the dots of a menu item that opens a requester.
+std::string Qz__WithoutDots(const char* text) {
+  std::string name = text ? text : "";
+  while (!name.empty() && name.back() == '.') name.pop_back();
+  return name;
 }
 
 // A step is named for what the user chose: a scale by the menu item whose
 // size it gave (Double Size, Half Size, else Scale).
-const char* Qz__Name(const TransformData* t) {
+std::string Qz__Name(const TransformData* t) {
   if (Qz__Flips(t->flags)) return Qz__ActionText(kFlipText);
   if (t->angle != 0) return Qz__ActionText(kRotateText);
   if (t->scaleWidth == 0 || t->fromWidth == 0) return Qz__ActionText(kShearText);
@@ -214,7 +212,7 @@ const char* Qz__Name(const TransformData* t) {
     return Qz__ActionText(kDoubleSizeText);
   if (width == std::max(1, t->fromWidth / 2) && height == std::max(1, t->fromHeight / 2))
     return Qz__ActionText(kHalfSizeText);
-  return Qz__ScaleName();
+  return Qz__WithoutDots(Qz__ActionText(kScaleText));
 }
 
 QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
@@ -228,7 +226,9 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
       Qz__NoteSource(object, t);
       return point;
     }
-    case kActionGetName: return qz::toWord(Qz__Name(t));
+    case kActionGetName:
+      t->name = Qz__Name(t);
+      return qz::toWord(t->name.c_str());
     default: break;
   }
   return qz::kit::inherited(object, id, args);

@@ -12,6 +12,7 @@
 #include "image/qz_mirror.h"
 #include "image/qz_rotation.h"
 #include "image/qz_scaling.h"
+#include "support/program_catalogue.h"
 #include "tests/actions/action_fixture.h"
 
 namespace {
@@ -158,6 +159,8 @@ TEST_F(PictureAlphaResizeTest, EveryResizeMovesTheAlphaWithThePixelsAndOneUndoGi
 // The undo history names a scale for the menu item that made it, and
 // never "Shear", which is the empty step a shear keeps its undo copy in.
 TEST_F(PictureAlphaResizeTest, AStepIsNamedForWhatTheUserChose) {
+  const qztest::ProgramCatalogue catalogue;
+  ASSERT_TRUE(catalogue.loaded());
   struct Case {
     const char* name;
     std::function<void(Qz_Image*)> step;
