@@ -26,6 +26,7 @@
 #include "objects/object_services.h"
 #include "objects/qz_notify.h"
 #include "objects/qz_object.h"
+#include "platform/clipboard.h"
 #include "platform/exec.h"
 #include "platform/paths.h"
 #include "requesters/qz_requesters.h"
@@ -607,6 +608,17 @@ QzWord throughFormat(const char* className, Qz_Image* image, bool save) {
   return result;
 }
 
+// A clipboard with nothing the program can read gets a word, not silence.
+QzWord pasteFromClipboard() {
+  if (!Qz_ClipboardHoldsImage()) {
+    Qz_MessageBoxA("Paste Image from Clipboard",
+                   "The clipboard holds no picture that can be pasted: a PNG, BMP or JPEG picture is needed.", 0,
+                   nullptr);
+    return 0;
+  }
+  return throughFormat("ClipboardQZIO", nullptr, false);
+}
+
 QzWord showTips() {
   Qz_Object* tips = qz::app::tipOfTheDay();
   return tips ? Qz_DoMethod(tips, kWindowOpen) : 0;
@@ -633,7 +645,7 @@ class ProgramEffects final : public MenuEffects {
     if (name == kUndo) return Qz_UndoImageAction(image);
     if (name == kRedo) return Qz_RedoImageAction(image);
     if (name == kCopyToClipboard) return throughFormat("ClipboardQZIO", image, true);
-    if (name == kPasteFromClipboard) return throughFormat("ClipboardQZIO", nullptr, false);
+    if (name == kPasteFromClipboard) return pasteFromClipboard();
     if (name == kGrabScreen) return throughFormat("ScreenGrabQZIO", nullptr, false);
     if (name == kWebSave) {
       Qz__SaveImageForTheWeb(image);

@@ -54,7 +54,7 @@ void* Qz_ClipboardGetData(const char* mimeType, size_t* length) {
 
 int32_t Qz_ClipboardHoldsImage(void) {
   for (const std::string& type : qz::host::backend().clipboardTypes())
-    if (type == "image/bmp" || type == "image/png") return 1;
+    if (type == "image/bmp" || type == "image/png" || type == "image/jpeg") return 1;
   return 0;
 }
 

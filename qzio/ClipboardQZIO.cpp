@@ -1,5 +1,5 @@
 // ClipboardQZIO: pastes the desktop clipboard's picture (PNG when offered,
-// else a BMP block) and copies a picture there as PNG and as a 24-bit BMP
+// else a BMP block, else a JPEG file, as photo programs offer) and copies a picture there as PNG and as a 24-bit BMP
 // block, so that programs knowing either can paste it. A paste
 // leaves the clipboard as it was: the picture may belong to another program
 // and may be pasted again.
@@ -12,6 +12,7 @@
 #include "platform/exec.h"
 #include "qzio/codec_buffer_rows.h"
 #include "qzio/codec_dib.h"
+#include "qzio/codec_jpeg.h"
 #include "qzio/codec_png.h"
 #include "qzio/qzio.h"
 #include "qzio/root_qzio.h"
@@ -22,10 +23,12 @@ using namespace qz::codec;
 
 constexpr const char* kBmpType = "image/bmp";
 constexpr const char* kPngType = "image/png";
+constexpr const char* kJpegType = "image/jpeg";
 
 struct ClipboardPicture {
+  enum class Kind { Png, Bmp, Jpeg };
   std::vector<uint8_t> bytes;
-  bool png = false;
+  Kind kind = Kind::Bmp;
 };
 
 bool Qz__Fetch(const char* type, std::vector<uint8_t>& bytes) {
@@ -38,27 +41,41 @@ bool Qz__Fetch(const char* type, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-// PNG first: it carries the whole picture in every program that offers it.
-bool Qz__Picture(ClipboardPicture& picture) {
-  if (Qz__Fetch(kPngType, picture.bytes)) {
-    picture.png = true;
-    return true;
-  }
-  picture.png = false;
-  return Qz__Fetch(kBmpType, picture.bytes);
+// What the bytes are, whatever type they were offered as (some programs
+// answer a request for any type with what they hold): the PNG and JPEG
+// signatures, else a BMP block, which has none.
+ClipboardPicture::Kind Qz__KindOf(std::span<const uint8_t> bytes) {
+  if (pngProbeMatches(bytes)) return ClipboardPicture::Kind::Png;
+  if (jpegProbeMatches(bytes)) return ClipboardPicture::Kind::Jpeg;
+  return ClipboardPicture::Kind::Bmp;
 }
 
-uint32_t Qz__Identify(ClipboardPicture& picture, ImageInfo& info) {
-  if (!picture.png) return dibIdentify(picture.bytes, info);
+uint32_t Qz__IdentifyBytes(ClipboardPicture& picture, ImageInfo& info) {
+  switch (picture.kind) {
+    case ClipboardPicture::Kind::Bmp: return dibIdentify(picture.bytes, info);
+    case ClipboardPicture::Kind::Jpeg: return jpegReadInfoMemory(picture.bytes, info) == kOk ? kOk : kNotThisFormat;
+    case ClipboardPicture::Kind::Png: break;
+  }
   MemoryStream file = openMemoryStream(picture.bytes);
-  if (!file || !pngProbeMatches(picture.bytes)) return kNotThisFormat;
+  if (!file) return kNotThisFormat;
   return pngReadInfo(file.get(), info) == kOk ? kOk : kNotThisFormat;
+}
+
+// The first picture offered that reads: PNG first, as it carries the whole
+// picture in every program that offers it; JPEG last, as it lost detail.
+uint32_t Qz__Identify(ClipboardPicture& picture, ImageInfo& info) {
+  for (const char* type : {kPngType, kBmpType, kJpegType}) {
+    if (!Qz__Fetch(type, picture.bytes)) continue;
+    picture.kind = Qz__KindOf(picture.bytes);
+    if (Qz__IdentifyBytes(picture, info) == kOk) return kOk;
+  }
+  return kNotThisFormat;
 }
 
 uint32_t Qz__ClipboardIdentify(const qzio::FormatCall&, QZIO_Header* header) {
   ClipboardPicture picture;
   ImageInfo info;
-  if (!Qz__Picture(picture) || Qz__Identify(picture, info) != kOk) return kNotThisFormat;
+  if (Qz__Identify(picture, info) != kOk) return kNotThisFormat;
   fillIdentifiedBuffer(header, info);
   return kOk;
 }
@@ -67,12 +84,14 @@ uint32_t Qz__ClipboardLoad(const qzio::FormatCall&, QZIO_Header* header) {
   QZIO_ImageBuffer* buffer = header->buffer;
   ClipboardPicture picture;
   ImageInfo info;
-  if (!buffer || !Qz__Picture(picture) || Qz__Identify(picture, info) != kOk) return kBadArguments;
+  if (!buffer || Qz__Identify(picture, info) != kOk) return kBadArguments;
   // The clipboard may have changed since identify sized the buffer.
   if (info.width != buffer->width || info.height != buffer->height || info.depth != buffer->depth)
     return kBadArguments;
   BufferRows rows(header);
-  if (!picture.png) return dibDecode(picture.bytes, rows) == kOk ? kOk : kBadArguments;
+  if (picture.kind == ClipboardPicture::Kind::Bmp) return dibDecode(picture.bytes, rows) == kOk ? kOk : kBadArguments;
+  if (picture.kind == ClipboardPicture::Kind::Jpeg)
+    return jpegDecodeMemory(picture.bytes, rows) == kOk ? kOk : kBadArguments;
   MemoryStream file = openMemoryStream(picture.bytes);
   if (!file) return kBadArguments;
   return pngDecode(file.get(), rows) == kOk ? kOk : kBadArguments;

@@ -15,6 +15,7 @@
 #include "platform/exec.h"
 #include "objects/qz_object.h"
 #include "qzio/codec_dib.h"
+#include "qzio/codec_jpeg.h"
 #include "qzio/codec_png.h"
 #include "qzio/qzio.h"
 #include "qzio/qzio_format_classes.h"
@@ -246,6 +247,25 @@ TEST_F(ClipboardTest, PngIsPastedWhenOffered) {
   Buffer back = paste(result);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(qztest::maxDifference(qztest::imageFrom(back.get()), picture), 0);
+}
+
+// A photo program's copy may offer JPEG alone: it pastes, within JPEG's loss.
+TEST_F(ClipboardTest, JpegIsPastedWhenItIsAllThatIsOffered) {
+  const RgbImage picture = qztest::makeGradient(13, 6);
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&data, &size);
+  ASSERT_NE(stream, nullptr);
+  qztest::PictureRows rows(picture);
+  ASSERT_EQ(qz::codec::jpegEncode(stream, picture.width, picture.height, 24, {.quality = 100}, rows), qz::codec::kOk);
+  std::fclose(stream);
+  ASSERT_EQ(Qz_ClipboardSetData("image/jpeg", data, size), 1);
+  std::free(data);
+  EXPECT_EQ(Qz_ClipboardHoldsImage(), 1);
+  uint32_t result = 0;
+  Buffer back = paste(result);
+  ASSERT_NE(back, nullptr) << "result " << result;
+  EXPECT_LE(qztest::maxDifference(qztest::imageFrom(back.get()), picture), 32);  // its colours are subsampled
 }
 
 class ScreenGrabTest : public qztest::WindowTest {
