@@ -38,39 +38,65 @@ struct Qz_MeasurementEditObject {
   float resolution = float(qz::measure::kDefaultResolution);
   QzWord unitsNotify = 0;
   bool settingText = false;  // our own text change is not an edit
+  // The value behind the text last shown, in the kept unit: while the text
+  // is still ours, a change of unit carries this, not the rounded text.
+  std::string shownText;
+  double shownValue = 0;
 };
 
 Qz_MeasurementEditObject* Qz__Self(Qz_Object* o) { return qz::kit::self<Qz_MeasurementEditObject>(o); }
 
 float Qz__Float(QzWord w) { return Qz_ULONGToFloat(w); }
 
-void Qz__Show(Qz_MeasurementEditObject* m, const std::string& number) {
+// Shows the number of `value` (in the kept unit) with the shown unit's suffix.
+void Qz__Show(Qz_MeasurementEditObject* m, const std::string& number, double value) {
   const std::string text = number + qz::measure::unitSuffix(m->unit);
   m->settingText = true;
   Qz_DoMethod(m->field, kStringEditSetText, text.c_str());
   m->settingText = false;
+  const auto* shown = reinterpret_cast<const char*>(Qz_DoMethod(m->field, kStringEditGetText));
+  m->shownText = shown ? shown : "";
+  m->shownValue = value;
 }
 
 // The field's number, converted from the shown unit into the kept one.
 double Qz__Value(Qz_MeasurementEditObject* m) {
+  const auto* text = reinterpret_cast<const char*>(Qz_DoMethod(m->field, kStringEditGetText));
+  if (text && m->shownText == text) return m->shownValue;
   double shown = 0;
-  qz::measure::parseNumber(reinterpret_cast<const char*>(Qz_DoMethod(m->field, kStringEditGetText)), &shown);
+  qz::measure::parseNumber(text, &shown);
   return qz::measure::convert(shown, m->unit, m->internalUnit, m->resolution);
+}
+
+// Whole millimetres and pixels, thousandths of the others, as a value set
+// is shown.
+int Qz__Decimals(int32_t unit) {
+  return unit == qz::measure::kMillimetres || unit == qz::measure::kPixels ? 0 : 3;
+}
+
+// A value carried into another unit: thousandths without trailing zeros,
+// short enough for the field ("640 pixels", not "640.000000 pi" cut off) and
+// close enough to read back as the value when typed over.
+std::string Qz__Carried(double value) {
+  std::string text = qz::measure::formatFixed(value, 3);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text == "-0" ? "0" : text;
 }
 
 QzWord Qz__SetUnit(Qz_MeasurementEditObject* m, int32_t unit) {
   if (m->unit == qz::measure::kDotsPerInch) return uint32_t(m->unit);
   const double value = Qz__Value(m);
   m->unit = unit;
-  Qz__Show(m, qz::measure::formatFixed(qz::measure::convert(value, m->internalUnit, unit, m->resolution), 6));
+  Qz__Show(m, Qz__Carried(qz::measure::convert(value, m->internalUnit, unit, m->resolution)), value);
   return uint32_t(m->unit);
 }
 
 QzWord Qz__SetValue(Qz_MeasurementEditObject* m, QzWord pattern) {
   const double value = Qz__Float(pattern);
-  const bool whole = m->unit == qz::measure::kMillimetres || m->unit == qz::measure::kPixels;
   Qz__Show(m, qz::measure::formatFixed(qz::measure::convert(value, m->internalUnit, m->unit, m->resolution),
-                                       whole ? 0 : 3));
+                                       Qz__Decimals(m->unit)),
+           value);
   Qz_DoNotify(&m->header, kMeasurementSetValue, uint32_t(pattern));
   return 0;
 }
@@ -85,6 +111,8 @@ QzWord Qz__SetResolution(Qz_MeasurementEditObject* m, QzWord pattern) {
   const float r = Qz__Float(pattern);
   // No resolution (0, negative, not a number) is the image default.
   m->resolution = (r > 0 && r == r) ? r : float(qz::measure::kDefaultResolution);
+  // The text now means another value: it is read afresh.
+  m->shownText.clear();
   return 0;
 }
 

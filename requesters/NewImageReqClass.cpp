@@ -73,8 +73,9 @@ QzWord Qz__KindOf(NewImageReqObject* req) {
 }
 
 void Qz__RefreshMemory(NewImageReqObject* req) {
-  const std::string memory = qz::requesters::memoryText(text(kMemoryText), Qz__Pixels(req->width),
-                                                        Qz__Pixels(req->height), int32_t(Qz__KindOf(req)));
+  const std::string memory =
+      qz::requesters::memoryText(text(kMemoryText), Qz__Pixels(req->width), Qz__Pixels(req->height),
+                                 int32_t(Qz__DepthOf(req->depthPages)), int32_t(Qz__KindOf(req)));
   std::snprintf(req->memoryBuffer, sizeof req->memoryBuffer, "%s", memory.c_str());
   if (!req->memory) return;
   Qz_DoMethod(req->memory, kRootSetLabel, req->memoryBuffer);
@@ -188,6 +189,10 @@ bool Qz__SetUp(Qz_Object* object) {
   Qz__Watch(req, req->resolution, kMeasurementSetValue);
   Qz__Watch(req, req->kind, kMutualExcludeMark);
   Qz__Watch(req, req->presets, kPopUpChosen);
+  // The Image button's press turns the picture grey or colour, which the memory line follows.
+  for (auto* button = reinterpret_cast<Qz_Object*>(Qz_DoMethod(req->depthPages, kGroupFirst)); button;
+       button = reinterpret_cast<Qz_Object*>(Qz_DoMethod(req->depthPages, kGroupNext, button)))
+    Qz__Watch(req, button, kButtonPressed);
   Qz__RefreshMemory(req);
   return true;
 }
@@ -199,7 +204,10 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kNewImageGetWidth: return QzWord(uint32_t(Qz__Pixels(req->width)));
     case kNewImageSetHeight: return Qz_DoMethod(req->height, kMeasurementSetValue, args[0]);
     case kNewImageGetHeight: return QzWord(uint32_t(Qz__Pixels(req->height)));
-    case kNewImageSetDepth: Qz_DoMethod(req->depthPages, kGroupShowPage, args[0] == 8 ? 0 : 1); return 0;
+    case kNewImageSetDepth:
+      Qz_DoMethod(req->depthPages, kGroupShowPage, args[0] == 8 ? 0 : 1);
+      Qz__RefreshMemory(req);
+      return 0;
     case kNewImageGetDepth: return Qz__DepthOf(req->depthPages);
     case kNewImageSetLayerDepth:
       Qz_DoMethod(req->layerDepthPages, kGroupShowPage, args[0] == 8 ? 0 : 1);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "gadgets/measurement_units.h"
+#include "image/memory_estimate.h"
 
 namespace qz::requesters {
 namespace {
@@ -57,12 +59,17 @@ std::optional<PresetSize> parsePreset(const std::string& whole, float resolution
                     int32_t(std::clamp<long>(h, INT32_MIN, INT32_MAX)), 0};
 }
 
-int64_t newImageMemoryKB(int64_t width, int64_t height, int32_t layerKind) {
-  return ((layerKind == 1 ? 7 : 10) * width * height) >> 10;
+int64_t newImageMemoryKB(int64_t width, int64_t height, int32_t depth, int32_t layerKind) {
+  // The paint layer the requester makes is 8-bit whatever its page shows.
+  constexpr int32_t kPaintLayerDepth = 8;
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return 0;
+  const uint64_t bytes = qz::newDocumentBytes(int32_t(width), int32_t(height), depth, layerKind, kPaintLayerDepth);
+  return bytes == UINT64_MAX ? 0 : int64_t(std::min<uint64_t>(bytes >> 10, INT64_MAX));
 }
 
-std::string memoryText(const char* label, int64_t width, int64_t height, int32_t layerKind) {
-  return std::string(label ? label : "") + ": " + std::to_string(newImageMemoryKB(width, height, layerKind)) + "KB";
+std::string memoryText(const char* label, int64_t width, int64_t height, int32_t depth, int32_t layerKind) {
+  return std::string(label ? label : "") + ": " + std::to_string(newImageMemoryKB(width, height, depth, layerKind)) +
+         "KB";
 }
 
 }  // namespace qz::requesters

@@ -20,12 +20,14 @@ struct PresetSize {
 // around it. Read in the C locale.
 QZ_EXPORT std::optional<PresetSize> parsePreset(const std::string& text, float resolution);
 
-// Kilobytes a document of that size takes with its first layer of the kind
-// (1 paint layer, else image layer).
-QZ_EXPORT int64_t newImageMemoryKB(int64_t width, int64_t height, int32_t layerKind);
+// Kilobytes a new document of that size and depth (8 grey, 24 colour) takes
+// with its first layer of the kind (1 paint layer, else image layer),
+// counted as the check that refuses a picture too big for memory counts it.
+QZ_EXPORT int64_t newImageMemoryKB(int64_t width, int64_t height, int32_t depth, int32_t layerKind);
 
 // "Memory: 2100KB": the label and that size.
-QZ_EXPORT std::string memoryText(const char* label, int64_t width, int64_t height, int32_t layerKind);
+QZ_EXPORT std::string memoryText(const char* label, int64_t width, int64_t height, int32_t depth,
+                                 int32_t layerKind);
 
 // The largest side a new image may have: that of its first layer, whose
 // size and place files keep in 16-bit fields.

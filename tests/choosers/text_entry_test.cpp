@@ -227,7 +227,7 @@ TEST_P(MeasurementFields, ShareTheUnit) {
     uint32_t unit;
     const char* px, *mm;
   };
-  const Case cases[] = {{3, "2.000000 inches", "0.393700 inches"}, {1, "5.080010 cm", "1.000000 cm"}};
+  const Case cases[] = {{3, "2 inches", "0.394 inches"}, {1, "5.08 cm", "1 cm"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
     Qz_DoMethod(px, kMeasurementUnitChosen, c.unit);  // any field tells them all
@@ -242,7 +242,7 @@ TEST_P(MeasurementFields, ShareTheUnit) {
   Qz_DoMethod(mm, kMeasurementSetResolution, Qz_FloatToULONG(0.0f));
   EXPECT_EQ(Qz_ULONGToFloat(Qz_DoMethod(mm, kMeasurementGetResolution)), 72.0f);
   Qz_DoMethod(mm, kMeasurementUnitChosen, 4);
-  EXPECT_STREQ(textOf(field(mm)), "28.346400 pixels");
+  EXPECT_STREQ(textOf(field(mm)), "28.346 pixels");
 
   // A typed text is an edit: the value in the internal unit is fired.
   r.clear();
@@ -254,7 +254,7 @@ TEST_P(MeasurementFields, ShareTheUnit) {
   // A disposed field no longer listens to the unit.
   Qz_DisposeObject(mm);
   Qz_DoMethod(px, kMeasurementUnitChosen, 2);
-  EXPECT_STREQ(textOf(field(px)), "1.058335 mm");
+  EXPECT_STREQ(textOf(field(px)), "1.058 mm");
   Qz_DisposeObject(px);
   Qz_DisposeObject(dpi);
 }
@@ -271,11 +271,29 @@ TEST_F(TextFields, UnitsPreferenceListDrivesEveryField) {
   Qz_Object* list = reinterpret_cast<Qz_Object*>(Qz_DoMethod(prefs, kGroupFirst));
   Qz_DoMethod(px, kMeasurementSetValue, Qz_FloatToULONG(72.0f));
   Qz_DoMethod(list, kPopUpListSetIndex, 2);  // the user picks the third unit
-  EXPECT_STREQ(textOf(reinterpret_cast<Qz_Object*>(Qz_DoMethod(px, kGroupFirst))), "1.000000 inches");
+  EXPECT_STREQ(textOf(reinterpret_cast<Qz_Object*>(Qz_DoMethod(px, kGroupFirst))), "1 inches");
   Qz_DoMethod(px, kMeasurementUnitChosen, 1);
   EXPECT_EQ(Qz_DoMethod(list, kPopUpListGetIndex), 0u);
   Qz_DisposeObject(px);
   Qz_DisposeObject(prefs);
+}
+
+// The new-image requester's sizes through every unit and back: short
+// enough to fit the field, and the same size again at the end.
+TEST_F(TextFields, ASizeCarriedThroughTheUnitsComesBackWhole) {
+  Qz_Object* px = Qz_CreateObject("MeasurementEdit", kMeasurementSetInternalUnit, 4, kMeasurementSetUnit, 4,
+                                   kMeasurementSetResolution, Qz_FloatToULONG(72.0f));
+  ASSERT_NE(px, nullptr);
+  auto* field = reinterpret_cast<Qz_Object*>(Qz_DoMethod(px, kGroupFirst));
+  Qz_DoMethod(px, kMeasurementSetValue, Qz_FloatToULONG(640.0f));
+  const std::pair<uint32_t, const char*> steps[] = {
+      {2, "225.778 mm"}, {1, "22.578 cm"}, {3, "8.889 inches"}, {2, "225.778 mm"}, {4, "640 pixels"}};
+  for (const auto& [unit, shown] : steps) {
+    Qz_DoMethod(px, kMeasurementUnitChosen, unit);
+    EXPECT_STREQ(textOf(field), shown);
+  }
+  EXPECT_EQ(Qz_ULONGToFloat(Qz_DoMethod(px, kMeasurementGetValue)), 640.0f);
+  Qz_DisposeObject(px);
 }
 
 }  // namespace

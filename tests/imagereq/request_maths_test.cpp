@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
+#include "image/memory_estimate.h"
 #include "requesters/new_image_presets.h"
 #include "requesters/small_requests.h"
 
@@ -48,17 +50,26 @@ TEST(NewImagePresets, ReadTheSameWhateverTheLocale) {
   EXPECT_EQ(got->width, 850);
 }
 
-TEST(NewImagePresets, MemoryTextCountsSevenOrTenBytesAPixelIn64Bits) {
+// The memory line counts what the picture will take, as the check that
+// refuses one too big counts it: a grey picture takes less than a colour
+// one, an image layer more than a paint layer, and big sizes do not wrap.
+TEST(NewImagePresets, MemoryTextCountsWhatThePictureTakes) {
   struct Case {
     int64_t width, height;
-    int32_t kind;
-    const char* text;
-  } const cases[] = {
-      {640, 480, 1, "Memory: 2100KB"}, {640, 480, 2, "Memory: 3000KB"}, {100, 100, 1, "Memory: 68KB"},
-      {1, 1, 1, "Memory: 0KB"},        {30000, 30000, 2, "Memory: 8789062KB"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(qz::requesters::memoryText("Memory", c.width, c.height, c.kind), c.text);
+    int32_t depth, kind;
+  } const cases[] = {{640, 480, 24, 1}, {640, 480, 8, 1}, {640, 480, 24, 2}, {640, 480, 8, 2}, {30000, 30000, 24, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " depth " + std::to_string(c.depth));
+    const uint64_t bytes =
+        qz::newDocumentBytes(int32_t(c.width), int32_t(c.height), c.depth, c.kind, 8);
+    EXPECT_EQ(qz::requesters::memoryText("Memory", c.width, c.height, c.depth, c.kind),
+              "Memory: " + std::to_string(bytes >> 10) + "KB");
+  }
+  using qz::requesters::newImageMemoryKB;
+  EXPECT_LT(newImageMemoryKB(640, 480, 8, 1), newImageMemoryKB(640, 480, 24, 1) / 2);
+  EXPECT_LT(newImageMemoryKB(640, 480, 24, 1), newImageMemoryKB(640, 480, 24, 2));
+  EXPECT_GT(newImageMemoryKB(30000, 30000, 24, 2), int64_t{9000000}) << "no wrap in 32 bits";
+  EXPECT_EQ(newImageMemoryKB(0, 480, 24, 1), 0);
 }
 
 TEST(SmallRequests, AddSpaceCornersRotationFlagsAndGridSides) {
