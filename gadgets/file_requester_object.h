@@ -36,6 +36,7 @@ struct SettledThumbnail {
 struct FileListing {
   std::string folder;
   std::vector<thumbs::FileItem> files;
+  bool unreadable = false;  // the folder could not be listed: the list says so
   thumbs::ThumbnailImageService* images = nullptr;  // which releases the pictures; none: no thumbnails
   std::mutex settledLock;
   std::vector<SettledThumbnail> settled;  // not yet taken by the window

@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint32_t kBusyPointer = 2;
 constexpr int32_t kRowGap = 5;
+constexpr const char* kUnreadableText = "This folder cannot be read.";
 
 // Choosing a selected row again is OK.
 void Qz__Activated(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
@@ -95,6 +96,9 @@ void showListing(FileRequesterObject* r, FileListing* listing) {
   for (thumbs::FileItem& f : r->listing->files) {
     if (Qz_Object* row = Qz__MakeRow(r, f, box)) Qz_DoMethod(r->fileList, kGroupAddTail, row);
   }
+  // A folder the user may not read would otherwise look empty.
+  if (r->listing->unreadable)
+    if (Qz_Object* line = Qz__Line(kUnreadableText)) Qz_DoMethod(r->fileList, kGroupAddTail, line);
   Qz_DoMethod(r->fileList, kGroupSetScrollX, 0);
   Qz_DoMethod(r->fileList, kGroupSetScrollY, 0);
   Qz_DoMethod(r->fileList, kGroupEnableLayout, 0);

@@ -76,6 +76,7 @@ void Qz__Scan(FileRequesterObject* r) {
   listing->folder = folder;
   listing->images = images;
   listing->files = passed;
+  listing->unreadable = !readable;
   FileListing* shown = listing.get();
   {
     std::lock_guard<std::mutex> hold(r->postedLock);
