@@ -7,12 +7,14 @@
 // library loads.
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "gadgets/answer_hold.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
+#include "gadgets/text_wrap.h"
 #include "objects/async_methods.h"
 #include "objects/message_box.h"
 #include "objects/message_box_kind.h"
@@ -30,6 +32,8 @@ constexpr QzWord kEscapeKey = 27;
 constexpr int32_t kMargin = 8;          // round the box's content, and between its parts
 constexpr int32_t kButtonMinWidth = 64;  // so "OK" is as easy to hit as "Cancel"
 constexpr int32_t kButtonPadding = 2;
+// The widest a line of the text may be: a box fits a 640-pixel screen.
+constexpr int32_t kTextMaxWidth = 520;
 // The answer word: 0 while unanswered, a button's index + 1, or this when dismissed.
 constexpr uint32_t kDismissedMark = 0xFFFF;
 // Ticks (20 ms) for the box's event thread to try opening its window.
@@ -133,7 +137,10 @@ bool askInToolkitWindow(const char* title, const char* text, uint32_t kind, QzWo
   // which is gone (its queued calls dropped) once a dispose below returns.
   uint32_t answered = 0;
   uint32_t tried = 0;
-  Qz_Object* window = buildBox(title, text, kind, &answered);
+  // Long lines (a long file name) wrap rather than run off the screen; the
+  // text gadget keeps the pointer, so the wrapped text outlives the window.
+  const std::string wrapped = qz::gadgets::wrapTextInInterfaceFont(text ? text : "", kTextMaxWidth);
+  Qz_Object* window = buildBox(title, wrapped.c_str(), kind, &answered);
   if (window == nullptr) return false;
   uint32_t choice = 0;
   {
