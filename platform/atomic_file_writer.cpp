@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -58,8 +59,31 @@ std::string tempPrefix(const std::string& path) {
   return "." + name + kTempMark;
 }
 
+// Whether a process that still has an entry in the process table has ended
+// (a zombie its parent has not reaped yet): its files are closed, its
+// writes done.
+bool processEnded(long pid) {
+  char path[48];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char stat[512];
+  const ssize_t n = read(fd, stat, sizeof stat - 1);
+  close(fd);
+  if (n <= 0) return false;
+  stat[n] = '\0';
+  // "PID (NAME) STATE ...": the name may hold any character, ")" too.
+  const char* nameEnd = std::strrchr(stat, ')');
+  return nameEnd && nameEnd[1] == ' ' && (nameEnd[2] == 'Z' || nameEnd[2] == 'X');
+}
+
 // Whether the process of that id is gone: only then are its files leftovers.
-bool processGone(long pid) { return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+bool processGone(long pid) {
+  if (pid <= 0) return false;
+  if (kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+  return processEnded(pid);
+}
+
 
 // The temporary file at path, when nobody holds its lock, is removed.
 void removeUnlocked(const std::string& path) {

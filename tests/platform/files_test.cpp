@@ -560,4 +560,48 @@ TEST(AtomicWriter, NextStartRemovesWhatADeadWriterLeft) {
   for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
 }
 
+// A writer killed half way whose process its parent has not reaped yet (a
+// zombie, still in the process table) is gone all the same: the next start
+// and the next writer of the same target both remove what it left.
+TEST(AtomicWriter, AKilledWriterNotYetReapedCountsAsGone) {
+  struct Case {
+    const char* name;
+    void (*cleanUp)(const std::string& target);
+  };
+  const Case cases[] = {
+      {"the next start", [](const std::string&) { Qz_RemoveDeadWritersLeftovers(); }},
+      {"the next writer", [](const std::string& target) { qz::AtomicFileWriter next(target); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qztest::ScopedStateRoot state;
+    qztest::TempDir tmp;
+    const std::string target = tmp.file("picture.png");
+    writeFile(target, "old");
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) {
+      auto* w = new qz::AtomicFileWriter(target);  // no destructor runs
+      std::fputs("half a picture", w->stream());
+      std::fflush(w->stream());
+      _exit(w->ok() ? 0 : 1);
+    }
+    // Ended, and left unreaped.
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(dead), &info, WEXITED | WNOWAIT), 0);
+    ASSERT_EQ(info.si_status, 0);
+    const std::string mark = ".picture.png.qztmp-" + std::to_string(dead) + "-";
+    auto left = [&] {
+      int n = 0;
+      for (const auto& entry : snapshot(tmp.path())) n += entry.first.find(mark) != std::string::npos;
+      return n;
+    };
+    ASSERT_EQ(left(), 1);
+    c.cleanUp(target);
+    EXPECT_EQ(left(), 0) << "the leftover of a process not yet reaped stays";
+    EXPECT_EQ(qztest::fileContents(target), "old");
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  }
+}
+
 }  // namespace
