@@ -16,6 +16,7 @@
 
 #include "platform/file_internal.h"
 #include "platform/paths.h"
+#include "platform/writers_under_way.h"
 
 struct Qz_AtomicFile {
   std::string finalPath;   // the name given
@@ -27,6 +28,7 @@ struct Qz_AtomicFile {
   bool backup = false;
   bool usersFile = false;
   bool failed = false;  // a stream could not be made or flushed
+  bool awaited = true;  // a program ending at once lets it finish
 };
 
 namespace {
@@ -45,6 +47,21 @@ std::string backupName(const std::string& path) {
   size_t dot = path.find('.', search);
   if (dot == std::string::npos) return path + ".bak";
   return path.substr(0, dot) + ".bak" + path.substr(dot);
+}
+
+using qz::detail::WritersUnderWay;
+
+// A writer's open and its end, commit or abort, as the writers under way
+// know them.
+void writerBegins(const Qz_AtomicFile* f) { WritersUnderWay::of().begin(f->awaited); }
+void writerHasItsFile(const Qz_AtomicFile* f) {
+  if (!f->awaited) WritersUnderWay::of().follow(f, f->tempPath, f->journalEntry);
+}
+void writerFinishing(const Qz_AtomicFile* f) {
+  if (!f->awaited) WritersUnderWay::of().unfollow(f);
+}
+void writerDone(bool awaited) {
+  if (awaited) WritersUnderWay::of().end();
 }
 
 // Temporary files are named ".NAME.qztmp-PID-XXXXXX" beside NAME, and their
@@ -83,7 +100,6 @@ bool processGone(long pid) {
   if (kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
   return processEnded(pid);
 }
-
 
 // The temporary file at path, when nobody holds its lock, is removed.
 void removeUnlocked(const std::string& path) {
@@ -250,6 +266,7 @@ Qz_AtomicFile* Qz_AtomicFileOpen(const char* path, int32_t flags) {
   f->targetPath = f->finalPath;
   f->backup = (flags & kQzAtomicBackup) != 0;
   f->usersFile = (flags & kQzAtomicUsersFile) != 0;
+  f->awaited = (flags & kQzAtomicFedFromOutside) == 0;
   qz::detail::makeStateFolders(f->finalPath);
   if (f->usersFile && !findUsersFile(f)) {
     const int e = errno;
@@ -258,13 +275,16 @@ Qz_AtomicFile* Qz_AtomicFileOpen(const char* path, int32_t flags) {
     return nullptr;
   }
   removeDeadLeftovers(folderOf(f->targetPath), tempPrefix(f->targetPath));
+  writerBegins(f);
   f->fd = makeTemp(f->targetPath, f->tempPath, f->journalEntry);
   if (f->fd < 0) {
     const int e = errno;
+    writerDone(f->awaited);
     delete f;
     errno = e;
     return nullptr;
   }
+  writerHasItsFile(f);
   return f;
 }
 
@@ -287,6 +307,7 @@ const char* Qz_AtomicFilePath(Qz_AtomicFile* f) { return f ? f->finalPath.c_str(
 
 int32_t Qz_AtomicFileCommit(Qz_AtomicFile* f) {
   if (!f) return 0;
+  writerFinishing(f);
   bool ok = !f->failed;
   int error = 0;  // why the first step that failed did
   auto failed = [&] {
@@ -319,16 +340,23 @@ int32_t Qz_AtomicFileCommit(Qz_AtomicFile* f) {
   } else if (!f->journalEntry.empty()) {
     unlink(f->journalEntry.c_str());
   }
+  const bool awaited = f->awaited;
   delete f;
+  writerDone(awaited);
   errno = error;
   return ok ? 1 : 0;
 }
 
 void Qz_AtomicFileAbort(Qz_AtomicFile* f) {
   if (!f) return;
+  writerFinishing(f);
   dropTemp(f);
+  const bool awaited = f->awaited;
   delete f;
+  writerDone(awaited);
 }
+
+void Qz_AtomicFileFinishWriters(void) { WritersUnderWay::of().finish(); }
 
 void Qz_RemoveDeadWritersLeftovers(void) {
   const std::string folder = journalFolder();

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/atomic_file_writer.h"
 #include "platform/filesystem.h"
@@ -602,6 +603,52 @@ TEST(AtomicWriter, AKilledWriterNotYetReapedCountsAsGone) {
     EXPECT_EQ(qztest::fileContents(target), "old");
     ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
   }
+}
+
+// A program that must end at once lets its writers under way finish: the
+// wait returns only after the save committed, the file whole. A download's
+// writer is not waited for; its temporary file goes at once. (In a child
+// process: a process that finished its writers opens no other.)
+TEST(AtomicWriter, EndingAtOnceWaitsForTheSavesUnderWay) {
+  qztest::TempDir tmp;
+  const std::string picture = tmp.file("picture.png"), download = tmp.file("release.tar");
+  writeFile(picture, "old");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    qz::AtomicFileWriter save(picture);
+    qz::AtomicFileWriter fetch(download, kQzAtomicFedFromOutside);
+    if (!save.ok() || !fetch.ok()) _exit(10);
+    std::fputs("new", save.stream());
+    std::fputs("part", fetch.stream());
+    std::string seen;
+    int temps = -1;
+    std::thread ending([&] {
+      Qz_AtomicFileFinishWriters();
+      seen = qztest::fileContents(picture);
+      temps = 0;
+      for (const auto& entry : snapshot(tmp.path())) temps += entry.first.find(".qztmp-") != std::string::npos;
+    });
+    // The wait has begun once the download's temporary file is gone; the
+    // save commits only then.
+    auto downloading = [&] {
+      for (const auto& entry : snapshot(tmp.path()))
+        if (entry.first.find(".release.tar.qztmp-") != std::string::npos) return true;
+      return false;
+    };
+    while (downloading()) usleep(1000);
+    const bool committed = save.commit();
+    ending.join();
+    if (!committed) _exit(11);
+    if (seen != "new") _exit(12);  // the wait ended before the commit
+    if (temps != 0) _exit(13);     // a temporary file was left
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no writer, 11: no commit, 12: the wait ended first, 13: a file was left";
+  EXPECT_EQ(qztest::fileContents(picture), "new");
 }
 
 }  // namespace
