@@ -12,6 +12,7 @@
 #include "app/stop_signals.h"
 #include "app/waiting_documents.h"
 #include "platform/handover.h"
+#include "platform/instance_lock.h"
 #include "platform/paths.h"
 
 namespace {
@@ -50,6 +51,14 @@ int Qz_ProgramMain(int argc, char** argv) {
   }
 
   const std::string stateRoot = qz::stateRoot();
+  // Held until this start has handed its file over, or listens itself.
+  qz::InstanceLock instance;
+  {
+    // Nothing is started yet: a stop while another start holds the lock ends this one at once.
+    unblockStopSignals();
+    instance.acquire(stateRoot);
+    blockStopSignals();
+  }
   if (!line.path.empty() && Qz_HandoverToRunningInstance(stateRoot.c_str(), line.path.c_str())) return kExitOk;
 
   const std::string dataRoot = qz::dataRoot();
@@ -59,6 +68,7 @@ int Qz_ProgramMain(int argc, char** argv) {
   // Watched from before start-up, whose boxes a stop must not wait for either.
   startStopSignalWatch();
   Session session = startUp();
+  instance.release();
   if (session.exitCode != kExitOk) {  // start-up has torn down what it built
     stopStopSignalWatch();
     return session.exitCode;
@@ -70,6 +80,8 @@ int Qz_ProgramMain(int argc, char** argv) {
   }
   if (!setStopTarget(session.app)) run(session);
   stopStopSignalWatch();
+  // A start from now on waits until this program has ended, and then starts one of its own.
+  if (session.listening) instance.acquire(stateRoot);
   shutDown(session);
   return session.exitCode;
 }

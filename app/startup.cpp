@@ -9,11 +9,13 @@
 #include "app/main_window.h"
 #include "app/waiting_documents.h"
 #include "gadgets/qz_text_entry.h"
+#include "host/host_backend.h"
 #include "image/file_progress.h"
 #include "image/image_shell.h"
 #include "image/qz_image.h"
 #include "objects/async_methods.h"
 #include "objects/catalogue.h"
+#include "objects/message_box.h"
 #include "objects/object_services.h"
 #include "objects/object_text.h"
 #include "objects/qz_object.h"
@@ -79,6 +81,13 @@ void hookSetCurrentFolder(const char* path) {
 void hookScannerBlock(void* block, size_t bytes) {
   Qz_Object* target = applicationImage();
   if (!target || !Qz_DoAsyncMethod(target, kScannerBlock, block, static_cast<QzWord>(bytes))) FreeVec(block);
+}
+
+// The display gone, the program ends at once: a save under way finishes
+// first, and a box it may ask, which nobody can answer now, is dismissed.
+void finishSavesWhenDisplayIsLost() {
+  qz::msgbox::dismissBoxes(true);
+  Qz_AtomicFileFinishWriters();
 }
 
 void installWindowHooks() {
@@ -202,6 +211,7 @@ Session startUp(const StartupOptions& options) {
   global->toolTips = 1;
   // What saves of an earlier run left when it was killed half way.
   Qz_RemoveDeadWritersLeftovers();
+  qz::host::setDisplayLostHandler(finishSavesWhenDisplayIsLost);
 
   Qz_ImageBase* base = Qz_InitImageBase();
   if (!base) {

@@ -12,6 +12,9 @@ namespace qz::app {
 // Blocks the two signals in the calling thread; call before any thread is
 // started so every thread inherits the mask.
 void blockStopSignals();
+// Lets them end the process at once, as before any of this: for a start
+// that waits for something before it has started anything.
+void unblockStopSignals();
 // A thread that waits for them; start it before start-up shows anything.
 void startStopSignalWatch();
 // The application the watch closes. Returns true when a stop already came:

@@ -2,6 +2,7 @@
 // program runs on a display; tests set headless).
 #include "host/host_backend.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,14 @@ std::string chosenBackendName() {
     std::fprintf(stderr, "Quillantrix: QZ_HOST=\"%s\" is not a host (headless or x11); using x11\n", v);
   return "x11";
 }
+
+namespace {
+std::atomic<DisplayLostHandler> gDisplayLost{nullptr};
+}  // namespace
+
+void setDisplayLostHandler(DisplayLostHandler handler) { gDisplayLost.store(handler); }
+
+DisplayLostHandler displayLostHandler() { return gDisplayLost.load(); }
 
 Backend& backend() {
   static Backend* chosen = nullptr;

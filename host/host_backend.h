@@ -74,6 +74,15 @@ class Backend {
   virtual int displayBitsPerPixel() = 0;
 };
 
+// What must still be done when the display is lost and the program has to
+// end at once: called on the display thread, which it may hold up until the
+// work that must not be cut off half way (a save under way) is done; the
+// program then ends. Requests of other threads to the display no longer
+// wait meanwhile.
+using DisplayLostHandler = void (*)();
+QZ_EXPORT void setDisplayLostHandler(DisplayLostHandler handler);
+QZ_EXPORT DisplayLostHandler displayLostHandler();
+
 // The back end in use; chosen and made on first call.
 QZ_EXPORT Backend& backend();
 // "headless" or "x11": what QZ_HOST asks for.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,6 +16,7 @@
 
 #include "platform/file_internal.h"
 #include "platform/paths.h"
+#include "platform/writers_under_way.h"
 
 struct Qz_AtomicFile {
   std::string finalPath;   // the name given
@@ -26,6 +28,7 @@ struct Qz_AtomicFile {
   bool backup = false;
   bool usersFile = false;
   bool failed = false;  // a stream could not be made or flushed
+  bool awaited = true;  // a program ending at once lets it finish
 };
 
 namespace {
@@ -46,6 +49,21 @@ std::string backupName(const std::string& path) {
   return path.substr(0, dot) + ".bak" + path.substr(dot);
 }
 
+using qz::detail::WritersUnderWay;
+
+// A writer's open and its end, commit or abort, as the writers under way
+// know them.
+void writerBegins(const Qz_AtomicFile* f) { WritersUnderWay::of().begin(f->awaited); }
+void writerHasItsFile(const Qz_AtomicFile* f) {
+  if (!f->awaited) WritersUnderWay::of().follow(f, f->tempPath, f->journalEntry);
+}
+void writerFinishing(const Qz_AtomicFile* f) {
+  if (!f->awaited) WritersUnderWay::of().unfollow(f);
+}
+void writerDone(bool awaited) {
+  if (awaited) WritersUnderWay::of().end();
+}
+
 // Temporary files are named ".NAME.qztmp-PID-XXXXXX" beside NAME, and their
 // writer holds a lock on them while it lives.
 constexpr const char* kTempMark = ".qztmp-";
@@ -58,8 +76,30 @@ std::string tempPrefix(const std::string& path) {
   return "." + name + kTempMark;
 }
 
+// Whether a process that still has an entry in the process table has ended
+// (a zombie its parent has not reaped yet): its files are closed, its
+// writes done.
+bool processEnded(long pid) {
+  char path[48];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char stat[512];
+  const ssize_t n = read(fd, stat, sizeof stat - 1);
+  close(fd);
+  if (n <= 0) return false;
+  stat[n] = '\0';
+  // "PID (NAME) STATE ...": the name may hold any character, ")" too.
+  const char* nameEnd = std::strrchr(stat, ')');
+  return nameEnd && nameEnd[1] == ' ' && (nameEnd[2] == 'Z' || nameEnd[2] == 'X');
+}
+
 // Whether the process of that id is gone: only then are its files leftovers.
-bool processGone(long pid) { return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+bool processGone(long pid) {
+  if (pid <= 0) return false;
+  if (kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+  return processEnded(pid);
+}
 
 // The temporary file at path, when nobody holds its lock, is removed.
 void removeUnlocked(const std::string& path) {
@@ -226,6 +266,7 @@ Qz_AtomicFile* Qz_AtomicFileOpen(const char* path, int32_t flags) {
   f->targetPath = f->finalPath;
   f->backup = (flags & kQzAtomicBackup) != 0;
   f->usersFile = (flags & kQzAtomicUsersFile) != 0;
+  f->awaited = (flags & kQzAtomicFedFromOutside) == 0;
   qz::detail::makeStateFolders(f->finalPath);
   if (f->usersFile && !findUsersFile(f)) {
     const int e = errno;
@@ -234,13 +275,16 @@ Qz_AtomicFile* Qz_AtomicFileOpen(const char* path, int32_t flags) {
     return nullptr;
   }
   removeDeadLeftovers(folderOf(f->targetPath), tempPrefix(f->targetPath));
+  writerBegins(f);
   f->fd = makeTemp(f->targetPath, f->tempPath, f->journalEntry);
   if (f->fd < 0) {
     const int e = errno;
+    writerDone(f->awaited);
     delete f;
     errno = e;
     return nullptr;
   }
+  writerHasItsFile(f);
   return f;
 }
 
@@ -263,6 +307,7 @@ const char* Qz_AtomicFilePath(Qz_AtomicFile* f) { return f ? f->finalPath.c_str(
 
 int32_t Qz_AtomicFileCommit(Qz_AtomicFile* f) {
   if (!f) return 0;
+  writerFinishing(f);
   bool ok = !f->failed;
   int error = 0;  // why the first step that failed did
   auto failed = [&] {
@@ -295,16 +340,23 @@ int32_t Qz_AtomicFileCommit(Qz_AtomicFile* f) {
   } else if (!f->journalEntry.empty()) {
     unlink(f->journalEntry.c_str());
   }
+  const bool awaited = f->awaited;
   delete f;
+  writerDone(awaited);
   errno = error;
   return ok ? 1 : 0;
 }
 
 void Qz_AtomicFileAbort(Qz_AtomicFile* f) {
   if (!f) return;
+  writerFinishing(f);
   dropTemp(f);
+  const bool awaited = f->awaited;
   delete f;
+  writerDone(awaited);
 }
+
+void Qz_AtomicFileFinishWriters(void) { WritersUnderWay::of().finish(); }
 
 void Qz_RemoveDeadWritersLeftovers(void) {
   const std::string folder = journalFolder();

@@ -46,6 +46,9 @@ struct Qz_AtomicFile;
 // Flags of Qz_AtomicFileOpen.
 inline constexpr int32_t kQzAtomicBackup = 1;     // keep the old file under its backup name
 inline constexpr int32_t kQzAtomicUsersFile = 2;  // links, hard links and permissions as above
+// The content comes from outside as it arrives (a download), not from
+// memory: a program that must end at once does not wait for it.
+inline constexpr int32_t kQzAtomicFedFromOutside = 4;
 
 QZ_EXTERN_C_BEGIN
 // Starts replacing path (normalised like every file call). NULL when the
@@ -62,6 +65,12 @@ QZ_EXPORT const char* Qz_AtomicFilePath(Qz_AtomicFile* file);
 QZ_EXPORT int32_t Qz_AtomicFileCommit(Qz_AtomicFile* file);
 // Deletes the temporary file and frees the record; NULL is ignored.
 QZ_EXPORT void Qz_AtomicFileAbort(Qz_AtomicFile* file);
+// For a program that must end at once: returns when every writer of this
+// process under way has committed or aborted (those fed from outside lose
+// their temporary file at once instead), and any writer opened from then on
+// waits until the process ends. The files are whole or untouched, and no
+// temporary file is left.
+QZ_EXPORT void Qz_AtomicFileFinishWriters(void);
 // Removes the temporary files that writers of processes now gone left
 // anywhere (start-up calls it); a live writer's stay.
 QZ_EXPORT void Qz_RemoveDeadWritersLeftovers(void);

@@ -162,7 +162,7 @@ Outcome download(const DownloadRequest& request, const Progress& progress) {
   }
   std::optional<AtomicFileWriter> file;
   if (!request.fileName.empty()) {
-    file.emplace(request.fileName);
+    file.emplace(request.fileName, kQzAtomicFedFromOutside);
     if (!file->ok()) {
       std::fprintf(stderr, "Can't open file: %s Error: %d\n", request.fileName.c_str(), errno);
       return Outcome::Failed;

@@ -190,16 +190,25 @@ std::vector<long> X11Backend::cardinals(Window w, const char* name, Atom type, l
   return values;
 }
 
-// Xlib cannot go on after the connection is lost and its default handler
-// exits through the static destructors while our threads still run, which
-// aborts. Say what happened and leave at once instead.
+// Xlib cannot go on after the connection is lost (this handler must not
+// return to it) and its default handler exits through the static
+// destructors while our threads still run, which aborts. Say what happened,
+// let what must not be cut off finish (the other threads' requests to the
+// display no longer wait for it), and leave without the destructors.
 int X11Backend::displayLost(Display*) {
   static const char kMessage[] = "Quillantrix: lost the connection to the X display.\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  if (X11Backend* self = instance_) {
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->running_ = false;
+    self->cv_.notify_all();
+  }
+  if (const DisplayLostHandler finish = displayLostHandler()) finish();
   _exit(1);
 }
 
 bool X11Backend::openDisplay() {
+  instance_ = this;
   XSetIOErrorHandler(displayLost);
   dpy_ = XOpenDisplay(nullptr);
   if (!dpy_) {

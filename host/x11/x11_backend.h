@@ -60,6 +60,7 @@ class X11Backend final : public Backend {
   Atom atom(const char* n) { return XInternAtom(dpy_, n, False); }
   std::vector<long> cardinals(Window w, const char* name, Atom type, long count);
   static int displayLost(Display*);
+  static inline X11Backend* instance_ = nullptr;  // whose connection displayLost handles
   static int ignoreGoneWindow(Display*, XErrorEvent*) { return 0; }
   bool openDisplay();
   bool chooseWindowVisual();

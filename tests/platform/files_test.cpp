@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/atomic_file_writer.h"
 #include "platform/filesystem.h"
@@ -558,6 +559,96 @@ TEST(AtomicWriter, NextStartRemovesWhatADeadWriterLeft) {
   ASSERT_EQ(write(toChild[1], "x", 1), 1);
   ASSERT_EQ(waitpid(live, nullptr, 0), live);
   for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+}
+
+// A writer killed half way whose process its parent has not reaped yet (a
+// zombie, still in the process table) is gone all the same: the next start
+// and the next writer of the same target both remove what it left.
+TEST(AtomicWriter, AKilledWriterNotYetReapedCountsAsGone) {
+  struct Case {
+    const char* name;
+    void (*cleanUp)(const std::string& target);
+  };
+  const Case cases[] = {
+      {"the next start", [](const std::string&) { Qz_RemoveDeadWritersLeftovers(); }},
+      {"the next writer", [](const std::string& target) { qz::AtomicFileWriter next(target); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qztest::ScopedStateRoot state;
+    qztest::TempDir tmp;
+    const std::string target = tmp.file("picture.png");
+    writeFile(target, "old");
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) {
+      auto* w = new qz::AtomicFileWriter(target);  // no destructor runs
+      std::fputs("half a picture", w->stream());
+      std::fflush(w->stream());
+      _exit(w->ok() ? 0 : 1);
+    }
+    // Ended, and left unreaped.
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(dead), &info, WEXITED | WNOWAIT), 0);
+    ASSERT_EQ(info.si_status, 0);
+    const std::string mark = ".picture.png.qztmp-" + std::to_string(dead) + "-";
+    auto left = [&] {
+      int n = 0;
+      for (const auto& entry : snapshot(tmp.path())) n += entry.first.find(mark) != std::string::npos;
+      return n;
+    };
+    ASSERT_EQ(left(), 1);
+    c.cleanUp(target);
+    EXPECT_EQ(left(), 0) << "the leftover of a process not yet reaped stays";
+    EXPECT_EQ(qztest::fileContents(target), "old");
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  }
+}
+
+// A program that must end at once lets its writers under way finish: the
+// wait returns only after the save committed, the file whole. A download's
+// writer is not waited for; its temporary file goes at once. (In a child
+// process: a process that finished its writers opens no other.)
+TEST(AtomicWriter, EndingAtOnceWaitsForTheSavesUnderWay) {
+  qztest::TempDir tmp;
+  const std::string picture = tmp.file("picture.png"), download = tmp.file("release.tar");
+  writeFile(picture, "old");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    qz::AtomicFileWriter save(picture);
+    qz::AtomicFileWriter fetch(download, kQzAtomicFedFromOutside);
+    if (!save.ok() || !fetch.ok()) _exit(10);
+    std::fputs("new", save.stream());
+    std::fputs("part", fetch.stream());
+    std::string seen;
+    int temps = -1;
+    std::thread ending([&] {
+      Qz_AtomicFileFinishWriters();
+      seen = qztest::fileContents(picture);
+      temps = 0;
+      for (const auto& entry : snapshot(tmp.path())) temps += entry.first.find(".qztmp-") != std::string::npos;
+    });
+    // The wait has begun once the download's temporary file is gone; the
+    // save commits only then.
+    auto downloading = [&] {
+      for (const auto& entry : snapshot(tmp.path()))
+        if (entry.first.find(".release.tar.qztmp-") != std::string::npos) return true;
+      return false;
+    };
+    while (downloading()) usleep(1000);
+    const bool committed = save.commit();
+    ending.join();
+    if (!committed) _exit(11);
+    if (seen != "new") _exit(12);  // the wait ended before the commit
+    if (temps != 0) _exit(13);     // a temporary file was left
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no writer, 11: no commit, 12: the wait ended first, 13: a file was left";
+  EXPECT_EQ(qztest::fileContents(picture), "new");
 }
 
 }  // namespace

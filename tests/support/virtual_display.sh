@@ -2,7 +2,9 @@
 # Runs a command on a private virtual X display: virtual_display.sh SCREEN
 # COMMAND [ARGS...], SCREEN as WIDTHxHEIGHTxDEPTH. QZ_XVFB_OPTIONS adds
 # options of the server's own (-extension MIT-SHM: a server without shared
-# memory, as a remote one is). Exits 77 without Xvfb.
+# memory, as a remote one is). The command finds the server's process in
+# QZ_XVFB_PID (a case may end the server under the program). Exits 77
+# without Xvfb.
 #
 # Tests start many of these at once. A display number chosen here, the
 # lowest free one (as `xvfb-run -a` does) or one drawn at random, can be
@@ -37,7 +39,7 @@ for attempt in 1 2 3 4 5; do
   done
   display=$(head -n 1 "$folder/display")
   if [ -n "$display" ] && kill -0 $server 2>/dev/null && reachable "$display"; then
-    DISPLAY=":$display" "$@"
+    DISPLAY=":$display" QZ_XVFB_PID=$server "$@"
     exit
   fi
   stop_server $server
