@@ -356,22 +356,14 @@ qz::AskUser confirmThrough(MenuCommandContext& c) {
   return [&c](const char* text) { return c.effects->confirm(text); };
 }
 
-// Pictures with unsaved changes are asked about by name; without any, the
+// Pictures with unsaved changes are asked about by name, one by one: each
+// let go is closed, and Cancel keeps that one and the rest. Without any, the
 // preference's question.
 void closeAll(MenuCommandContext& c) {
-  bool noneUnsaved = false;
-  const bool dropUnsaved = askBeforeDroppingUnsaved(c.base, "Close it", &noneUnsaved, confirmThrough(c));
-  if (!noneUnsaved && !dropUnsaved) return;
+  const bool noneUnsaved = unsavedDocumentNames(c.base).empty();
   if (noneUnsaved && c.base->closeQuestion.load() && !c.effects->confirm(kCloseAllQuestion)) return;
   c.releaseLock();
-  std::vector<Qz_Image*> documents;
-  ObtainSemaphore(&c.base->semaphore);
-  for (Node* n = c.base->documents.lh_Head; n && n->ln_Succ; n = n->ln_Succ) {
-    Qz_Image* image = reinterpret_cast<Qz_ImageNode*>(n)->image;
-    if (image != c.app) documents.push_back(image);
-  }
-  ReleaseSemaphore(&c.base->semaphore);
-  for (Qz_Image* image : documents) c.effects->dispose(image);
+  closeEachAsking(c.base, [&c](Qz_Image* image) { c.effects->dispose(image); }, confirmThrough(c));
 }
 
 // The picture is read again from its file; changes not saved are asked

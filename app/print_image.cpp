@@ -1,5 +1,7 @@
 #include "app/print_image.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "gadgets/qz_sliders.h"
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/requester.h"
+#include "image/file_choice.h"
 #include "image/image_shell.h"
 #include "image/qz_image.h"
 #include "objects/qz_object.h"
@@ -50,14 +53,16 @@ Qz_Object* pageSetup() {
 }
 
 // The page goes beside the picture's file, named after it; a picture in no
-// file yet prints to the home folder.
+// file yet, or in a folder the user may not write to, prints to the home
+// folder.
 std::string defaultFileFor(Qz_Image* image) {
   const char* home = std::getenv("HOME");
   std::string folder = home != nullptr ? home : ".";
   std::string name = image->name != nullptr ? image->name : "Quillantrix";
   const size_t slash = name.find_last_of('/');
   if (slash != std::string::npos) {
-    if (slash > 0) folder = name.substr(0, slash);
+    const std::string beside = slash > 0 ? name.substr(0, slash) : "/";
+    if (access(beside.c_str(), W_OK) == 0) folder = beside;
     name = name.substr(slash + 1);
   }
   const size_t dot = name.find_last_of('.');
@@ -123,14 +128,18 @@ bool askWithRequester(PrintChoice& choice) {
   Qz_DoMethod(copies, kValueSet, uint32_t(choice.copies));
   Qz_DoMethod(file, kStringEditSetMaxLength, 4095);
   Qz_DoMethod(file, kStringEditSetText, choice.file.c_str());
-  const bool ok = Qz_ShowRequester("Print", content, 0, nullptr, 0, kRequesterTagDefaultWidth, 360,
-                                   kRequesterTagDefaultHeight, 160) == 1;
-  if (ok) {
+  bool ok = false;
+  // As a save does, a file already there is replaced only when the user
+  // agrees; else the requester comes back as the user left it.
+  do {
+    ok = Qz_ShowRequester("Print", content, 0, nullptr, 0, kRequesterTagDefaultWidth, 360,
+                          kRequesterTagDefaultHeight, 160) == 1;
+    if (!ok) break;
     const QzWord chosen = Qz_DoMethod(destination, kCycleGetChosen);
     choice.printer = chosen > 0 && chosen < names.size() ? names[chosen] : "";
     choice.copies = int32_t(Qz_DoMethod(copies, kValueGet));
     choice.file = reinterpret_cast<const char*>(Qz_DoMethod(file, kStringEditGetText));
-  }
+  } while (choice.printer.empty() && !choice.file.empty() && !mayReplaceFile(choice.file));
   Qz_DisposeObject(content);
   return ok && (!choice.printer.empty() || !choice.file.empty());
 }

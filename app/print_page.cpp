@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "image/qz_compositor.h"
 #include "image/qz_image.h"
 #include "qzio/codec_postscript.h"
+#include "requesters/page_layout.h"
 
 namespace qz::print {
 namespace {
@@ -17,6 +19,8 @@ constexpr float kInchesPerMillimetre = 0.03937f;
 constexpr double kPointsPerInch = 72;
 // The page's saved state: our placement goes right after it, so it is undone with the page.
 constexpr std::string_view kPageStart = "/origstate save def\n";
+constexpr std::string_view kPageComment = "%%Page: 1 1\n";
+constexpr const char* kVersion3 = "%!PS-Adobe-3.0\n";
 
 // The image's rows as RGB for the writer; a grey image gives R = G = B.
 class ImageRows : public qz::codec::PixelRows {
@@ -64,6 +68,37 @@ std::string boundingBoxLine(const PointBox& picture, const PaperMillimetres& pap
   char line[96];
   std::snprintf(line, sizeof line, "%%%%BoundingBox: %ld %ld %ld %ld\n", box[0], box[1], box[2], box[3]);
   return line;
+}
+
+// The sheet in whole points, and its name for the print system: the page
+// set-up's paper of that size, else "Custom".
+struct Media {
+  std::string name = "Custom";
+  long width = 0, height = 0;
+};
+
+Media mediaOf(const PaperMillimetres& paper) {
+  Media media;
+  media.width = std::lround(paper.width * kInchesPerMillimetre * kPointsPerInch);
+  media.height = std::lround(paper.height * kInchesPerMillimetre * kPointsPerInch);
+  for (int32_t i = 0; i < qz::page::kPaperCount; ++i) {
+    const qz::page::PaperRow& row = qz::page::paperRow(i);
+    if (row.width > 0 && std::fabs(row.width - paper.width) < 0.5f && std::fabs(row.height - paper.height) < 0.5f)
+      media.name = row.label;
+  }
+  return media;
+}
+
+// The comments that name the sheet the page was laid out for, and the setup
+// that asks the printer for it, so that what prints is what the print
+// requester measured. An interpreter without setpagedevice, or a printer
+// that refuses the size, prints on the sheet it holds.
+std::string mediaComment(const Media& m) {
+  return "%%DocumentMedia: " + m.name + " " + std::to_string(m.width) + " " + std::to_string(m.height) + " 0 () ()\n";
+}
+std::string mediaSetup(const Media& m) {
+  return "%%BeginSetup\n[{ /setpagedevice where { pop 1 dict dup /PageSize [" + std::to_string(m.width) + " " +
+         std::to_string(m.height) + "] put setpagedevice } if } stopped cleartomark\n%%EndSetup\n";
 }
 
 std::string millimetres(float length) { return std::to_string(long(std::lround(length))) + " mm"; }
@@ -129,11 +164,26 @@ bool pagePostScript(Qz_Image* image, const DeviceRect& rect, const Device& devic
   const double sheetTop = paper.height * kInchesPerMillimetre * kPointsPerInch;
   const std::string box = boundingBoxLine({left, sheetTop - top - height, left + width, sheetTop - top}, paper);
   const size_t split = at + kPageStart.size();
-  out.assign(body.begin(), body.begin() + std::ptrdiff_t(boxAt));
-  out.insert(out.end(), box.begin(), box.end());
-  out.insert(out.end(), body.begin() + std::ptrdiff_t(boxEnd + 1), body.begin() + std::ptrdiff_t(split));
-  out.insert(out.end(), placement, placement + std::strlen(placement));
-  out.insert(out.end(), body.begin() + std::ptrdiff_t(split), body.end());
+  const size_t pageAt = text.find(kPageComment);
+  if (pageAt == std::string_view::npos || pageAt < boxEnd || pageAt > at) return false;
+  const Media media = mediaOf(paper);
+  const auto copy = [&](size_t from, size_t to) {
+    out.insert(out.end(), body.begin() + std::ptrdiff_t(from), body.begin() + std::ptrdiff_t(to));
+  };
+  const auto add = [&](const std::string& more) { out.insert(out.end(), more.begin(), more.end()); };
+  // The media comments are of the document structuring conventions' third version.
+  out.clear();
+  add(kVersion3);
+  const size_t firstLineEnd = text.find('\n') + 1;
+  copy(firstLineEnd, boxAt);
+  add(box);
+  add(mediaComment(media));
+  copy(boxEnd + 1, pageAt);
+  add(mediaSetup(media));
+  add(std::string(kPageComment) + "%%PageMedia: " + media.name + "\n");
+  copy(pageAt + kPageComment.size(), split);
+  add(placement);
+  copy(split, body.size());
   return true;
 }
 

@@ -17,6 +17,19 @@ std::string question(const std::string& name, const char* doing) {
   return "\"" + name + "\" has changes that are not saved.\n" + doing + " and lose them?";
 }
 
+// Whether the document is still in the open list; its name goes to
+// `unsavedName` when it has unsaved changes (else it is emptied).
+bool stillOpen(Qz_ImageBase* base, Qz_Image* document, std::string* unsavedName) {
+  bool open = false;
+  if (unsavedName) unsavedName->clear();
+  ObtainSemaphore(&base->semaphore);
+  for (Node* n = base->documents.lh_Head; n && n->ln_Succ && !open; n = n->ln_Succ)
+    open = reinterpret_cast<Qz_ImageNode*>(n)->image == document;
+  if (open && unsavedName && Qz_ImageHasUnsavedChanges(document)) *unsavedName = documentDisplayName(document);
+  ReleaseSemaphore(&base->semaphore);
+  return open;
+}
+
 }  // namespace
 
 bool askInMessageBox(const char* text) { return Qz_MessageBoxA("Quillantrix", text, kOkCancel, nullptr) == 1; }
@@ -58,6 +71,25 @@ bool askBeforeDroppingUnsaved(Qz_ImageBase* base, const char* doing, bool* none,
   if (unsaved.empty()) return false;
   for (const std::string& name : unsaved)
     if (!ask(question(name, doing).c_str())) return false;
+  return true;
+}
+
+bool closeEachAsking(Qz_ImageBase* base, const std::function<void(Qz_Image*)>& close, const AskUser& ask) {
+  if (!base) return true;
+  std::vector<Qz_Image*> documents;
+  ObtainSemaphore(&base->semaphore);
+  for (Node* n = base->documents.lh_Head; n && n->ln_Succ; n = n->ln_Succ) {
+    Qz_Image* image = reinterpret_cast<Qz_ImageNode*>(n)->image;
+    if (image && image != base->applicationImage) documents.push_back(image);
+  }
+  ReleaseSemaphore(&base->semaphore);
+  for (Qz_Image* document : documents) {
+    // One may go while a question waits: each is looked at only while still open.
+    std::string unsavedName;
+    if (!stillOpen(base, document, &unsavedName)) continue;
+    if (!unsavedName.empty() && !ask(question(unsavedName, "Close it").c_str())) return false;
+    if (stillOpen(base, document, nullptr)) close(document);
+  }
   return true;
 }
 

@@ -67,9 +67,14 @@ class Recorder final : public MenuEffects {
                   words(args));
     return 0;
   }
+  // The answers given in turn, `answer` once they run out.
+  std::vector<bool> answers;
   bool confirm(const char*) override {
     log.push_back("ask");
-    return answer;
+    if (answers.empty()) return answer;
+    const bool next = answers.front();
+    answers.erase(answers.begin());
+    return next;
   }
   void showHelp(const std::string& page) override { log.push_back("help " + page); }
   void dispose(Qz_Image* image) override { log.push_back("dispose " + name(reinterpret_cast<QzWord>(image))); }
@@ -325,6 +330,39 @@ TEST_F(Commands, CloseAsksFirstWhenTheAreYouSureFlagIsSetAndRevertNeedsAName) {
   Recorder r;
   qz::app::runMenuCommand(61, 1, r);
   EXPECT_TRUE(r.log.empty());
+}
+
+// Close All goes through the pictures in the order they were opened: each
+// with unsaved changes is asked about and closed when let go; Cancel keeps
+// that one and those after it, the ones before it are closed.
+TEST_F(Commands, CloseAllClosesEachPictureLetGoUntilCancel) {
+  struct Case {
+    const char* name;
+    std::vector<bool> changed;
+    std::vector<bool> answers;
+    std::vector<std::string> effects;
+  };
+  const Case cases[] = {
+      {"OK, then Cancel", {true, true, false}, {true, false}, {"ask", "dispose a", "ask"}},
+      {"unchanged, then Cancel", {false, true, false}, {false}, {"dispose a", "ask"}},
+      {"OK to each", {true, false, true}, {true, true}, {"ask", "dispose a", "dispose b", "ask", "dispose c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder r;
+    const char* names[] = {"a", "b", "c"};
+    for (size_t i = 0; i < c.changed.size(); ++i) {
+      Qz_Image* doc = Document(8, 6);
+      ASSERT_NE(doc, nullptr);
+      Qz_MarkImageSaved(doc);
+      if (c.changed[i]) Qz_NoteImageEdit(doc);
+      r.names[w(doc)] = names[i];
+    }
+    r.answers = c.answers;
+    qz::app::runMenuCommand(66, 1, r);
+    EXPECT_EQ(r.log, c.effects);
+    DisposeAll();
+  }
 }
 
 // Revert throws away what its file lacks: only then is it asked about, and

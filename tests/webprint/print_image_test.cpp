@@ -364,4 +364,42 @@ TEST_F(PrintImageTest, APictureRunningOffThePageIsToldOfAndBoxedAsDrawn) {
   Qz_CleanupPageSetupClass();
 }
 
+// The page names the paper it was laid out for and asks the printer for
+// it: Ghostscript set to another paper renders it on that sheet.
+TEST_F(PrintImageTest, ThePageAsksForThePaperItWasLaidOutFor) {
+  if (!qztest::haveTool("gs")) GTEST_SKIP() << "gs is not installed";
+  qztest::WritePattern(dir_.file("p.ppm"), kWidth, kHeight);
+  Qz_Image* image = Load(dir_.file("p.ppm"));
+  ASSERT_NE(image, nullptr);
+  struct Case {
+    const char* name;
+    qz::print::PaperMillimetres paper;
+    const char* media;        // as the page names it, with its size in points
+    const char* otherPaper;   // Ghostscript's own
+    int32_t width, height;    // the sheet rendered at 72 pixels per inch
+  };
+  const Case cases[] = {
+      {"Letter", {215.9004f, 279.40057f}, "Letter 612 792", "a4", 612, 792},
+      {"A4", {210.0f, 297.0f}, "A4 595 842", "letter", 595, 842},
+      {"custom", {100.0f, 150.0f}, "Custom 283 425", "a4", 283, 425},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> page;
+    ASSERT_TRUE(qz::print::pagePostScript(image, qz::print::deviceRect(gPage, Device{}), Device{}, c.paper, "p", page));
+    const std::string text(page.begin(), page.end());
+    const std::string name = std::string(c.media).substr(0, std::string(c.media).find(' '));
+    EXPECT_EQ(text.rfind("%!PS-Adobe-3.0\n", 0), 0u);
+    EXPECT_NE(text.find(std::string("\n%%DocumentMedia: ") + c.media + " 0 () ()\n"), std::string::npos);
+    EXPECT_NE(text.find("\n%%Page: 1 1\n%%PageMedia: " + name + "\n"), std::string::npos);
+    std::ofstream(dir_.file("page.ps"), std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sPAPERSIZE=" + std::string(c.otherPaper) +
+                 " -sOutputFile='" + dir_.file("page.ppm") + "' '" + dir_.file("page.ps") + "' 2>/dev/null")
+                    .c_str());
+    const Raster rendered = ReadP6(dir_.file("page.ppm"));
+    EXPECT_EQ(rendered.width, c.width);
+    EXPECT_EQ(rendered.height, c.height);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/program_run_on_x11.h"
+
+namespace {
+
+using qztest::ProgramRunOnX11;
+
+// The question mark of the question boxes: a box shows while it does.
+constexpr const char* kQuestionIcon = "1E64B4";
+// Where a question box, over the middle of the screen, names its picture.
+constexpr const char* kQuestionText = "240x32+700+488";
+
+// Under a virtual X server: a red, a green and a yellow picture opened in
+// turn, the first two turned a quarter (changes not saved). File > Close
+// All asks about the red one and then the green one, each by name: a
+// picture answered OK (Return) is closed, and Cancel (Escape) keeps the one
+// it was given for and the yellow one after it; OK to both closes all three.
+TEST_F(ProgramRunOnX11, CloseAllClosesEachPictureLetGoAndStopsAtCancel) {
+  const char* const kColours[] = {"FF0000", "00FF00", "FFFF00"};
+  for (const char* colour : kColours)
+    ASSERT_EQ(std::system(("convert -size 300x200 xc:'#" + std::string(colour) + "' '" + dir.file(colour) + ".png'")
+                              .c_str()),
+              0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;  // the keys for the questions, in turn
+    bool shown[3];                     // each picture still shown after them
+  };
+  const Case cases[] = {
+      {"OK, then Cancel", {"Return", "Escape"}, {false, true, true}},
+      {"OK to both", {"Return", "Return"}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string caseState = dir.file(std::string("state-") + std::to_string(&c - cases));
+    ASSERT_TRUE(qztest::makeQuietState(caseState));
+    script << qztest::programStartLines(program, caseState, dir.path(), "FF0000.png", "FF0000") << QZ_TURN_ITEM
+           << "'" << program << "' 00FF00.png 2>>handover.log\n"
+           << "waitForColour 00FF00 1000; xdotool mousemove 1500 900; steady\n"
+           << QZ_TURN_ITEM << "'" << program << "' FFFF00.png 2>>handover.log\n"
+           << "waitForColour FFFF00 1000; xdotool mousemove 1500 900; steady\n"
+           << "xdotool mousemove 18 9 click 1; steady\n"
+           << "xdotool mousemove 46 292 click 1 mousemove 1500 900\n";  // Close All
+    // Each answer waits for its box, and for that box to go (or give way to the next).
+    for (size_t i = 0; i < c.answers.size(); ++i)
+      script << "waitForColour " << kQuestionIcon << " 500 && echo " << i + 1 << " > asked.txt; region "
+             << kQuestionText << " question.png; xdotool key " << c.answers[i] << "; waitForRegionChange "
+             << kQuestionText << " question.png\n";
+    // A picture closed leaves the screen; one kept is there all along.
+    for (int p = 0; p < 3; ++p)
+      if (!c.shown[p])
+        script << "i=0; while shot end.xwd && [ \"$(countColour end.xwd " << kColours[p]
+               << ")\" != 0 ] && [ $i -lt 120 ]; do sleep 0.25; i=$((i+1)); done\n";
+    script << "steady; shot end.xwd\n";
+    for (const char* colour : kColours) script << "countColour end.xwd " << colour << " > " << colour << ".txt\n";
+    // A kept picture with changes has the first stop ask about it; the second one ends the program.
+    script << "kill -TERM $P; i=0; while kill -0 $P 2>/dev/null && ! grep -qx 'quit question' /proc/$P/task/*/comm "
+              "2>/dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+           << qztest::stopLines(10, "exit.rc");
+    std::remove(dir.file("asked.txt").c_str());
+    ASSERT_TRUE(run());
+    const std::string err = contents("err.log");
+    EXPECT_EQ(contents("asked.txt"), std::to_string(c.answers.size()) + "\n") << "a question did not show\n" << err;
+    for (int p = 0; p < 3; ++p) {
+      SCOPED_TRACE(kColours[p]);
+      if (c.shown[p])
+        EXPECT_GT(number(std::string(kColours[p]) + ".txt"), 1000) << "the picture was closed\n" << err;
+      else
+        EXPECT_EQ(number(std::string(kColours[p]) + ".txt"), 0) << "the picture is still open\n" << err;
+    }
+    expectCleanStop(err);
+  }
+}
+
+}  // namespace
