@@ -52,6 +52,8 @@ void Qz__FillMargins(Qz_Image* image, int32_t x, int32_t y, int32_t oldWidth, in
   // Margins painted in a colour are as opaque as paint; the shown alpha
   // follows at the next compositing.
   Qz__FillOutside(image->pictureAlpha, image->width, image->height, left, top, right, bottom, 255);
+  // Written without a marking call: what lies below every layer changed.
+  Qz_NoteImageChange(image);
 }
 
 int16_t Qz__Offset(int32_t value) {
@@ -63,8 +65,9 @@ int16_t Qz__Offset(int32_t value) {
 bool cropOrEnlarge(Qz_Image* image, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t fill) {
   if (!image || width < 1 || height < 1) return false;
   const int32_t oldWidth = image->width, oldHeight = image->height;
-  if (!Qz__Resize(image, x, y, width, height)) return false;
-  if (fill != 0 && image->depth == 24) Qz__FillMargins(image, x, y, oldWidth, oldHeight, fill);
+  // The layers first, so the document's own end composites them cut: a pass
+  // of the new picture under layers of the old size would hand their modes
+  // the old layer's middle.
   for (Qz_Image* layer = first_layer(image); layer; layer = next_layer(layer)) {
     if (layer->type == kQzPaintLayer) {
       // Over the same area of the document as the document itself, then at its origin.
@@ -76,6 +79,8 @@ bool cropOrEnlarge(Qz_Image* image, int32_t x, int32_t y, int32_t width, int32_t
       layer->placement.layerY = Qz__Offset(layer->placement.layerY - y);
     }
   }
+  if (!Qz__Resize(image, x, y, width, height)) return false;
+  if (fill != 0 && image->depth == 24) Qz__FillMargins(image, x, y, oldWidth, oldHeight, fill);
   return true;
 }
 

@@ -272,8 +272,10 @@ void scale(MenuCommandContext& c, bool twice) {
   c.releaseLock();  // a resize takes the image's exclusive lock
   // One step on the undo list, as the scale requester's is: an undo right
   // after it must give the picture back at its size, not undo the step
-  // before at the new size.
-  c.effects->call(kScaleImage, image, {word(w), word(h), kQzScaleUndoable});
+  // before at the new size. The layers scale with the picture, as they turn
+  // and flip with it: a paint layer left at the old size would keep its
+  // paint at the old scale and hand its modes the old middle.
+  c.effects->call(kScaleImage, image, {word(w), word(h), kQzScaleUndoable | kQzScaleLayers});
 }
 
 // The layer's copy goes into its alpha image (made when there is none), and the layer is cleared.

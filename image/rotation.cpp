@@ -125,22 +125,26 @@ Point Qz__NewLayerOffset(Qz_Image* layer, int32_t docWidth, int32_t docHeight, c
   return {(x + doc.width - own.width) >> 1, (y + doc.height - own.height) >> 1};
 }
 
+// The layers turn first, so the image's own end composites them turned: a
+// pass of the turned image over layers of the old shape would hand their
+// modes the old layer's middle for the new picture.
 int32_t Qz__RotateTree(Qz_Image* image, int32_t angle, uint32_t flags) {
   if (image->inner && !Qz__RotateTree(image->inner, angle, flags)) return 0;
   const int32_t w = image->width, h = image->height;
   const Turn t = Qz__PlanTurn(w, h, angle, flags);
+  if (flags & kQzRotateLayers)
+    for (Qz_Image* layer = first_layer(image); layer; layer = next_layer(layer)) {
+      const Point offset =
+          Qz__NewLayerOffset(layer, w, h, t, Qz__PlanTurn(layer->width, layer->height, angle, flags));
+      layer->notifySuspend.fetch_add(1);
+      const int32_t ok = Qz__RotateTree(layer, angle, flags);
+      layer->notifySuspend.fetch_sub(1);
+      if (!ok) return 0;
+      layer->placement.layerX = int16_t(std::clamp<int64_t>(offset.x, INT16_MIN, INT16_MAX));
+      layer->placement.layerY = int16_t(std::clamp<int64_t>(offset.y, INT16_MIN, INT16_MAX));
+    }
   if (!Qz__TurnOne(image, t)) return 0;
-  if (!(flags & kQzRotateLayers)) return 1;
-  for (Qz_Image* layer = first_layer(image); layer; layer = next_layer(layer)) {
-    const Point offset = Qz__NewLayerOffset(layer, w, h, t, Qz__PlanTurn(layer->width, layer->height, angle, flags));
-    layer->notifySuspend.fetch_add(1);
-    const int32_t ok = Qz__RotateTree(layer, angle, flags);
-    layer->notifySuspend.fetch_sub(1);
-    if (!ok) return 0;
-    layer->placement.layerX = int16_t(std::clamp<int64_t>(offset.x, INT16_MIN, INT16_MAX));
-    layer->placement.layerY = int16_t(std::clamp<int64_t>(offset.y, INT16_MIN, INT16_MAX));
-  }
-  qz::showLayersOfMovedImageLayer(image);
+  if (flags & kQzRotateLayers) qz::showLayersOfMovedImageLayer(image);
   return 1;
 }
 

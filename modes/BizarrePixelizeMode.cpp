@@ -111,12 +111,13 @@ QzWord Qz__Render(Qz_BizarrePixelizeModeObject* self, const Qz_ModeRenderMessage
   const int32_t depth = block->image->depth;
   if (depth != 24 && depth != 8) return 1;
   // Read once, and clamped again: a field may be written past its setter.
+  const qz::modes::WarpPoint centre = qz::modes::warpCentreFor(&self->header, self->centre, block->image);
   const Settings s{std::max<int32_t>(qz::modes::loadSetting(self->amount), kLeastAmount),
                    std::max<int32_t>(qz::modes::loadSetting(self->quality), 1),
                    qz::modes::loadSetting(self->xScale),
                    qz::modes::loadSetting(self->yScale),
-                   self->centre.x.load(std::memory_order_relaxed),
-                   self->centre.y.load(std::memory_order_relaxed)};
+                   centre.x,
+                   centre.y};
   qz::modes::SharedBelow below(message);
   if (!below.ok()) return 1;
   if (depth == 8) {

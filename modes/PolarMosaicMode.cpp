@@ -164,11 +164,12 @@ CellMeans Qz__Gather(const CellMap& map, const qz::modes::SourceView& view, int3
   return out;
 }
 
-MapKey Qz__MapKey(Qz_PolarMosaicModeObject* self, const qz::modes::SourceView& view) {
+MapKey Qz__MapKey(Qz_PolarMosaicModeObject* self, const Qz_Image* document, const qz::modes::SourceView& view) {
   MapKey k;
   k.width = view.width, k.height = view.height;
-  k.cx = self->centre.x.load(std::memory_order_relaxed);
-  k.cy = self->centre.y.load(std::memory_order_relaxed);
+  const qz::modes::WarpPoint centre = qz::modes::warpCentreFor(&self->header, self->centre, document);
+  k.cx = centre.x;
+  k.cy = centre.y;
   // Clamped again: object text or a field written directly may bring anything.
   k.ringWidth = std::max<int32_t>(qz::modes::loadSetting(self->ringWidth), 1);
   k.sectors = std::clamp<int32_t>(qz::modes::loadSetting(self->sectors), 1, kMostSectors);
@@ -185,7 +186,7 @@ QzWord Qz__Render(Qz_PolarMosaicModeObject* self, const Qz_ModeRenderMessage* me
   const qz::modes::SourceView& view = below.view();
   // The settings are read once: a setter while this runs makes other keys
   // for the next render, and nothing it changes is lost.
-  const MapKey mapKey = Qz__MapKey(self, view);
+  const MapKey mapKey = Qz__MapKey(self, block->image, view);
   const auto map = self->maps.get(mapKey, [&] { return Qz__BuildMap(mapKey); });
   if (!map) return 1;
   const MeansKey meansKey{mapKey, below.stamp(), channels};

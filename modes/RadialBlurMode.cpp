@@ -5,7 +5,9 @@
 // centre is the layer's middle.
 #include <atomic>
 
+#include "image/image_internal.h"
 #include "image/qz_image.h"
+#include "modes/followed_centre.h"
 #include "modes/mode_fetch.h"
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
@@ -46,13 +48,47 @@ constexpr qz::modes::PanelSpec kPanel{"RadialBlur", kPanelRows};
 struct Qz_RadialBlurModeObject {
   Qz_Object header;
   std::atomic<bool> placed{false};  // a centre was set (by the user or object text)
+  // The document's size the centre was set for: a render at another size moves it first.
+  qz::modes::FollowedCentre followed;
 };
+
+// The document of the mode's layer, or none.
+const Qz_Image* Qz__DocumentOf(Qz_Object* object) {
+  const auto* layer = reinterpret_cast<const Qz_Image*>(Qz_DoMethod(object, kQzModeGetImage));
+  return !layer ? nullptr : layer->document ? layer->document : qz::topDocument(const_cast<Qz_Image*>(layer));
+}
+
+// A change of the centre through its setters, noted with the document's present size.
+QzWord Qz__SetCentre(Qz_RadialBlurModeObject* self, Qz_Object* object, uint32_t id, const QzWord* args) {
+  const Qz_Image* document = Qz__DocumentOf(object);
+  QzWord answer = 0;
+  self->followed.set(document ? document->width : 0, document ? document->height : 0,
+                     [&] { answer = qz::modes::inheritedInRange(object, id, args, kRanges); });
+  return answer;
+}
+
+// The centre moved with the picture when the document changed size since
+// it was set: the layer's middle now unless placed, else in proportion.
+void Qz__FollowPicture(Qz_RadialBlurModeObject* self, Qz_Object* object, const Qz_ImageLock* block) {
+  const qz::modes::ModeSize size = qz::modes::modeSize(block);
+  self->followed.follow(size.width, size.height, [&](int32_t oldWidth, int32_t oldHeight) {
+    using qz::modes::FollowedCentre;
+    const qz::modes::RootSettings s = qz::modes::readRootSettings(object, kRanges);
+    const Qz_Image* layer = block->layer;
+    const bool middle = !self->placed.load() && layer;
+    const QzWord x[1] = {QzWord(middle ? layer->width / 2 : FollowedCentre::inProportion(s.xPosition, size.width, oldWidth))};
+    const QzWord y[1] = {QzWord(middle ? layer->height / 2 : FollowedCentre::inProportion(s.yPosition, size.height, oldHeight))};
+    qz::modes::inheritedInRange(object, kQzModeSetXPosition, x, kRanges);
+    qz::modes::inheritedInRange(object, kQzModeSetYPosition, y, kRanges);
+  });
+}
 
 QzWord Qz__RenderRadialBlur(Qz_Object* object, const Qz_ModeRenderMessage* message) {
   const Qz_ImageLock* block = message ? message->block : nullptr;
   if (!block || !block->image || block->x0 > block->x1 || block->y0 > block->y1) return 1;
   const qz::modes::ModeSize size = qz::modes::modeSize(block);
   if (size.depth != 8 && size.depth != 24) return 1;
+  Qz__FollowPicture(qz::kit::self<Qz_RadialBlurModeObject>(object), object, block);
   const qz::modes::RootSettings s = qz::modes::readRootSettings(object, kRanges);
   qz::modes::SharedBelow below(message);
   if (!below.ok()) return 0;
@@ -69,8 +105,8 @@ QzWord Qz__RenderRadialBlur(Qz_Object* object, const Qz_ModeRenderMessage* messa
 QzWord Qz__CentreOnLayer(Qz_Object* object, const Qz_Image* layer) {
   if (!layer) return 0;
   const QzWord x[1] = {QzWord(layer->width / 2)}, y[1] = {QzWord(layer->height / 2)};
-  qz::modes::inheritedInRange(object, kQzModeSetXPosition, x, kRanges);
-  qz::modes::inheritedInRange(object, kQzModeSetYPosition, y, kRanges);
+  Qz__SetCentre(qz::kit::self<Qz_RadialBlurModeObject>(object), object, kQzModeSetXPosition, x);
+  Qz__SetCentre(qz::kit::self<Qz_RadialBlurModeObject>(object), object, kQzModeSetYPosition, y);
   return 1;
 }
 
@@ -88,7 +124,9 @@ QzWord Qz__RadialBlurDispatch(Qz_Object* object, uint32_t id, const QzWord* args
       return Qz__CentreOnLayer(object, layer);
     }
     case kQzModeSetXPosition:
-    case kQzModeSetYPosition: self->placed.store(true); [[fallthrough]];
+    case kQzModeSetYPosition:
+      self->placed.store(true);
+      return Qz__SetCentre(self, object, id, args);
     default: return qz::modes::inheritedInRange(object, id, args, kRanges);
   }
 }

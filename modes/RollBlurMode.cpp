@@ -7,10 +7,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 #include "image/image_internal.h"
 #include "image/qz_image.h"
+#include "modes/followed_centre.h"
 #include "modes/mode_fetch.h"
 #include "modes/mode_kit.h"
 #include "modes/mode_panel.h"
@@ -43,8 +43,7 @@ struct Qz_RollBlurModeObject {
   qz::modes::SharedTable<BlurKey, qz::modes::RollBlurImage, 2> blurred;
   // The document's size the centre was last placed for; the first render at
   // another size moves the centre with the picture.
-  std::mutex sizeLock;
-  int32_t seenWidth = 0, seenHeight = 0;
+  qz::modes::FollowedCentre followed;
 };
 using Self = Qz_RollBlurModeObject;
 
@@ -110,21 +109,14 @@ void Qz__DirectSamples(Sum& s, const qz::modes::RollKey& centre, qz::modes::Roll
 // proportion to its side. Under the size lock, so of the strips rendering a
 // pass at a new size one moves the centre and the others find it moved.
 qz::modes::RollKey Qz__CentreFor(Self* self, Qz_Object* object, qz::modes::ModeSize size) {
-  int32_t x, y;
-  bool moved = false;
-  {
-    std::lock_guard<std::mutex> guard(self->sizeLock);
-    x = qz::modes::loadSetting(self->centreX), y = qz::modes::loadSetting(self->centreY);
-    if (self->seenWidth > 0 && self->seenHeight > 0 &&
-        (self->seenWidth != size.width || self->seenHeight != size.height)) {
-      x = int32_t(std::clamp<int64_t>(int64_t(x) * size.width / self->seenWidth, INT16_MIN, INT16_MAX));
-      y = int32_t(std::clamp<int64_t>(int64_t(y) * size.height / self->seenHeight, INT16_MIN, INT16_MAX));
-      std::atomic_ref<int16_t>(self->centreX).store(int16_t(x), std::memory_order_relaxed);
-      std::atomic_ref<int16_t>(self->centreY).store(int16_t(y), std::memory_order_relaxed);
-      moved = true;
-    }
-    self->seenWidth = size.width, self->seenHeight = size.height;
-  }
+  using qz::modes::FollowedCentre;
+  const bool moved = self->followed.follow(size.width, size.height, [&](int32_t oldWidth, int32_t oldHeight) {
+    const int32_t x = FollowedCentre::inProportion(qz::modes::loadSetting(self->centreX), size.width, oldWidth);
+    const int32_t y = FollowedCentre::inProportion(qz::modes::loadSetting(self->centreY), size.height, oldHeight);
+    std::atomic_ref<int16_t>(self->centreX).store(int16_t(x), std::memory_order_relaxed);
+    std::atomic_ref<int16_t>(self->centreY).store(int16_t(y), std::memory_order_relaxed);
+  });
+  const int32_t x = qz::modes::loadSetting(self->centreX), y = qz::modes::loadSetting(self->centreY);
   if (moved) {  // the entries show it, on the panel's own thread
     Qz_DoNotify(object, kQzRollBlurSetX, QzWord(uint32_t(x)));
     Qz_DoNotify(object, kQzRollBlurSetY, QzWord(uint32_t(y)));
@@ -199,8 +191,7 @@ void Qz__NoteSize(Self* self, Qz_Object* object) {
   auto* layer = reinterpret_cast<Qz_Image*>(Qz_DoMethod(object, kQzModeGetImage));
   const Qz_Image* document = !layer ? nullptr : layer->document ? layer->document : qz::topDocument(layer);
   if (!document || document->width <= 0 || document->height <= 0) return;
-  std::lock_guard<std::mutex> guard(self->sizeLock);
-  self->seenWidth = document->width, self->seenHeight = document->height;
+  self->followed.set(document->width, document->height, [] {});
 }
 
 QzWord Qz__RollBlurDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {

@@ -111,8 +111,9 @@ QzWord Qz__Render(Qz_SpherizeModeObject* self, const Qz_ModeRenderMessage* messa
   const bool fv = qz::modes::loadSetting(self->vertical) != 0;
   const int32_t size = std::clamp(qz::modes::loadSetting(self->size), 1, 200);
   const int32_t radius = int32_t(size * 0.01 * std::max(w, h));
-  const int32_t cx = std::clamp(self->centre.x.load(std::memory_order_relaxed), 0, std::max(w - 1, 0));
-  const int32_t cy = std::clamp(self->centre.y.load(std::memory_order_relaxed), 0, std::max(h - 1, 0));
+  const qz::modes::WarpPoint centre = qz::modes::warpCentreFor(&self->header, self->centre, block->image);
+  const int32_t cx = std::clamp(centre.x, 0, std::max(w - 1, 0));
+  const int32_t cy = std::clamp(centre.y, 0, std::max(h - 1, 0));
   std::shared_ptr<const Qz_SphereRows> rows;
   if (radius > 0 && (fh || fv)) {
     const Qz_SphereKey key{radius, std::clamp(qz::modes::loadSetting(self->aspect), -99, 99), fh, fv};

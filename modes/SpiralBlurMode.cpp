@@ -62,7 +62,7 @@ QzWord Qz__RenderSpiralBlur(Qz_Object* object, const Qz_ModeRenderMessage* messa
   const Qz_ImageLock* block = qz::modes::strengthBlock(message);
   if (!block) return 1;
   const int32_t depth = block->image->depth;
-  const qz::modes::StrengthSettings s = qz::modes::readStrengthSettings(object);
+  const qz::modes::StrengthSettings s = qz::modes::readStrengthSettings(object, block->image);
   qz::modes::SharedBelow below(message);
   if (!below.ok()) return 0;
   const qz::modes::SourceView& v = below.view();

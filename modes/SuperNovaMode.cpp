@@ -15,7 +15,7 @@ QzWord Qz__RenderSuperNova(Qz_Object* object, const Qz_ModeRenderMessage* messag
   const Qz_ImageLock* block = qz::modes::strengthBlock(message);
   if (!block) return 1;
   const int32_t depth = block->image->depth;
-  const qz::modes::StrengthSettings s = qz::modes::readStrengthSettings(object);
+  const qz::modes::StrengthSettings s = qz::modes::readStrengthSettings(object, block->image);
   const int32_t n = 6 * s.strength;
   if (depth == 24 && n > 0) {
     const qz::modes::BurstRays rays = qz::modes::burstRays(s.quality);

@@ -105,8 +105,8 @@ QzWord Qz__Render(Qz_TwirlModeObject* self, const Qz_ModeRenderMessage* message)
     angle = -angle;
   }
   const bool high = qz::modes::loadSetting(self->high) != 0;
-  const int32_t cx = self->centre.x.load(std::memory_order_relaxed);
-  const int32_t cy = self->centre.y.load(std::memory_order_relaxed);
+  const qz::modes::WarpPoint centre = qz::modes::warpCentreFor(&self->header, self->centre, block->image);
+  const int32_t cx = centre.x, cy = centre.y;
   const int channels = depth == 24 ? 3 : 1;
   for (int32_t y = block->y0; y <= block->y1; ++y) {
     const int32_t out = y - block->y0;

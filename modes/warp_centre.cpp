@@ -12,9 +12,33 @@ namespace qz::modes {
 
 namespace {
 
+// The document the centre's layer lies in, or none.
+const Qz_Image* Qz__DocumentOf(const WarpCentre& centre) {
+  return centre.layer ? qz::topDocument(centre.layer) : nullptr;
+}
+
+// Stores x and/or y (none: kept) as set for the document's present size.
+void Qz__Put(WarpCentre& centre, std::optional<int32_t> x, std::optional<int32_t> y) {
+  const Qz_Image* document = Qz__DocumentOf(centre);
+  centre.followed.set(document ? document->width : 0, document ? document->height : 0, [&] {
+    if (x) centre.x.store(*x, std::memory_order_relaxed);
+    if (y) centre.y.store(*y, std::memory_order_relaxed);
+  });
+}
+
+void Qz__NoteSetters(WarpCentre& centre, uint32_t setterX, uint32_t setterY) {
+  centre.setterX.store(setterX, std::memory_order_relaxed);
+  centre.setterY.store(setterY, std::memory_order_relaxed);
+}
+
+// The layer's middle, in the document.
+WarpPoint Qz__LayerMiddle(const Qz_Image* layer) {
+  return {int32_t(layer->placement.layerX) + layer->width / 2, int32_t(layer->placement.layerY) + layer->height / 2};
+}
+
 void Qz__Store(Qz_Object* mode, WarpCentre& centre, int32_t x, int32_t y, uint32_t setterX, uint32_t setterY) {
-  centre.x.store(x, std::memory_order_relaxed);
-  centre.y.store(y, std::memory_order_relaxed);
+  Qz__NoteSetters(centre, setterX, setterY);
+  Qz__Put(centre, x, y);
   showInPanel(mode, setterX, QzWord(uint32_t(x)));
   showInPanel(mode, setterY, QzWord(uint32_t(y)));
   ownSettingChanged(mode);
@@ -31,8 +55,8 @@ void setWarpCentre(Qz_Object* mode, WarpCentre& centre, int axis, int32_t value,
     const int32_t size = document ? (axis == 0 ? document->width : document->height) : 0;
     if (size > 0) stored = std::clamp(value, 0, size - 1);
   }
-  (axis == 0 ? centre.x : centre.y).store(stored, std::memory_order_relaxed);
   centre.chosen.store(true, std::memory_order_relaxed);
+  Qz__Put(centre, axis == 0 ? std::optional(stored) : std::nullopt, axis == 1 ? std::optional(stored) : std::nullopt);
   if (stored != value) showInPanel(mode, setter, QzWord(uint32_t(stored)));
   ownSettingChanged(mode);
 }
@@ -40,19 +64,45 @@ void setWarpCentre(Qz_Object* mode, WarpCentre& centre, int axis, int32_t value,
 void centreWarpOnLayer(Qz_Object* mode, WarpCentre& centre, uint32_t setterX, uint32_t setterY) {
   Qz_Image* layer = centre.layer;
   if (!layer) return;
-  Qz__Store(mode, centre, int32_t(layer->placement.layerX) + layer->width / 2,
-            int32_t(layer->placement.layerY) + layer->height / 2, setterX, setterY);
+  const WarpPoint middle = Qz__LayerMiddle(layer);
+  Qz__Store(mode, centre, middle.x, middle.y, setterX, setterY);
 }
 
 void warpLayerSet(Qz_Object* mode, WarpCentre& centre, Qz_Image* layer, uint32_t setterX, uint32_t setterY) {
   centre.layer = layer;
   if (!layer) return;
+  Qz__NoteSetters(centre, setterX, setterY);
   if (centre.chosen.load(std::memory_order_relaxed)) {
+    Qz__Put(centre, std::nullopt, std::nullopt);  // chosen for the size of the picture it comes to
     showInPanel(mode, setterX, QzWord(uint32_t(centre.x.load(std::memory_order_relaxed))));
     showInPanel(mode, setterY, QzWord(uint32_t(centre.y.load(std::memory_order_relaxed))));
     return;
   }
   centreWarpOnLayer(mode, centre, setterX, setterY);
+}
+
+WarpPoint warpCentreFor(Qz_Object* mode, WarpCentre& centre, const Qz_Image* document) {
+  if (!document || document->width <= 0 || document->height <= 0)
+    return {centre.x.load(std::memory_order_relaxed), centre.y.load(std::memory_order_relaxed)};
+  bool moved = false;
+  WarpPoint at;
+  centre.followed.follow(document->width, document->height, [&](int32_t oldWidth, int32_t oldHeight) {
+    const Qz_Image* layer = centre.layer;
+    if (centre.chosen.load(std::memory_order_relaxed) || !layer) {
+      at.x = FollowedCentre::inProportion(centre.x.load(std::memory_order_relaxed), document->width, oldWidth);
+      at.y = FollowedCentre::inProportion(centre.y.load(std::memory_order_relaxed), document->height, oldHeight);
+    } else {
+      at = Qz__LayerMiddle(layer);
+    }
+    centre.x.store(at.x, std::memory_order_relaxed);
+    centre.y.store(at.y, std::memory_order_relaxed);
+    moved = true;
+  });
+  if (!moved) return {centre.x.load(std::memory_order_relaxed), centre.y.load(std::memory_order_relaxed)};
+  // The entries show it, on the panel's own thread.
+  showInPanel(mode, centre.setterX.load(std::memory_order_relaxed), QzWord(uint32_t(at.x)));
+  showInPanel(mode, centre.setterY.load(std::memory_order_relaxed), QzWord(uint32_t(at.y)));
+  return at;
 }
 
 std::optional<QzWord> answerWarpCentre(Qz_Object* mode, WarpCentre& centre, const WarpCentreMessages& ids,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "modes/followed_centre.h"
 #include "objects/qz_object.h"
 
 struct Qz_Image;
@@ -17,7 +18,18 @@ struct WarpCentre {
   std::atomic<int32_t> x{0}, y{0};
   std::atomic<bool> chosen{false};
   Qz_Image* layer = nullptr;
+  // The size the centre was set for, and the setters whose entries show it.
+  FollowedCentre followed;
+  std::atomic<uint32_t> setterX{0}, setterY{0};
 };
+
+// The centre a render of `document` (the block's image) uses: the one set,
+// moved with the picture first when the document has another size than it
+// was set for (followed_centre.h); the entries show where it went.
+struct WarpPoint {
+  int32_t x = 0, y = 0;
+};
+WarpPoint warpCentreFor(Qz_Object* mode, WarpCentre& centre, const Qz_Image* document);
 
 // Stores one coordinate (axis 0 x, 1 y), clamped into the document when
 // asked and the layer is known; a clamped value is shown in the entry of

@@ -35,13 +35,14 @@ QzWord Qz__SetCentre(Qz_Object* object, int axis, QzWord value, uint32_t setter)
 
 std::span<const qz::kit::Attribute> strengthAttributes() { return kAttributes; }
 
-StrengthSettings readStrengthSettings(Qz_Object* mode) {
+StrengthSettings readStrengthSettings(Qz_Object* mode, const Qz_Image* document) {
   StrengthModeObject* self = Qz__Self(mode);
   StrengthSettings s;
   s.strength = std::clamp(loadSetting(self->strength), -255, 255);
   s.quality = std::clamp(loadSetting(self->quality), 1, 100);
-  s.centreX = self->centre.x.load(std::memory_order_relaxed);
-  s.centreY = self->centre.y.load(std::memory_order_relaxed);
+  const WarpPoint centre = warpCentreFor(mode, self->centre, document);
+  s.centreX = centre.x;
+  s.centreY = centre.y;
   return s;
 }
 

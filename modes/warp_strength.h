@@ -34,11 +34,12 @@ inline constexpr PanelRow kStrengthPanelRows[] = {
     slider(115, kQzSwirlSetStrength, -255, 255, InitialStrength, Shown == StrengthShown::Whole ? "%ld" : "%ld.5"),
     slider(97, kQzSwirlSetQuality, 1, 100, 7, "%ld%%")};
 
-// What a render works with, read once.
+// What a render of `document` works with, read once (the centre moved with
+// the picture first when the picture changed size).
 struct StrengthSettings {
   int32_t strength = 0, quality = 1, centreX = 0, centreY = 0;
 };
-QZ_EXPORT StrengthSettings readStrengthSettings(Qz_Object* mode);
+QZ_EXPORT StrengthSettings readStrengthSettings(Qz_Object* mode, const Qz_Image* document);
 
 // The handler of the three: the centre's setters, getters and button, the
 // layer handed over (its middle the centre unless one was chosen), the

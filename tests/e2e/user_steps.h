@@ -62,6 +62,11 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 // File > Revert, the menu waited for.
 #define QZ_REVERT_ITEM "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 171 click 1")
 
+// Image > Scale > Half Size.
+#define QZ_HALF_SIZE_ITEM                                                                   \
+  "xdotool mousemove 100 9 click 1; steady\nxdotool mousemove 108 71 click 1; steady\n" \
+  QZ_STEP("mousemove 232 92 click 1")
+
 // Image > Scale > Scale..., which opens the scale requester.
 #define QZ_SCALE_ITEM                                                                       \
   "xdotool mousemove 100 9 click 1; steady\nxdotool mousemove 108 71 click 1; steady\n" \
@@ -97,6 +102,7 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
 #define QZ_PIXELIZE 288, 335
 #define QZ_RUB_THROUGH 169, 362
 #define QZ_SOLARIZE 629, 389
+#define QZ_SWIRL 402, 362
 
 // The compact slider of the Method page's first row (Solarize's threshold,
 // Adjust's hue) moved `by` up from where it stood.
@@ -121,6 +127,7 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
   "mousemove 1500 900; waitForRegionChange 28x28+$((" #x " - 14))+$((" #y " - 14)) was.png; steady\n"
 
 // Where the tool bar's buttons are.
+#define QZ_FREEHAND_TOOL 74, 44
 #define QZ_CROP_TOOL 547, 44
 
 // The panel column's Tool page (a tool's box shows it already).
