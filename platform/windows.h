@@ -285,7 +285,8 @@ QZ_EXPORT void Qz_HostFlush(void);
 // buffer, before Forbid; never held while waiting for another thread.
 QZ_EXPORT void Qz_LockHostCompose(void);
 QZ_EXPORT void Qz_UnlockHostCompose(void);
-// The window that gets keys and activation messages, and the one under the pointer.
+// The window that gets keys and activation messages (read without a lock,
+// so callers holding locks of their own may ask), and the one under the pointer.
 QZ_EXPORT Window* Qz_GetActiveWindow(void);
 QZ_EXPORT Window* Qz_GetMouseWindow(void);
 QZ_EXPORT uint16_t Qz_GetQualifier(void);
