@@ -174,7 +174,7 @@ void runShortcut(uint32_t code, bool rawKey) {
   Qz_GlobalData* g = Qz_GetGlobalData();
   // Typed into a question or requester that waits for its answer, a
   // shortcut would act on the pictures behind it.
-  if (g->shortcutList == nullptr || Qz_InputHeldForAnswer()) return;
+  if (g->shortcutList == nullptr || Qz_InputHeldFrom(nullptr)) return;
   // Found under the lock, called without it: the call may open a requester.
   Qz_Object* target = nullptr;
   std::vector<QzWord> words;
@@ -202,11 +202,13 @@ void runShortcut(uint32_t code, bool rawKey) {
 
 // '<' and '>' zoom the picture under the pointer: one the active window
 // (the tool bar after a click, say) has no use for goes to the window under
-// the pointer, on that window's thread.
+// the pointer, on that window's thread. Typed into a question or requester
+// that waits, it is dropped as a key typed at that picture is: queued, it
+// would zoom once the answer came.
 void passZoomKey(Window* w, uint16_t code, uint16_t qualifier) {
   if ((code != '<' && code != '>') || (qualifier & IEQUALIFIER_CONTROL) != 0) return;
   Window* under = Qz_FindWindowUnderMouse(w);
-  if (under == nullptr || under == w || under->OwnerObject == nullptr) return;
+  if (under == nullptr || under == w || Qz_InputHeldFrom(under) || under->OwnerObject == nullptr) return;
   Qz_DoAsyncMethod(static_cast<Qz_Object*>(under->OwnerObject), kWindowTakeKey, uint32_t(code));
 }
 

@@ -20,6 +20,7 @@
 #include "objects/async_methods.h"
 #include "objects/catalogue.h"
 #include "objects/qz_root.h"
+#include "platform/windows.h"
 
 namespace qz {
 namespace {
@@ -139,9 +140,18 @@ QzWord leaveDocuments(Qz_Image* image) {
 
 std::atomic<uint64_t> gActivations{0};
 
-QzWord makeActiveImage(Qz_Image* receiver, Qz_Image* image) {
+// `keysAt`: the window whose taking of the keys asks (null: asked outright);
+// one that has lost them since asks too late and changes nothing. Asked
+// under the semaphore, so of two windows asking, the one holding the keys
+// last is the one whose picture stays.
+QzWord makeActiveImage(Qz_Image* receiver, Qz_Image* image, Window* keysAt = nullptr) {
   Qz_ImageBase* base = baseOf(receiver);
   ObtainSemaphore(&base->semaphore);
+  if (keysAt && Qz_GetActiveWindow() != keysAt) {
+    Qz_Image* current = base->activeImage;
+    ReleaseSemaphore(&base->semaphore);
+    return qz::toWord(current);
+  }
   // Only a document still in the list can become active.
   if (image && !inList(&base->documents, &image->listNode.node)) image = nullptr;
   Qz_Image* previous = base->activeImage;
@@ -347,7 +357,7 @@ QzWord imageShellDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool
     case kQzImageRerender: return rerender(image);
     case kQzImageMakeDocument: return becomeDocument(image);
     case kLeaveDocuments: return leaveDocuments(image);
-    case kQzAppMakeActiveImage: return makeActiveImage(image, asImage(args[0]));
+    case kQzAppMakeActiveImage: return makeActiveImage(image, asImage(args[0]), reinterpret_cast<Window*>(args[1]));
     case kQzImageOpenView: return openView(image);
     case kQzImageCloseView: return closeView(image, reinterpret_cast<Qz_Object*>(args[0]));
     case kQzImageOpenViewWindow:

@@ -208,10 +208,7 @@ QzWord handleInput(Qz_ImageView* view, QzWord message) {
   if (!image || !event || !Qz_LockImageA(image, kQzLockRead, nullptr)) return 2;
   Qz_ImageBase* base = Qz_GetImageBase();
   switch (event->cls) {
-    case IDCMP_ACTIVEWINDOW:
-      Qz_SetCurrentView(image, &view->object);
-      Qz_DoMethod(imageObject(image), kQzAppMakeActiveImage, image);
-      break;
+    case IDCMP_ACTIVEWINDOW: windowTookKeys(view); break;
     case IDCMP_MOUSEBUTTONS:
       if (event->code == SELECTDOWN && image->type == kQzDocument && !fixBeforeSmear(image))
         return 2;

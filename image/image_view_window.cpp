@@ -54,14 +54,26 @@ void onWindowClosed(QzWord userData, Qz_Object*, uint32_t, const QzWord*) {
 
 // The window came to the front: its document becomes the active one.
 void onWindowActivated(QzWord userData, Qz_Object*, uint32_t, const QzWord*) {
-  auto* view = reinterpret_cast<Qz_ImageView*>(userData);
-  Qz_Image* image = view->image;
-  if (!image) return;
-  Qz_SetCurrentView(image, &view->object);
-  Qz_DoMethod(qz::imageObject(image), kQzAppMakeActiveImage, image);
+  windowTookKeys(reinterpret_cast<Qz_ImageView*>(userData));
 }
 
 }  // namespace
+
+// Windows take the keys one after another under the window layer's lock,
+// but each hears it on its own thread, when that thread gets to it: a
+// picture whose thread ran the New Image requester hears it took the keys
+// back when the requester closed only after it has made the new picture,
+// whose window has taken them since. The window holding the keys is asked
+// again under the image base's lock, where the active image changes, so the
+// last window to take the keys is the one whose picture is current,
+// whichever thread gets there last.
+void windowTookKeys(Qz_ImageView* view) {
+  Qz_Image* image = view->image;
+  Window* shown = view->window ? Qz__PlatformWindowOf(view->window) : nullptr;
+  if (!image || !shown || Qz_GetActiveWindow() != shown) return;
+  Qz_SetCurrentView(image, &view->object);
+  Qz_DoMethod(qz::imageObject(image), kQzAppMakeActiveImage, image, shown);
+}
 
 // Where the first document window goes, beside the panel and main windows.
 std::pair<int32_t, int32_t> baseCorner() {

@@ -33,6 +33,15 @@ std::string gScreenTitle;
 // 8 until then, so that nothing takes a display it has not seen for a deep one.
 std::atomic<uint32_t> gDisplayBitsPerPixel{8};
 
+// The window holding the keys, as Desk::active, for readers that must take
+// no lock: the image layer asks it under its own lock, which comes first.
+std::atomic<Window*> gKeyWindow{nullptr};
+
+void setActive(Window* w) {
+  desk().active = w;
+  gKeyWindow.store(w);
+}
+
 constexpr uint32_t kFaceColour = 0x00C8D0D4;  // COLORREF of the 3D face
 constexpr int kMaxSide = 32767;
 
@@ -69,22 +78,6 @@ void insertInStack(Window* w) {
 void freeWindow(Window* w) {
   delete hostOf(w);
   FreeVec(w);
-}
-
-// An active requester, message box or tip window has closed: the keys go to
-// the window a user would turn back to, the top-most framed one left (a
-// picture, or the requester below a message box), else the main window.
-// Nothing changes when another window has taken them meanwhile.
-void handKeysOn() {
-  const QzWindowHooks hooks = hooksNow();
-  Window* mainWindow = hooks.mainWindow ? hooks.mainWindow() : nullptr;
-  Desk& d = desk();
-  std::lock_guard<std::recursive_mutex> lock(d.lock);
-  if (d.active) return;
-  auto next = std::find_if(d.stack.rbegin(), d.stack.rend(), [](Window* o) {
-    return !o->Starting && hostOf(o)->band != kBandPopUps && !(o->Flags & WFLG_BORDERLESS);
-  });
-  activate(next != d.stack.rend() ? *next : inStack(mainWindow) ? mainWindow : nullptr);
 }
 
 }  // namespace
@@ -131,16 +124,18 @@ uint16_t currentQualifier(bool withAlt) {
 }
 
 // The previous active window hears it lost activation before the new one
-// hears it gained it; both captions are repainted.
+// hears it gained it; both captions are repainted, the old one once it is
+// no longer the active one, so it no longer looks active.
 void activate(Window* w) {
   Desk& d = desk();
   if (!w || w->Starting || d.active == w) return;
   Window* old = d.active;
+  setActive(w);
   if (old) {
     postSimple(old, IDCMP_INACTIVEWINDOW, 0, currentQualifier(true));
     drawFrame(old);
+    markDirty(boxOf(old));
   }
-  d.active = w;
   postSimple(w, IDCMP_ACTIVEWINDOW, 0, currentQualifier(true));
   drawFrame(w);
   bringToTop(w);
@@ -254,7 +249,12 @@ void Qz_GetScreenSize(const Screen* screen, int32_t* width, int32_t* height) {
   if (height) *height = h;
 }
 
-Window* OpenWindowTagList(NewWindow*, const TagItem* tags) {
+QZ_EXTERN_C_END
+
+namespace {
+
+// The window made, stacked and drawable; whether it takes the keys is left to the caller.
+Window* openWindowRecord(const TagItem* tags) {
   ensureStarted();
   Desk& d = desk();
   auto* screen = reinterpret_cast<Screen*>(GetTagData(WA_PubScreen, 0, tags));
@@ -351,13 +351,18 @@ Window* OpenWindowTagList(NewWindow*, const TagItem* tags) {
                        static_cast<int16_t>(clientH + w->BorderTop + 1));
   AddTail(&d.windowList, &w->Link);
   w->Starting = 0;
-  // A window opening under an active requester, message box or tip of the
-  // day leaves it the keys: it shows above the new one and still waits for
-  // them (a picture opened at start-up would take Escape from the tip).
-  const bool underActiveTopLevel =
-      d.active && hostOf(d.active)->band == kBandTopLevel && hostOf(w)->band == kBandChildren;
-  if ((w->Flags & WFLG_ACTIVATE) && !underActiveTopLevel) activate(w);
   Permit();
+  return w;
+}
+
+}  // namespace
+
+QZ_EXTERN_C_BEGIN
+
+Window* OpenWindowTagList(NewWindow*, const TagItem* tags) {
+  Window* w = openWindowRecord(tags);
+  if (!w) return nullptr;
+  passKeysOn(w);
   qz::host::backend().presentLater();
   return w;
 }
@@ -371,7 +376,7 @@ void CloseWindow(Window* w) {
     Forbid();
     w->Starting = 1;
     if (d.active == w) {
-      d.active = nullptr;
+      setActive(nullptr);
       handOn = hostOf(w)->band == kBandTopLevel;
     }
     if (d.underMouse == w) d.underMouse = nullptr;
@@ -399,7 +404,7 @@ void CloseWindow(Window* w) {
     std::lock_guard<std::recursive_mutex> lock(d.lock);
     freeWindow(w);
   }
-  if (handOn) handKeysOn();
+  if (handOn) passKeysOn(nullptr);
   qz::host::backend().presentLater();
 }
 
@@ -596,10 +601,7 @@ void Qz_HostFlush(void) { qz::host::backend().presentLater(); }
 void Qz_LockHostCompose(void) { desk().lock.lock(); }
 void Qz_UnlockHostCompose(void) { desk().lock.unlock(); }
 
-Window* Qz_GetActiveWindow(void) {
-  std::lock_guard<std::recursive_mutex> lock(desk().lock);
-  return desk().active;
-}
+Window* Qz_GetActiveWindow(void) { return gKeyWindow.load(); }
 
 Window* Qz_GetMouseWindow(void) {
   std::lock_guard<std::recursive_mutex> lock(desk().lock);

@@ -275,6 +275,10 @@ QZ_EXPORT void Qz_HoldInputForAnswer(void* owner);
 QZ_EXPORT void Qz_ReleaseInputForAnswer(void* owner);
 // 1 while a hold is in force.
 QZ_EXPORT int32_t Qz_InputHeldForAnswer(void);
+// 1 when presses and keys for the window are dropped now (null: the main
+// window's own area and the global keys, held while any hold is in force);
+// whatever hands input on to a window asks this first.
+QZ_EXPORT int32_t Qz_InputHeldFrom(Window* window);
 
 // Shows what has been drawn into backing stores since the last call (the
 // host presents at most every 16 ms). Safe from any thread.
@@ -285,7 +289,8 @@ QZ_EXPORT void Qz_HostFlush(void);
 // buffer, before Forbid; never held while waiting for another thread.
 QZ_EXPORT void Qz_LockHostCompose(void);
 QZ_EXPORT void Qz_UnlockHostCompose(void);
-// The window that gets keys and activation messages, and the one under the pointer.
+// The window that gets keys and activation messages (read without a lock,
+// so callers holding locks of their own may ask), and the one under the pointer.
 QZ_EXPORT Window* Qz_GetActiveWindow(void);
 QZ_EXPORT Window* Qz_GetMouseWindow(void);
 QZ_EXPORT uint16_t Qz_GetQualifier(void);

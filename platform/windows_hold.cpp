@@ -4,19 +4,15 @@
 // once the answer came, and input to any other picture would act on it at
 // once. So while one waits, the windows it may act on drop presses and keys
 // as they arrive, and a press there brings the question to the front.
+// heldFromInput is the one test: the window layer's routing of presses and
+// keys asks it, and so does the toolkit before it runs a global key or
+// passes a key on to another window (Qz_InputHeldFrom).
 #include <algorithm>
-#include <atomic>
 
 #include "platform/menu_bar_internal.h"
 #include "platform/windows_internal.h"
 
 namespace qz::win {
-namespace {
-
-// How many holds are in force, for readers that take no lock.
-std::atomic<int32_t> gHolds{0};
-
-}  // namespace
 
 bool heldFromInput(Window* w) {
   Desk& d = desk();
@@ -46,7 +42,6 @@ using namespace qz::win;
 void Qz_HoldInputForAnswer(void* owner) {
   Procedure proc;
   desk().answerOwners.push_back(owner);
-  gHolds.store(static_cast<int32_t>(desk().answerOwners.size()), std::memory_order_release);
   // A drop-down left open would still take a pick; the question's window
   // shows the desktop again when it opens.
   closeMenus();
@@ -57,7 +52,13 @@ void Qz_ReleaseInputForAnswer(void* owner) {
   auto& owners = desk().answerOwners;
   const auto last = std::find(owners.rbegin(), owners.rend(), owner);
   if (last != owners.rend()) owners.erase(std::next(last).base());
-  gHolds.store(static_cast<int32_t>(owners.size()), std::memory_order_release);
 }
 
-int32_t Qz_InputHeldForAnswer(void) { return gHolds.load(std::memory_order_acquire) > 0 ? 1 : 0; }
+int32_t Qz_InputHeldFrom(Window* window) {
+  Procedure proc;
+  // A window closed meanwhile takes nothing either.
+  if (window && !inStack(window)) return 1;
+  return heldFromInput(window) ? 1 : 0;
+}
+
+int32_t Qz_InputHeldForAnswer(void) { return Qz_InputHeldFrom(nullptr); }

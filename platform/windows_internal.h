@@ -118,6 +118,11 @@ void postSimple(Window* w, uint32_t cls, uint16_t code, uint16_t qualifier);
 // Current qualifier word with the modifiers held (Alt only for ordinary windows).
 uint16_t currentQualifier(bool withAlt);
 
+// Which window takes the keys as windows come and go (windows_key_window.cpp),
+// called with no lock held: `appeared` has just opened, or (null) the active
+// requester, message box or tip window has just closed.
+void passKeysOn(Window* appeared);
+
 // Input held while a question or requester waits (windows_hold.cpp);
 // callers hold the lock and Forbid. Whether a press or a key for the window
 // (null: the desktop, the main window's own area) is dropped now.

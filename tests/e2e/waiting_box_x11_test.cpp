@@ -60,6 +60,8 @@ struct BehindCase {
 #define QZ_CLOSE_PICTURE QZ_STEP("mousemove 689 81 click 1")
 // Two drags across the picture's part left of and above the requesters.
 #define QZ_TWO_DRAGS QZ_STROKE(350, 150, 550, 350) QZ_STROKE(650, 120, 350, 320)
+// '>' typed with the pointer over the picture, where the question leaves it uncovered.
+#define QZ_ZOOM_KEY_OVER_THE_PICTURE "xdotool mousemove 400 150 key greater; steady\nxdotool mousemove 1500 900; steady\n"
 // The batch window: a part of the screen it covers, its Cancel, the part of
 // the picture right of it (left and width, in the picture) and drags there.
 #define QZ_BATCH_SHOWN "100x100+100+150"
@@ -81,6 +83,11 @@ const BehindCase kBehindCases[] = {
     {"FillLayerBehindScale", QZ_SCALE_ITEM, QZ_FILL_LAYER_BUTTON, "858 616"},
     // Ctrl+N typed on the picture opens the requester on the picture's thread.
     {"DragsBehindNewImage", "xdotool key ctrl+n; steady\n", QZ_TWO_DRAGS, "836 637"},
+    // '>' typed into the question or the requester with the pointer over the
+    // picture: the box has no use for it and passed it to the picture, which
+    // zoomed once its thread was done asking.
+    {"ZoomKeyTypedIntoTheCloseQuestion", QZ_CLOSE_PICTURE, QZ_ZOOM_KEY_OVER_THE_PICTURE, "838 539"},
+    {"ZoomKeyTypedIntoNewImage", "xdotool key ctrl+n; steady\n", QZ_ZOOM_KEY_OVER_THE_PICTURE, "836 637"},
     // File > Convert Files... waits for its Convert or Cancel on the main
     // window's thread; its window covers the picture's left part.
     {"DragsBehindTheBatchWindow", QZ_CONVERT_FILES, QZ_DRAGS_RIGHT_OF_BATCH, QZ_BATCH_CANCEL, QZ_BATCH_SHOWN,

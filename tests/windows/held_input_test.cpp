@@ -168,4 +168,26 @@ TEST_F(HeldInputTest, HoldsNestAndEachIsReleasedByItsOwner) {
   EXPECT_FALSE(pressesAndKeys(picture_).empty());
 }
 
+// What hands input on above the window layer (a global key, a zoom key
+// passed to the picture under the pointer) asks the same test the routing
+// does.
+TEST_F(HeldInputTest, WhatHandsInputOnAsksTheSameTest) {
+  Window* closed = open(500, 100, 50, 50);
+  close(closed);
+  struct Case {
+    const char* name;
+    Window* window;
+    int32_t whileHeld, afterwards;
+  } const cases[] = {
+      {"a picture", picture_, 1, 0},
+      {"the main window", main_, 1, 0},
+      {"the global keys", nullptr, 1, 0},
+      {"the question", question_, 0, 0},
+      {"a window closed meanwhile", closed, 1, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Qz_InputHeldFrom(c.window), c.whileHeld) << c.name;
+  Qz_ReleaseInputForAnswer(&gQuestionOwner);
+  for (const Case& c : cases) EXPECT_EQ(Qz_InputHeldFrom(c.window), c.afterwards) << c.name;
+}
+
 }  // namespace

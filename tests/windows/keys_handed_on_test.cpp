@@ -1,5 +1,7 @@
 // When the active requester, message box or tip window closes, the keys go
-// on to the window a user turns back to, with no click needed.
+// on to the window a user turns back to, with no click needed; a window that
+// appears takes them at once unless a requester above it or a waiting
+// question keeps them.
 #include <string>
 
 #include "tests/windows/window_fixture.h"
@@ -76,6 +78,45 @@ TEST_F(KeysHandedOnTest, TheWindowBelowTakesTheKeysWhenTheActiveRequesterCloses)
     }
     for (Window* w : {box == closing ? requester : nullptr, picture})
       if (w) close(w);
+  }
+}
+
+// The colour of a window's caption as drawn in its store.
+uint32_t captionColour(Window* w) { return w->RPort->Target->at(w->Width / 2, kFrameWidth + 2); }
+
+TEST_F(KeysHandedOnTest, AWindowThatAppearsTakesTheKeysUnlessARequesterOrAQuestionKeepsThem) {
+  struct Case {
+    const char* name;
+    bool requesterActive;  // an active requester shows above the new window
+    bool questionWaits;    // a question waits (its window not opened yet)
+    bool takes;
+  } const cases[] = {
+      {"another picture holds the keys", false, false, true},
+      {"an active requester above", true, false, false},
+      {"a question waits", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window* first = open(100, 100, 200, 150, WFLG_ACTIVATE, "First");
+    ASSERT_EQ(Qz_GetActiveWindow(), first);
+    const uint32_t activeCaption = captionColour(first);
+    Window* requester = c.requesterActive ? openAbove(&gRequesterOwner, "Requester") : nullptr;
+    if (c.questionWaits) Qz_HoldInputForAnswer(&gBoxOwner);
+    Window* keysBefore = Qz_GetActiveWindow();
+    Window* second = open(150, 150, 200, 150, WFLG_ACTIVATE, "Second");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Qz_GetActiveWindow(), c.takes ? second : keysBefore);
+    // Only the window holding the keys looks it.
+    for (Window* w : {first, second}) EXPECT_EQ(captionColour(w) == activeCaption, Qz_GetActiveWindow() == w) << w->Title;
+    if (c.questionWaits) Qz_ReleaseInputForAnswer(&gBoxOwner);
+    if (requester) {
+      // Once the requester goes, the window that appeared under it takes them.
+      close(requester);
+      EXPECT_EQ(Qz_GetActiveWindow(), second);
+    }
+    for (Window* w : open_) drain(w);
+    close(second);
+    close(first);
   }
 }
 
