@@ -70,3 +70,29 @@ INSTANTIATE_TEST_SUITE_P(ProgramOnX11, TypedNameOnX11, testing::ValuesIn(kTypedN
                          [](const testing::TestParamInfo<TypedNameCase>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// Under a virtual X server with a French keyboard: File > New, the text
+// tool and a click near the picture's top left, then é typed by its own
+// key, ê by the dead circumflex and e, and Ω, which the keyboard lacks: all
+// three show in the box, in the current colour.
+TEST_F(ProgramRunOnX11, TheTextToolsBoxTakesLettersBeyondAscii) {
+  // Where each letter lies on the screen.
+  const char* letters[] = {"50x80+320+130", "50x80+380+130", "70x80+440+130"};
+  script << startLines("608CFF", "LANG=C LC_ALL= LC_CTYPE=", "") << "setxkbmap fr\n"
+         << qztest::newPictureLines() << QZ_CHOOSE_TOOL_AT(241, 44) << "region 250x100+317+120 empty.png\n"
+         // The keys go to the window under the pointer: it stays over the box.
+         << "xdotool mousemove 317 112 click 1 key --delay 80 eacute dead_circumflex e && " << kTypeUtf8 << "'Ω'\n"
+         << "waitForRegionChange 250x100+317+120 empty.png; steady\n"
+         // Another tool takes the caret and the box's handles away.
+         << QZ_CHOOSE_TOOL_AT(74, 44) << "shot typed.xwd\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run("1600x1000", 360));
+  const std::string err = contents("err.log");
+  for (const char* letter : letters)
+    EXPECT_GT(colourCount(dir.file("typed.xwd"), "#64B1FF", letter), 300) << "no letter at " << letter << "\n" << err;
+  expectCleanStop(err);
+}
+
+}  // namespace
