@@ -23,6 +23,7 @@ constexpr const char* kTypeUtf8 = "LC_ALL=C.UTF-8 xdotool type --delay 80 ";
 struct TypedNameCase {
   const char* name;
   const char* layout;  // the keyboard layout's setxkbmap arguments; empty keeps the server's
+  const char* environment;  // the program's, besides LANG=C
   std::string steps;
   const char* saved;
 };
@@ -33,14 +34,15 @@ const TypedNameCase kTypedNameCases[] = {
     // Letters the keyboard lacks: xdotool binds each to a spare key for a
     // moment. Left steps over the name's characters, of three bytes or one,
     // and BackSpace takes the second 字 away whole.
-    {"LettersTheKeymapLacks", "",
+    {"LettersTheKeymapLacks", "", "",
      std::string(kTypeUtf8) + "'été 漢字字 name.png'; xdotool key --delay 80 End " +
          "Left Left Left Left Left Left Left Left Left BackSpace\n",
      "été 漢字 name.png"},
     // A French keyboard: é, è and à are keys of their own; the dead
     // circumflex then e gives ê, and the compose key then e and ' gives é.
-    // Home and Delete take the first é away whole.
-    {"AFrenchKeyboardsKeysDeadKeysAndCompose", "fr",
+    // Home and Delete take the first é away whole. The input method server
+    // named is not running: Xlib's own method takes the keys.
+    {"AFrenchKeyboardsKeysDeadKeysAndCompose", "fr", "XMODIFIERS=@im=ibus",
      "xdotool key --delay 80 eacute egrave agrave dead_circumflex e Multi_key e apostrophe && "
      "xdotool type --delay 80 'x.png' && xdotool key --delay 80 Home Delete\n",
      "èàêéx.png"},
@@ -52,7 +54,7 @@ class TypedNameOnX11 : public ProgramRunOnX11, public testing::WithParamInterfac
 // typed: the picture is saved under exactly the name the field shows.
 TEST_P(TypedNameOnX11, SaveAsSavesUnderTheNameTyped) {
   const TypedNameCase& c = GetParam();
-  script << startLines("FF0000", "LANG=C LC_ALL= LC_CTYPE= HOME='" + dir.path() + "'");
+  script << startLines("FF0000", std::string("LANG=C LC_ALL= LC_CTYPE= HOME='") + dir.path() + "' " + c.environment);
   if (*c.layout) script << "setxkbmap " << c.layout << "\n";
   script << QZ_SAVE_AS << "xdotool mousemove " QZ_FILE_FIELD " click 1 key ctrl+a\n"
          << c.steps << "steady; shot typed.xwd\n"
