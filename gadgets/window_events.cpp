@@ -272,7 +272,9 @@ void handleMessage(WindowObject* win, InputMessage* im) {
   Qz_InputEvent event{};
   event.window = w;
   event.cls = im->Class;
-  event.code = im->Code;
+  // A character beyond 16 bits comes whole beside the message's code.
+  const bool typed = im->Class == IDCMP_CHAR || im->Class == IDCMP_VANILLAKEY;
+  event.code = typed && im->KeyCharacter > 0xFFFF ? im->KeyCharacter : im->Code;
   event.qualifier = im->Qualifier;
   event.seconds = im->Seconds;
   event.refreshLeft = im->RefreshLeft;

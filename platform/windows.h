@@ -127,9 +127,12 @@ struct InputMessage {
   uint32_t Seconds, Micros;
   int16_t RefreshLeft, RefreshTop, RefreshRight, RefreshBottom;  // class 4 only
   QzTabletData* TabletData;  // non-null only in tablet mouse messages
-  // Key messages to a window opened with WA_HandsKeysToFields: the key as the
-  // host gave it. One key makes one or more messages; the last carries it.
-  uint32_t KeyCharacter;  // the code point typed without Ctrl, 0 for none
+  // Every key message: the code point the key typed without Ctrl (0 for
+  // none), whole where Code holds only its low 16 bits.
+  uint32_t KeyCharacter;
+  // Key messages to a window opened with WA_HandsKeysToFields: the rest of
+  // the key as the host gave it. One key makes one or more messages; the
+  // last carries it.
   uint16_t KeyVirtual;    // virtual-key code
   uint8_t KeyModifiers;   // host modifiers held (shift 1, control 2, alt 4)
   uint8_t KeyPart;        // 0 not a key; 1 the message carrying the key; 2 an earlier one

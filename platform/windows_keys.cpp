@@ -63,9 +63,9 @@ class KeyMessages {
     for (std::size_t i = 0; i < count_; ++i) {
       InputMessage* m = Qz__PostInputMessage(target_, items_[i].cls, items_[i].code, items_[i].qualifier, 0, 0, 0, 0, 0);
       if (!m) continue;
+      m->KeyCharacter = static_cast<uint32_t>(character_);
       if (carry) {
         m->KeyVirtual = vk_;
-        m->KeyCharacter = static_cast<uint32_t>(character_);
         m->KeyModifiers = static_cast<uint8_t>(desk().modifiers);
         m->KeyPart = i + 1 == count_ ? 1 : 2;
         if (i + 1 == count_) ++host->keysQueued;

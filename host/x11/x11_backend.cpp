@@ -25,6 +25,9 @@ constexpr auto kPresentPeriod = std::chrono::milliseconds(16);
 // can be lost to a race; the whole desktop is shown again this often.
 constexpr int kTicksPerFullPresent = 10;
 constexpr long kDndVersion = 5;
+constexpr long kHostWindowEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                                   PointerMotionMask | StructureNotifyMask | ExposureMask | FocusChangeMask |
+                                   LeaveWindowMask | PropertyChangeMask;
 
 unsigned int cursorGlyph(int shape) {
   switch (shape) {
@@ -82,7 +85,20 @@ void X11Backend::presentLater() {
 }
 
 void X11Backend::setTitle(const std::string& title) {
-  post([this, title] { XStoreName(dpy_, win_, title.c_str()); });
+  post([this, title] { nameWindow(title); });
+}
+
+// The title is UTF-8: WM_NAME carries it in the encodings every window
+// manager reads, _NET_WM_NAME as it is.
+void X11Backend::nameWindow(const std::string& title) {
+  char* list[] = {const_cast<char*>(title.c_str())};
+  XTextProperty name{};
+  if (Xutf8TextListToTextProperty(dpy_, list, 1, XStdICCTextStyle, &name) >= Success) {
+    XSetWMName(dpy_, win_, &name);
+    XFree(name.value);
+  }
+  XChangeProperty(dpy_, win_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
 }
 
 void X11Backend::grabPointer(bool on) {
@@ -234,8 +250,7 @@ bool X11Backend::openDisplay() {
   attrs.background_pixel = 0;
   attrs.border_pixel = 0;
   attrs.colormap = colormap_;
-  attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                     StructureNotifyMask | ExposureMask | FocusChangeMask | LeaveWindowMask | PropertyChangeMask;
+  attrs.event_mask = kHostWindowEvents;
   win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, static_cast<unsigned>(width_),
                        static_cast<unsigned>(height_), 0, depth_, InputOutput, visual_,
                        CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attrs);
@@ -247,7 +262,7 @@ bool X11Backend::openDisplay() {
   const Atom dndVersion = kDndVersion;
   XChangeProperty(dpy_, win_, atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&dndVersion), 1);
-  XStoreName(dpy_, win_, "Quillantrix");
+  nameWindow("Quillantrix");
   gc_ = XCreateGC(dpy_, win_, 0, nullptr);
   if (!makeImage()) {
     std::fprintf(stderr,
@@ -258,6 +273,8 @@ bool X11Backend::openDisplay() {
     return false;
   }
   selectTablet();
+  textInput_.open(dpy_, win_);
+  XSelectInput(dpy_, win_, kHostWindowEvents | textInput_.eventMask());
   XMapWindow(dpy_, win_);
   // Wait until the window is up, so the first picture is not lost.
   XEvent e;
@@ -329,7 +346,7 @@ void X11Backend::run() {
     while (XPending(dpy_)) {
       XEvent e;
       XNextEvent(dpy_, &e);
-      handle(e);
+      if (!textInput_.filter(e)) handle(e);
     }
     std::vector<std::function<void()>> jobs;
     bool wantPresent, stopping;
@@ -377,6 +394,7 @@ void X11Backend::run() {
 }
 
 void X11Backend::closeDisplay() {
+  textInput_.close();
   freeImage();
   XFreeGC(dpy_, gc_);
   XDestroyWindow(dpy_, win_);

@@ -2,9 +2,9 @@
 // host window; other threads reach it only through requests and a wake
 // pipe. Its work lies in five files: x11_backend.cpp the display thread and
 // the host window; x11_frame.cpp showing the composed desktop; x11_grab.cpp
-// reading the screen back; x11_events.cpp input and pen pressure;
-// x11_selection.cpp the clipboard and dropped files. Only host/x11 includes
-// this header.
+// reading the screen back; x11_events.cpp input and pen pressure (what a
+// key types comes from x11_text_input.cpp); x11_selection.cpp the clipboard
+// and dropped files. Only host/x11 includes this header.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -12,6 +12,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "host/host_backend.h"
 #include "host/host_input.h"
 #include "host/x11/visual_format.h"
+#include "host/x11/x11_text_input.h"
 
 namespace qz::host {
 
@@ -66,6 +68,7 @@ class X11Backend final : public Backend {
   bool chooseWindowVisual();
   void closeDisplay();
   void workArea();
+  void nameWindow(const std::string& title);
   void run();
 
   // Showing the desktop.
@@ -145,6 +148,10 @@ class X11Backend final : public Backend {
 
   ::Window dndSource_ = 0;
   bool dndAccept_ = false;
+
+  x11::TextInput textInput_;
+  // Keys down that type a character without a virtual-key code of their own.
+  std::bitset<256> packetKeys_;
 
   int xiOpcode_ = -1;
   int tabletDevice_ = -1;

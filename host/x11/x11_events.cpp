@@ -1,5 +1,6 @@
 // The X11 host's input: X events turned into window-layer input, and pen
 // pressure read through XInput2.
+#include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
 
 #include "host/x11/x11_backend.h"
@@ -67,19 +68,27 @@ void X11Backend::tabletEvent(XGenericEventCookie* cookie) {
 
 void X11Backend::keyEvent(XKeyEvent& ev, bool down) {
   setModifiers(modifiersOf(ev.state));
-  const uint16_t vk = x11::virtualKeyForKeysym(XLookupKeysym(&ev, 0));
-  if (!vk) return;
-  char32_t ch = 0;
-  if (down) {
-    // What the key types without Ctrl; the window layer makes Ctrl+letter itself.
-    XKeyEvent plain = ev;
-    plain.state &= ~ControlMask;
-    char buf[8];
-    KeySym sym = NoSymbol;
-    XLookupString(&plain, buf, sizeof(buf), &sym, nullptr);
-    ch = x11::characterForKeysym(sym);
+  // What the key types without Ctrl; the window layer makes Ctrl+letter itself.
+  XKeyEvent plain = ev;
+  plain.state &= ~ControlMask;
+  const x11::KeyText key = textInput_.lookup(plain, down);
+  const std::u32string typed = down ? x11::typedCharacters(key.keysym, key.text) : std::u32string();
+  uint16_t vk = x11::virtualKeyForKey(XLookupKeysym(&ev, 0), XLookupKeysym(&ev, 1));
+  // A key of no code of its own that types a character goes down and up as
+  // a packet key. An input method's text comes without a key (keycode 0):
+  // each of its characters is a packet key of its own.
+  const bool realKey = ev.keycode > 0 && ev.keycode < packetKeys_.size();
+  if (!vk && realKey) {
+    if (down && !typed.empty()) packetKeys_.set(ev.keycode);
+    if (packetKeys_.test(ev.keycode)) vk = x11::kVkPacket;
+    if (!down) packetKeys_.reset(ev.keycode);
   }
-  qz::host::keyEvent(vk, ch, down);
+  std::size_t next = 0;
+  if (vk && realKey) qz::host::keyEvent(vk, typed.empty() ? 0 : typed[next++], down);
+  for (; next < typed.size(); ++next) {
+    qz::host::keyEvent(x11::kVkPacket, typed[next], true);
+    qz::host::keyEvent(x11::kVkPacket, 0, false);
+  }
 }
 
 void X11Backend::handle(XEvent& e) {
@@ -119,7 +128,17 @@ void X11Backend::handle(XEvent& e) {
     case LeaveNotify:
       if (e.xcrossing.mode == NotifyNormal) pointerLeftHost();
       break;
-    case FocusOut: pointerLeftHost(); break;
+    case FocusIn: textInput_.focus(true); break;
+    case FocusOut:
+      textInput_.focus(false);
+      pointerLeftHost();
+      break;
+    case MappingNotify:
+      // A key bound for a moment (a program typing a letter the keyboard
+      // lacks binds it to a spare key) is read at once, while it is bound.
+      XRefreshKeyboardMapping(&e.xmapping);
+      if (e.xmapping.request == MappingKeyboard) XkbKeycodeToKeysym(dpy_, static_cast<KeyCode>(e.xmapping.first_keycode), 0, 0);
+      break;
     case ConfigureNotify:
       if (e.xconfigure.width != width_ || e.xconfigure.height != height_) {
         width_ = e.xconfigure.width;

@@ -4,6 +4,8 @@
 
 #include <X11/keysym.h>
 
+#include "host/fonts/font.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -58,6 +60,11 @@ uint16_t virtualKeyForKeysym(unsigned long keysym) {
   return row ? row->vk : 0;
 }
 
+uint16_t virtualKeyForKey(unsigned long unshifted, unsigned long shifted) {
+  const uint16_t vk = virtualKeyForKeysym(unshifted);
+  return vk ? vk : virtualKeyForKeysym(shifted);
+}
+
 char32_t characterForKeysym(unsigned long keysym) {
   if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return static_cast<char32_t>('0' + keysym - XK_KP_0);
   if (const KeyRow* row = findRow(keysym)) return row->character;
@@ -65,6 +72,24 @@ char32_t characterForKeysym(unsigned long keysym) {
   if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) return static_cast<char32_t>(keysym);
   if ((keysym & 0xFF000000u) == 0x01000000u) return static_cast<char32_t>(keysym & 0x00FFFFFFu);
   return 0;
+}
+
+std::u32string typedCharacters(unsigned long keysym, std::string_view text) {
+  std::u32string typed;
+  if (const KeyRow* row = findRow(keysym)) {
+    if (row->character) typed += row->character;
+    return typed;
+  }
+  if (text.empty()) {
+    if (const char32_t c = characterForKeysym(keysym)) typed += c;
+    return typed;
+  }
+  const int length = static_cast<int>(text.size());
+  for (int i = 0; i < length;) {
+    const char32_t c = fonts::decodeUtf8(text.data(), length, i);
+    if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) typed += c;
+  }
+  return typed;
 }
 
 }  // namespace qz::x11

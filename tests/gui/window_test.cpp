@@ -492,6 +492,24 @@ TEST_F(WindowInputTest, UnusedKeysRunTheirGlobalShortcut) {
   Qz_DisposeObject(target);
 }
 
+// A character beyond 16 bits (an input method's emoji) reaches the
+// gadget that takes keys whole, not cut to the message's 16-bit code.
+TEST_F(WindowInputTest, ACharacterBeyondSixteenBitsReachesTheGadgetWhole) {
+  Qz_Object* field = TestGadget::make({.takesKeys = true});
+  Qz_Object* win = ui.window("Typing", 10, 10);
+  Qz_DoMethod(win, kGroupAddTail, field);
+  ASSERT_TRUE(ui.open(win));
+  const Qz_LayoutBox box = qztest::UiHarness::box(field);
+  ui.click(win, box.left + 1, box.top + 1);
+  ASSERT_TRUE(ui.settle(win));
+  qz::headless::typeKey(0xE7, U'\U0001F642');
+  ASSERT_TRUE(ui.settle(win));
+  std::vector<uint32_t> typed;
+  for (const auto& e : TestGadget::log(field).snapshot())
+    if (e.cls == IDCMP_VANILLAKEY) typed.push_back(e.code);
+  EXPECT_EQ(typed, std::vector<uint32_t>{0x1F642});
+}
+
 TEST_F(WindowInputTest, DragReleasedOverAnotherWindowDropsThereOnce) {
   Qz_Object* source = TestGadget::make(spec(40, 40, kRed));
   Qz_Object* sink = TestGadget::make(spec(40, 40, kGreen));

@@ -167,6 +167,8 @@ TEST_F(InputTest, KeysReachTheActiveWindow) {
       {"return", {}, host::kVkReturn, U'\r',
        {{IDCMP_RAWKEY, host::kVkReturn, 1}, {IDCMP_CHAR, 13, 1}, {IDCMP_VANILLAKEY, 13, 0},
         {IDCMP_RAWKEYUP, host::kVkReturn, 1}}},
+      {"a letter of a key without a code of its own", {}, 0xE7, U'é',
+       {{IDCMP_RAWKEY, 0xE7, 1}, {IDCMP_CHAR, 0xE9, 1}, {IDCMP_VANILLAKEY, 0xE9, 0}, {IDCMP_RAWKEYUP, 0xE7, 1}}},
       {"ctrl with a digit types nothing", {host::kVkControl}, '2', U'2',
        {{IDCMP_RAWKEY, '2', 1}, {IDCMP_RAWKEYUP, '2', 1}}},
       {"alt keys belong to the menu bar", {host::kVkMenu}, 'F', U'f', {}},

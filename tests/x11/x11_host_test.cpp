@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,45 @@ TEST(X11Keys, KeysymsBecomeVirtualKeysAndCharacters) {
     EXPECT_EQ(qz::x11::virtualKeyForKeysym(c.keysym), c.vk);
     EXPECT_EQ(qz::x11::characterForKeysym(c.keysym), c.ch);
   }
+}
+
+// A key's characters: the table's keys type their own whatever X's text
+// (Delete none, Return 13), others the text X translated them to, control
+// characters left out; without text, the key symbol's own character.
+TEST(X11Keys, KeysTypeTheTextXGaveOrTheTablesCharacter) {
+  struct Case {
+    const char* name;
+    unsigned long keysym;
+    std::string_view text;
+    std::u32string typed;
+  };
+  const Case cases[] = {
+      {"letter of a layout", XK_eacute, "\xC3\xA9", U"é"},
+      {"dead key then e, composed", XK_ecircumflex, "\xC3\xAA", U"ê"},
+      {"input method's text, no key symbol", 0, "\xE6\xBC\xA2\xE5\xAD\x97", U"漢字"},
+      {"beyond the basic plane", 0, "\xF0\x9F\x99\x82", U"\U0001F642"},
+      {"delete types nothing", XK_Delete, "\x7F", U""},
+      {"return", XK_Return, "\r", U"\r"},
+      {"keypad digit", XK_KP_7, "7", U"7"},
+      {"control characters left out", XK_Linefeed, "\n", U""},
+      {"no text: latin-1 symbol", XK_agrave, "", U"à"},
+      {"no text: unicode symbol", 0x01006F22, "", U"漢"},
+      {"no text: function key", XK_F5, "", U""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(qz::x11::typedCharacters(c.keysym, c.text), c.typed);
+  }
+}
+
+// A key's virtual-key code comes from its unshifted symbol, else its
+// shifted one (the French é/2 key is the 2 key), else it has none.
+TEST(X11Keys, AKeyWithoutACodeUnshiftedTakesItsShiftedSymbols) {
+  EXPECT_EQ(qz::x11::virtualKeyForKey(XK_a, XK_A), 'A');
+  EXPECT_EQ(qz::x11::virtualKeyForKey(XK_eacute, XK_2), '2');
+  EXPECT_EQ(qz::x11::virtualKeyForKey(XK_ampersand, XK_1), '1');
+  EXPECT_EQ(qz::x11::virtualKeyForKey(XK_eacute, XK_Eacute), 0);
+  EXPECT_EQ(qz::x11::virtualKeyForKey(0x01006F22, 0x01006F22), 0);
 }
 
 struct Msg {
