@@ -12,6 +12,7 @@
 #include "app/stop_signals.h"
 #include "app/waiting_documents.h"
 #include "platform/handover.h"
+#include "platform/heap_release.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 
@@ -30,6 +31,7 @@ std::string currentFolder() {
 
 int Qz_ProgramMain(int argc, char** argv) {
   using namespace qz::app;
+  qz::memory::settleHeap();
   blockStopSignals();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -13,17 +13,32 @@
 // the end and how many rounds of disposals that is: the stale pointers it
 // still recognises.
 //
-// QZ_BENCH_ROUNDS and QZ_BENCH_FILES ask for other counts (a quick look).
+// A third kind runs the program itself under a private virtual X server,
+// as a user runs it:
+//   - ManyPictures: 20 photos of 1024 x 768 handed to the running program
+//     (each by starting `Quillantrix file`, as a file manager does), all
+//     closed with File > Close All, ten rounds; the program's resident
+//     memory with nothing open after each round, beside the level it keeps
+//     when the same photos are opened and closed one at a time (a program
+//     of its own). After every round it should stay within 32 MB of that
+//     level: what the closed pictures' threads freed is given back.
+//
+// QZ_BENCH_ROUNDS and QZ_BENCH_FILES ask for other counts (a quick look;
+// QZ_BENCH_ROUNDS is also the ManyPictures rounds when below ten).
 // The files live in memory-backed storage (/dev/shm when there is one).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +46,7 @@
 
 #include "bench_library.h"
 #include "bench_process.h"
+#include "e2e/program_script.h"
 #include "image/qz_image.h"
 #include "objects/object_quarantine.h"
 #include "qzio/qzio.h"
@@ -62,20 +78,20 @@ std::string MakeWorkFolder() {
 }
 
 // Smooth shapes and a little grain, as a camera's picture has.
-std::vector<uint8_t> Picture(uint32_t seed) {
-  std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+std::vector<uint8_t> Picture(uint32_t seed, uint32_t width, uint32_t height) {
+  std::vector<uint8_t> rgb(size_t(width) * height * 3);
   std::mt19937 grain(seed);
-  for (uint32_t y = 0; y < kHeight; ++y)
-    for (uint32_t x = 0; x < kWidth; ++x)
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x)
       for (uint32_t c = 0; c < 3; ++c)
-        rgb[(size_t(y) * kWidth + x) * 3 + c] =
+        rgb[(size_t(y) * width + x) * 3 + c] =
             uint8_t((x * (c + 2) + y * (3 - c) + seed * 17) % 200 + grain() % 40);
   return rgb;
 }
 
-void WritePicture(const std::string& path, uint32_t seed) {
-  const std::vector<uint8_t> rgb = Picture(seed);
-  vips::VImage::new_from_memory(const_cast<uint8_t*>(rgb.data()), rgb.size(), kWidth, kHeight, 3,
+void WritePicture(const std::string& path, uint32_t seed, uint32_t width = kWidth, uint32_t height = kHeight) {
+  const std::vector<uint8_t> rgb = Picture(seed, width, height);
+  vips::VImage::new_from_memory(const_cast<uint8_t*>(rgb.data()), rgb.size(), int(width), int(height), 3,
                                 VIPS_FORMAT_UCHAR)
       .write_to_file(path.c_str());
 }
@@ -283,10 +299,127 @@ void LongSession(benchmark::State& state, const char* work, int steps) {
   }
 }
 
+// --- the running program ------------------------------------------------------
+
+// Where File > Close All shows, down the menu's column; and the part of the
+// screen where pictures' windows show (the panels and the tool bar beside
+// it keep what the last picture set).
+#define QZ_CLOSE_ALL_Y "292"
+#define QZ_PICTURES_PART "1290x910+300+80"
+
+constexpr int kPhotos = 20;
+constexpr uint32_t kPhotoWidth = 1024, kPhotoHeight = 768;
+const int kPictureRounds = std::min(kRounds, 10);
+
+// The photos handed over, written once.
+const std::string& PhotoFolder() {
+  static const std::string folder = [] {
+    const std::string path = WorkFolder() + "/photos";
+    fs::create_directory(path);
+    for (int i = 0; i < kPhotos; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%02d.jpg", i);
+      WritePicture(path + name, uint32_t(i), kPhotoWidth, kPhotoHeight);
+    }
+    return path;
+  }();
+  return folder;
+}
+
+// The script's lines: the program started with nothing open in `folder`
+// with a state folder of its own, and what the steps below use: `handOver
+// FILE` starts the program with the file and waits until the screen shows
+// it; `closeAll` picks File > Close All and waits until the pictures' part
+// of the screen is as it was with nothing open; `note WORDS` writes the words with the program's
+// thread count and resident memory (KiB) to figures.txt.
+std::string ProgramLines(const std::string& folder) {
+  const std::string state = folder + "/state";
+  if (!qztest::makeQuietState(state)) std::abort();
+  return qztest::screenFunctionLines() + "export QZ_HOST=x11 QZ_STATE_DIR='" + state + "'\n" + "cd '" + folder +
+         "'\nQ='" QZ_BINARY_DIR "/Quillantrix'\n"
+         "\"$Q\" 2>err.log &\nP=$!\n"
+         "i=0; while [ ! -S '" + qz::handover::socketPath(state) + "' ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+         "steady; region " QZ_PICTURES_PART " empty.png\n"
+         "note() { echo \"$* $(awk '/^Threads/ {print $2}' /proc/$P/status) $(awk '/^VmRSS/ {print $2}' "
+         "/proc/$P/status)\" >> figures.txt; }\n"
+         "handOver() { shot before.xwd; \"$Q\" \"$1\" && changed before.xwd after.xwd || echo \"failed $1\" >> figures.txt; }\n"
+         "closeAll() { xdotool mousemove 18 9 click 1; steady; xdotool mousemove 40 " QZ_CLOSE_ALL_Y " click 1 "
+         "mousemove 1500 900; waitForRegion " QZ_PICTURES_PART " empty.png || echo failed closing >> figures.txt; "
+         "steady; }\n"
+         "note start\n";
+}
+
+// What a run of the program wrote: its memory with nothing open at the
+// start and after each round, its threads and memory with all open.
+struct SessionFigures {
+  long startKiB = 0;
+  std::vector<long> closedKiB;
+  long openThreads = 0, openKiB = 0;
+  double seconds = 0;
+};
+
+// Runs the program through `rounds` rounds of the photos, all handed over
+// before they are closed together or each closed before the next comes;
+// false when a step failed.
+bool RunProgramSession(bool allAtOnce, int rounds, SessionFigures& f) {
+  const std::string folder = WorkFolder() + (allAtOnce ? "/at-once" : "/one-at-a-time");
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  std::ostringstream script;
+  script << ProgramLines(folder) << "for r in $(seq " << rounds << "); do\n"
+         << "  for f in '" << PhotoFolder() << "'/*.jpg; do handOver \"$f\"; "
+         << (allAtOnce ? "done; steady; note open $r; closeAll\n" : "steady; closeAll; done\n")
+         << "  note closed $r\ndone\n"
+         << qztest::stopLines(10, "exit.rc");
+  {
+    std::ofstream file(folder + "/run.sh");
+    file << script.str();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (!qztest::runUnderVirtualX(folder + "/run.sh", "1600x1000", 60 + rounds * kPhotos * 30)) return false;
+  f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::ifstream figures(folder + "/figures.txt");
+  std::string word;
+  long round = 0, threads = 0, kib = 0;
+  while (figures >> word) {
+    if (word == "failed") return false;
+    if (word == "start" && figures >> threads >> kib) f.startKiB = kib;
+    else if (word == "open" && figures >> round >> threads >> kib) f.openThreads = threads, f.openKiB = kib;
+    else if (word == "closed" && figures >> round >> threads >> kib) f.closedKiB.push_back(kib);
+  }
+  return int(f.closedKiB.size()) == rounds;
+}
+
+void ManyPictures(benchmark::State& state) {
+  SessionFigures single, many;
+  for (auto _ : state) {
+    if (!RunProgramSession(false, 1, single) || !RunProgramSession(true, kPictureRounds, many)) {
+      state.SkipWithError("a step of the session failed (see its folder's figures.txt and err.log)");
+      return;
+    }
+    state.SetIterationTime(many.seconds);
+  }
+  const auto mib = [](long kib) { return double(kib) / 1024; };
+  const long level = single.closedKiB.back();
+  long worst = LONG_MIN;
+  state.counters["start_MiB"] = mib(many.startKiB);
+  state.counters["one_at_a_time_MiB"] = mib(level);
+  state.counters["all_open_MiB"] = mib(many.openKiB);
+  state.counters["all_open_threads"] = double(many.openThreads);
+  for (size_t i = 0; i < many.closedKiB.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "round%02zu_MiB", i + 1);
+    state.counters[name] = mib(many.closedKiB[i]);
+    worst = std::max(worst, many.closedKiB[i] - level);
+  }
+  state.counters["worst_over_one_at_a_time_MiB"] = mib(worst);
+}
+
 BENCHMARK_CAPTURE(LongSession, LoadSave_ours, "ours-rounds", kRounds)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(LongSession, LoadSave_vips, "vips-rounds", kRounds)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(LongSession, BatchFolder_ours, "ours-batch", kFiles)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(LongSession, BatchFolder_vips, "vips-batch", kFiles)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ManyPictures)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

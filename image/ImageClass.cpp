@@ -10,6 +10,7 @@
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "objects/qz_class_kit.h"
+#include "platform/heap_release.h"
 #include "image/image_text.h"
 
 namespace {
@@ -122,6 +123,8 @@ void Qz__TearDownImage(Qz_Object* object) {
   image->name = nullptr;
   if (held) Qz_ReleaseSemaphore(image->lockSemaphore);
   Qz__FreeImageParts(image);
+  // What the picture's threads freed stays in their arenas unless given back.
+  if (image->type == kQzDocument && !image->parent) qz::memory::giveBackFreedMemory();
 }
 
 const qz::kit::ClassDecl kImageClass = {

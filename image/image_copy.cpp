@@ -1,9 +1,11 @@
 // The deep copy of an image with its layers (and an image layer's mask image).
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "image/image_internal.h"
 #include "image/image_text.h"
+#include "image/memory_estimate.h"
 #include "image/picture_alpha.h"
 
 QZ_EXTERN_C_BEGIN
@@ -80,6 +82,12 @@ QZ_EXPORT Qz_Image* Qz__CopyImage(Qz_Image* source, uint32_t flags) {
   using namespace qz;
   if (!source) return nullptr;
   const bool exact = flags & kQzCopyExact;
+  // A duplicate the user asked for is refused as a new picture, a scaling
+  // and a load are, before any of it is made and with a box that says why.
+  if (!exact && source->type == kQzDocument && !source->parent &&
+      !memoryForOrTell(copyBytes(source, 0), "A copy of a picture of " + std::to_string(source->width) + " x " +
+                                                 std::to_string(source->height) + " pixels"))
+    return nullptr;
   auto* copy = reinterpret_cast<Qz_Image*>(
       Qz_CreateObject("Image", kQzImageSetType, source->type, TAG_DONE));
   if (!copy) return nullptr;

@@ -62,12 +62,25 @@ uint32_t allocFlagsOf(const Qz_Image* image) {
   return undo ? 0u : uint32_t(kQzAllocNoUndo);
 }
 
-uint64_t heldBytes(const Qz_Image* image) {
+namespace {
+
+// The image, its layers and its inner image, each counted with the flags
+// `flagsOf` gives it.
+template <typename FlagsOf>
+uint64_t treeBytes(const Qz_Image* image, const FlagsOf& flagsOf) {
   if (!image || image->state.load() != kQzImageAllocated) return 0;
-  uint64_t total = imageBytes(image->type, image->width, image->height, image->depth, allocFlagsOf(image));
+  uint64_t total = imageBytes(image->type, image->width, image->height, image->depth, flagsOf(image));
   for (Qz_Image* layer = first_layer(const_cast<Qz_Image*>(image)); layer; layer = next_layer(layer))
-    total = addBytes(total, heldBytes(layer));
-  return addBytes(total, heldBytes(image->inner));
+    total = addBytes(total, treeBytes(layer, flagsOf));
+  return addBytes(total, treeBytes(image->inner, flagsOf));
+}
+
+}  // namespace
+
+uint64_t heldBytes(const Qz_Image* image) { return treeBytes(image, allocFlagsOf); }
+
+uint64_t copyBytes(const Qz_Image* image, uint32_t allocFlags) {
+  return treeBytes(image, [allocFlags](const Qz_Image*) { return allocFlags; });
 }
 
 bool memoryFor(uint64_t needed) { return memory::roomFor(needed); }

@@ -30,6 +30,9 @@ QZ_EXPORT uint32_t allocFlagsOf(const Qz_Image* image);
 // What the image holds now with its layers and inner image, as a copy of it
 // (an undo copy) takes it again.
 QZ_EXPORT uint64_t heldBytes(const Qz_Image* image);
+// What a copy of the image with its layers and inner image takes, each
+// image made with `allocFlags` as Qz__CopyImage makes it.
+QZ_EXPORT uint64_t copyBytes(const Qz_Image* image, uint32_t allocFlags);
 
 // Sums that saturate instead of wrapping.
 inline uint64_t addBytes(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }

@@ -72,3 +72,43 @@ TEST_F(ProgramRunOnX11, ANewImagesMemoryFollowsTheTypingAndTabMovesToTheHeight) 
 }
 
 }  // namespace
+
+namespace {
+
+// Image > Duplicate, its menu waited for.
+#define QZ_DUPLICATE_ITEM "xdotool mousemove 100 9 click 1; steady\n" QZ_STEP("mousemove 110 132 click 1")
+// Where a second picture's window would show its title, below the first's.
+#define QZ_CASCADED_TITLE "500x40+290+85"
+
+// Under a virtual X server, the machine's free memory taken as 12 MB: a
+// 1000 x 1000 photo opened (about 7 MB) with an image layer added (about
+// 6 MB more, its parts made one by one). Image > Scale > Double Size is
+// refused with a box; so is Image > Duplicate, whose copy needs about 15 MB
+// at once, with the same box saying what the copy needs, and no copy is
+// made. A stop then leaves the box's text on stderr.
+TEST_F(ProgramRunOnX11, ADuplicateTheMemoryCannotHoldIsRefusedWithABoxAsDoubleSizeIs) {
+  ASSERT_EQ(std::system(("convert -size 1000x1000 xc:'#FF0000' -fill '#0000FF' -draw 'rectangle 500,0 999,999' '" +
+                         dir.file("big.png") + "'")
+                            .c_str()),
+            0);
+  script << startLines("FF0000", "QZ_MEMORY_LIMIT=12M", "big.png") << QZ_NEW_IMAGE_LAYER << "steady\n"
+         << "shot layered.xwd; region " QZ_CASCADED_TITLE " title.png\n"
+         << QZ_DOUBLE_SIZE_ITEM << "shot doubled.xwd; convert doubled.xwd doubled.png\n"
+         << "xdotool key Return; waitForChange doubled.xwd 0; steady; shot answered.xwd\n"
+         << QZ_DUPLICATE_ITEM << "shot duplicated.xwd; convert duplicated.xwd duplicated.png\n"
+         << "region " QZ_CASCADED_TITLE " titleAfter.png\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run("1600x1000", 360));
+  const std::string err = contents("err.log");
+  expectCleanStop(err);
+  EXPECT_NE(err.find("Error (not answered): A copy of a picture of 1000 x 1000 pixels needs about "),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find(" of memory, and only about 11 MB can be had."), std::string::npos) << err;
+  EXPECT_GT(qztest::pixelDifferences(dir.file("layered.xwd"), dir.file("doubled.xwd")), 0)
+      << "Double Size showed no box";
+  EXPECT_EQ(qztest::pixelDifferences(dir.file("title.png"), dir.file("titleAfter.png")), 0)
+      << "a copy's window opened";
+}
+
+}  // namespace

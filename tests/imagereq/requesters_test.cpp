@@ -564,5 +564,32 @@ TEST_F(RequestersTest, APictureTheMemoryCannotHoldIsRefusedBeforeAnyOfItIsMade) 
   }
 }
 
+// Image > Duplicate's copy asks the same memory: a picture whose copy (its
+// planes, background and layers made again, about 7 MB here) needs more
+// than the 4 MB taken as free is refused with the same box, and no copy is
+// made; with the memory there the copy is made.
+TEST_F(RequestersTest, ACopyTheMemoryCannotHoldIsRefusedBeforeAnyOfItIsMade) {
+  Qz_Image* image = Pattern(1200, 1000);
+  ASSERT_NE(image, nullptr);
+  const int32_t before = DocumentCount();
+  {
+    const MemoryLimit limit(uint64_t(4) << 20);
+    qz::msgbox::scriptAnswer(qz::msgbox::Answer::Ok);
+    EXPECT_EQ(Qz__CopyImage(image, 0), nullptr);
+    EXPECT_EQ(MemoryBox().rfind("A copy of a picture of 1200 x 1000 pixels needs about 7 MB of memory, and only "
+                                "about 4 MB can be had.",
+                                0),
+              0u)
+        << MemoryBox();
+    EXPECT_EQ(DocumentCount(), before);
+  }
+  qz::msgbox::resetScript();
+  Qz_Image* copy = Qz__CopyImage(image, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(MemoryBox(), "");
+  EXPECT_EQ(copy->width, 1200);
+  Qz_DisposeObject(&copy->object);
+}
+
 }  // namespace
 }  // namespace qztest
