@@ -1,7 +1,10 @@
 // FloodFillAction: fills the region of similar colour around each of its
 // points into a paint layer's transparency. The region's soft mask is
-// measured on the document's background and added to the layer (taken away
-// for the other button), so the layer's mode shows through it.
+// measured on the document's background (a grey one's grey) and added to the
+// layer (taken away for the other button), so the layer's mode shows through
+// it; a grey document shows the grey of the layer's colour there. The action
+// also answers whether it would change its layer, so a tool can leave a fill
+// that changes nothing off the undo list.
 #include "actions/action_internal.h"
 #include "actions/flood_fill.h"
 
@@ -40,16 +43,22 @@ Qz_Image* Qz__MakeMask(const Qz_Image* layer) {
   return nullptr;
 }
 
-void Qz__FillFrom(FloodFillData* f, Qz_Image* document, Qz_Image* layer, int32_t x, int32_t y, bool add) {
+// The fill's mask from one point, in a mask image of the layer's size; the
+// rectangle it wrote (document pixels), empty when none.
+FloodClip Qz__MaskFrom(FloodFillData* f, Qz_Image* document, Qz_Image* layer, Qz_Image* mask, int32_t x, int32_t y) {
   const FloodSettings settings{f->tolerance, f->softness};
-  if ((100 - int64_t(settings.softness)) * settings.tolerance / 100 == settings.tolerance) return;  // no ramp
+  if ((100 - int64_t(settings.softness)) * settings.tolerance / 100 == settings.tolerance) return {};  // no ramp
+  return floodFillMask(document, Qz__Clip(document, layer), settings, x, y, mask->grey, layer->placement.layerX,
+                       layer->placement.layerY);
+}
+
+void Qz__FillFrom(FloodFillData* f, Qz_Image* document, Qz_Image* layer, int32_t x, int32_t y, bool add) {
   Qz_Image* mask = Qz__MakeMask(layer);
   if (!mask) return;
-  const int32_t ox = layer->placement.layerX, oy = layer->placement.layerY;
-  const FloodClip written = floodFillMask(document, Qz__Clip(document, layer), settings, x, y, mask->grey, ox, oy);
+  const FloodClip written = Qz__MaskFrom(f, document, layer, mask, x, y);
   // The mask is 0 outside what the fill wrote, and adding or taking away 0
   // changes nothing: only the written rectangle is combined.
-  const int32_t left = written.left - ox, top = written.top - oy;
+  const int32_t left = written.left - layer->placement.layerX, top = written.top - layer->placement.layerY;
   const int32_t width = written.right - written.left, height = written.bottom - written.top;
   if (width > 0 && height > 0) {
     if (add)
@@ -61,27 +70,79 @@ void Qz__FillFrom(FloodFillData* f, Qz_Image* document, Qz_Image* layer, int32_t
   Qz_DisposeObject(&mask->object);
 }
 
-QzWord Qz__Apply(Qz_Object* object) {
-  FloodFillData* f = reinterpret_cast<FloodFillData*>(object);
+// Whether the mask from one point, added (taken away), would change a pixel
+// of the layer: one it reaches that is not opaque (not clear) yet.
+bool Qz__ChangesFrom(FloodFillData* f, Qz_Image* document, Qz_Image* layer, int32_t x, int32_t y, bool add) {
+  Qz_Image* mask = Qz__MakeMask(layer);
+  if (!mask) return false;
+  const FloodClip written = Qz__MaskFrom(f, document, layer, mask, x, y);
+  const uint8_t unchanged = add ? 255 : 0;
+  bool changes = false;
+  for (int32_t y0 = written.top; y0 < written.bottom && !changes; ++y0) {
+    const int32_t row = y0 - layer->placement.layerY;
+    for (int32_t x0 = written.left; x0 < written.right && !changes; ++x0) {
+      const int32_t column = x0 - layer->placement.layerX;
+      changes = mask->grey[row][column] != 0 && layer->grey[row][column] != unchanged;
+    }
+  }
+  Qz_DisposeObject(&mask->object);
+  return changes;
+}
+
+struct FillTarget {
+  Qz_Image *document, *layer;
+  Qz_Object* points;
+  bool add;
+};
+
+// What the fill works on; no layer when it has nothing to fill.
+FillTarget Qz__Target(Qz_Object* object) {
   auto* layer = reinterpret_cast<Qz_Image*>(Qz_DoMethod(object->super, kActionGetLayer));
   auto* document = reinterpret_cast<Qz_Image*>(Qz_DoMethod(object->super, kActionGetImage));
   if (!document && layer) document = layer->parent;
   auto* points = reinterpret_cast<Qz_Object*>(Qz_DoMethod(object->super, kActionGetPoints));
-  if (!layer || !document || !points || layer->depth != 8 || !layer->grey) return 1;
-  const bool add = Qz_DoMethod(object->super, kActionGetQualifier) == 1;
-  for (Qz_Object* p = listFirst(points); p; p = listOlder(points, p)) {
-    if (classIdOf(p) != kPointActionClassId) continue;
-    Qz__FillFrom(f, document, layer, int32_t(Qz_DoMethod(p, kActionGetX)), int32_t(Qz_DoMethod(p, kActionGetY)),
-                 add);
-  }
-  keepLayerCheckpoint(object, layer, document);
+  if (!layer || !document || !points || layer->depth != 8 || !layer->grey) return {};
+  return {document, layer, points, Qz_DoMethod(object->super, kActionGetQualifier) == 1};
+}
+
+// Calls `fill` with each point's x and y until it answers true; true when one did.
+template <typename Fill>
+bool Qz__EachPoint(Qz_Object* points, Fill fill) {
+  for (Qz_Object* p = listFirst(points); p; p = listOlder(points, p))
+    if (classIdOf(p) == kPointActionClassId &&
+        fill(int32_t(Qz_DoMethod(p, kActionGetX)), int32_t(Qz_DoMethod(p, kActionGetY))))
+      return true;
+  return false;
+}
+
+QzWord Qz__Apply(Qz_Object* object) {
+  FloodFillData* f = reinterpret_cast<FloodFillData*>(object);
+  const FillTarget t = Qz__Target(object);
+  if (!t.layer) return 1;
+  Qz__EachPoint(t.points, [&](int32_t x, int32_t y) {
+    Qz__FillFrom(f, t.document, t.layer, x, y, t.add);
+    return false;
+  });
+  keepLayerCheckpoint(object, t.layer, t.document);
   return 1;
+}
+
+// Each point's mask is measured on the background alone and all of them go
+// the same way (up, or down for the other button), so the points together
+// change the layer exactly when one of them alone would.
+QzWord Qz__ChangesLayer(Qz_Object* object) {
+  FloodFillData* f = reinterpret_cast<FloodFillData*>(object);
+  const FillTarget t = Qz__Target(object);
+  if (!t.layer) return 0;
+  const auto changesFrom = [&](int32_t x, int32_t y) { return Qz__ChangesFrom(f, t.document, t.layer, x, y, t.add); };
+  return Qz__EachPoint(t.points, changesFrom) ? 1 : 0;
 }
 
 QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
   switch (id) {
     case kActionApply:
     case kActionApplyQuiet: return Qz__Apply(object);
+    case kFloodFillChangesLayer: return Qz__ChangesLayer(object);
     default: return qz::kit::inherited(object, id, args);
   }
 }

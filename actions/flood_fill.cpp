@@ -162,6 +162,10 @@ class Filler {
          int32_t maskY)
       : doc_(document), clip_(clip), tolerance_(s.tolerance), mask_(mask), maskX_(maskX), maskY_(maskY),
         kernels_(floodRowKernels()) {
+    // A grey document's background is read as R, G and B alike: the
+    // distance is then the grey's own.
+    if (document->depth == 24) planes_[0] = doc_->undoR, planes_[1] = doc_->undoG, planes_[2] = doc_->undoB;
+    if (document->depth == 8) planes_[0] = planes_[1] = planes_[2] = doc_->undoGrey;
     const int64_t hardLimit = (100 - int64_t(s.softness)) * s.tolerance / 100;
     const int32_t limit = int32_t(std::clamp<int64_t>(hardLimit, INT32_MIN, INT32_MAX));
     const int32_t ramp = int32_t(std::clamp<int64_t>(int64_t(s.tolerance) - limit, INT32_MIN, INT32_MAX));
@@ -172,16 +176,14 @@ class Filler {
 
   // A scan goes on while the distance is below the tolerance; a tolerance of
   // 0 or less fills nothing, not even the seed, whose distance is 0.
-  bool usable() const {
-    return ramp_ != 0 && tolerance_ > 0 && doc_->depth == 24 && doc_->undoR && doc_->undoG && doc_->undoB;
-  }
+  bool usable() const { return ramp_ != 0 && tolerance_ > 0 && planes_[0] && planes_[1] && planes_[2]; }
 
   bool inside(int32_t x, int32_t y) const {
     return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom;
   }
 
   FloodClip run(int32_t x, int32_t y) {
-    seedR_ = doc_->undoR[y][x], seedG_ = doc_->undoG[y][x], seedB_ = doc_->undoB[y][x];
+    seedR_ = planes_[0][y][x], seedG_ = planes_[1][y][x], seedB_ = planes_[2][y][x];
     limit_ = uint8_t(std::min(tolerance_ - 1, 255));
     written_ = {x, y, x + 1, y + 1};
     // The seed is written whatever its mask byte holds, as the first run's start.
@@ -196,7 +198,7 @@ class Filler {
 
  private:
   FloodSpan span(int32_t y, int32_t x) const {
-    return {doc_->undoR[y] + x, doc_->undoG[y] + x, doc_->undoB[y] + x, mask_[y - maskY_] + (x - maskX_),
+    return {planes_[0][y] + x, planes_[1][y] + x, planes_[2][y] + x, mask_[y - maskY_] + (x - maskX_),
             seedR_, seedG_, seedB_, limit_};
   }
 
@@ -227,6 +229,7 @@ class Filler {
   }
 
   const Qz_Image* doc_;
+  Qz_Plane planes_[3] = {};  // the background's R, G and B
   FloodClip clip_;
   int32_t tolerance_, ramp_ = 0;
   uint8_t values_[256] = {};

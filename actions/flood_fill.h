@@ -28,7 +28,8 @@ QZ_EXPORT uint8_t floodMaskValue(int32_t distance, int32_t hardLimit, int32_t ra
 
 // Fills the mask (clip-sized at maskX, maskY in the document: the layer's
 // offset) from the seed; nothing for a seed outside the clip, a zero ramp or
-// a document without a 24-bit background. Returns the rectangle written
+// a document without a background. A grey document's background is measured
+// as R, G and B of that grey. Returns the rectangle written
 // (document pixels, right and bottom exclusive), empty when nothing was.
 QZ_EXPORT FloodClip floodFillMask(const Qz_Image* document, const FloodClip& clip, const FloodSettings& settings,
                                   int32_t seedX, int32_t seedY, Qz_Plane mask, int32_t maskX, int32_t maskY);

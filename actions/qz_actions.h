@@ -41,6 +41,9 @@ inline constexpr uint32_t kFloodFillSetTolerance = 0x1391000a;
 inline constexpr uint32_t kFloodFillGetTolerance = 0x13910014;
 inline constexpr uint32_t kFloodFillSetSoftness = 0x1391001e;  // percent
 inline constexpr uint32_t kFloodFillGetSoftness = 0x13910028;
+// 1 when applying the fill to its layer as that layer stands would change it:
+// a reached pixel not yet opaque (not yet clear, for the other button).
+inline constexpr uint32_t kFloodFillChangesLayer = 0x13910032;
 inline constexpr uint32_t kButtonActionSetColour = 0x139a001e;  // 0x00BBGGRR
 inline constexpr uint32_t kButtonActionGetColour = 0x139a0028;
 inline constexpr uint32_t kButtonActionSetAmount = 0x139a0032;  // the bump's strength

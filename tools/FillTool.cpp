@@ -5,6 +5,7 @@
 #include "gadgets/qz_input_event.h"
 #include "gadgets/qz_sliders.h"
 #include "gadgets/qz_widgets.h"
+#include "image/image_internal.h"
 #include "objects/catalogue.h"
 #include "objects/qz_class_kit.h"
 #include "objects/qz_notify.h"
@@ -49,10 +50,16 @@ FillToolObject* Qz__Self(Qz_Object* object) { return reinterpret_cast<FillToolOb
 void Qz__Fill(FillToolObject* t, Qz_Object* tool, Qz_Image* image, Qz_Image* layer, const Qz_InputEvent* e) {
   Qz_Object* action = Qz_CreateObject("FloodFillAction", kActionSetQualifier, uint32_t(t->pressed), kActionSetTool,
                                       tool, kFloodFillSetSoftness, uint32_t(t->softness), kFloodFillSetTolerance,
-                                      uint32_t(t->tolerance), kActionSetImage, image, 0u);
+                                      uint32_t(t->tolerance), kActionSetImage, image, kActionSetLayer, layer, 0u);
   if (!action) return;
   Qz_DoMethod(action, kActionStartPoints, kActionSetX, uint32_t(Qz_ToolWindowToLayerX(image, e->mouseX)),
               kActionSetY, uint32_t(Qz_ToolWindowToLayerY(image, e->mouseY)), 0u);
+  // A fill that would leave the layer unchanged records no step. A layer
+  // with changes waiting is fixed and emptied before the fill lands on it.
+  if (!qz::layerNeedsFixing(layer) && !Qz_DoMethod(action, kFloodFillChangesLayer)) {
+    Qz_DisposeObject(action);
+    return;
+  }
   if (!Qz_AddLayerAction(layer, action, 0)) {
     Qz_DisposeObject(action);
     return;

@@ -4,7 +4,11 @@
 // to the second mode, where a press inside the newest box, typing and the
 // ticks go to that action and everything else to the inner handle editor,
 // which moves and sizes the box. The panel chooses the mode, size and style.
+// A box being edited ends with its picture: when another picture becomes
+// the current one (its own closed or reverted among them), the tool starts
+// afresh, making a new box.
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <cstdlib>
 #include <string>
@@ -62,7 +66,11 @@ struct TextToolObject {
   // Labels keep pointers to their texts: these live as long as the panel.
   std::vector<std::string> families;
   std::vector<std::string> sizeLabels;
-  uint32_t mode = kModeNew;
+  // Set from the panel's thread and the views'.
+  std::atomic<uint32_t> mode{kModeNew};
+  // The document whose box is being edited, none while no box is.
+  std::atomic<Qz_Image*> boxPicture{nullptr};
+  QzWord activeFollow = 0;  // the notify following the current picture
   bool dragging = false, typing = false;
   int32_t startX = 0, startY = 0, width = 0, height = 0;
 };
@@ -109,6 +117,18 @@ void Qz__SetMode(TextToolObject* t, uint32_t mode) {
     Qz_DoMethod(t->modeChooser, kMutualExcludeMark, mode);
 }
 
+// The box being edited ends once `current` (none: no picture) is not its
+// picture: the next press makes a new box, on whichever picture it lands.
+void Qz__EndBoxUnlessOn(TextToolObject* t, Qz_Image* current) {
+  Qz_Image* box = t->boxPicture.load();
+  if (!box || box == current || !t->boxPicture.compare_exchange_strong(box, nullptr)) return;
+  Qz__SetMode(t, kModeNew);
+}
+
+void Qz__CurrentPictureChanged(QzWord userData, Qz_Object*, uint32_t, const QzWord* value) {
+  Qz__EndBoxUnlessOn(reinterpret_cast<TextToolObject*>(userData), reinterpret_cast<Qz_Image*>(value[0]));
+}
+
 void Qz__MakeText(TextToolObject* t, Qz_Image* image, bool grows) {
   int32_t x = t->startX, y = t->startY, w = t->width, h = t->height;
   if (w < 0) x += w, w = -w;
@@ -122,9 +142,10 @@ void Qz__MakeText(TextToolObject* t, Qz_Image* image, bool grows) {
     Qz_DoMethod(action, kTextActionSetAntiAlias, Qz__Factor(t));
     Qz_DoMethod(action, kTextActionSetLive, 1u);
     Qz_DoMethod(action, kTextActionSetGrows, uint32_t(grows));
-    if (Qz_AddLayerAction(image->activeLayer, action, 0))
+    if (Qz_AddLayerAction(image->activeLayer, action, 0)) {
       Qz_DoMethod(action, kRootSelect);
-    else
+      t->boxPicture = qz::undo::owningDocument(image);
+    } else
       Qz_DisposeObject(action);
   }
   Qz__SetMode(t, kModeEdit);
@@ -187,8 +208,12 @@ QzWord Qz__EditBox(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
 
 QzWord Qz__Input(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
   if (!image || !e || !image->activeLayer) return kToolInputDone;
+  Qz_Image* document = qz::undo::owningDocument(image);
+  Qz__EndBoxUnlessOn(t, document);
   if (t->mode == kModeNew || t->dragging) return Qz__NewBox(t, image, e);
   const QzWord result = Qz__EditBox(t, image, e);
+  // A box chosen for editing belongs to this picture.
+  if (Qz__SelectedText(image)) t->boxPicture = document;
   if (e->cls != IDCMP_INTUITICKS && result != 0)
     showHandles(qz::undo::owningDocument(image), Qz__SelectedText(image));
   // A tick draws what was typed: the box then shows whether it holds more than it shows.
@@ -353,11 +378,17 @@ bool Qz__SetUp(Qz_Object* object) {
   t->families = textFamilyList(qz::fonts::scalableFamilies());
   t->family = chooseTextFamily(t->families);
   Qz__BuildPanel(t, object, t->families);
+  if (Qz_Image* app = Qz_GetImageBase()->applicationImage)
+    t->activeFollow = Qz_AddCallBackNotify(&app->object, kQzAppMakeActiveImage, kNotifyAnyValue,
+                                           Qz__CurrentPictureChanged, qz::toWord(t));
   return true;
 }
 
 void Qz__TearDown(Qz_Object* object) {
   TextToolObject* t = Qz__Self(object);
+  if (Qz_Image* app = Qz_GetImageBase()->applicationImage; app && t->activeFollow)
+    Qz_RemoveNotify(&app->object, t->activeFollow);
+  t->activeFollow = 0;
   Qz_DisposeObject(t->handleEditor);
   t->handleEditor = nullptr;
 }

@@ -1,5 +1,6 @@
 // Flood fill: the mask-value ramp, a fixture whose left region is filled
-// exactly with its ramp column, seeds that must do nothing, the other button,
+// exactly with its ramp column (on a colour or a grey document), whether a
+// fill would change its layer, seeds that must do nothing, the other button,
 // a layer placed inside the document, and a tall region on a small stack.
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -28,25 +29,43 @@ TEST(FloodMaskValue, RampFromHardLimitToTolerance) {
 
 class FloodFillTest : public ActionTest {
  protected:
-  // 6 x 4: columns 0-2 grey 10, column 3 at distance 11 + y from it, columns 4-5 grey 200.
-  Qz_Image* Fixture() {
-    Qz_Image* doc = MakeDocument(6, 4, 1);
+  // 6 x 4: columns 0-2 grey 10, column 3 at distance 11 + y from it, columns
+  // 4-5 grey 200; in a colour document's three channels or a grey one's grey.
+  Qz_Image* Fixture(int32_t depth = 24) {
+    Qz_Image* doc = MakeDocument(6, 4, 1, depth);
     for (int32_t y = 0; y < 4; ++y)
       for (int32_t x = 0; x < 6; ++x) {
         const uint8_t v = x < 3 ? 10 : x == 3 ? uint8_t(21 + y) : 200;
-        doc->undoR[y][x] = doc->undoG[y][x] = doc->undoB[y][x] = v;
+        if (depth == 8)
+          doc->undoGrey[y][x] = v;
+        else
+          doc->undoR[y][x] = doc->undoG[y][x] = doc->undoB[y][x] = v;
       }
     return doc;
   }
-  static void Apply(Qz_Image* doc, Qz_Image* layer, int32_t x, int32_t y, uint32_t button = 1,
-                    int32_t tolerance = 20, int32_t softness = 50) {
+  static Qz_Object* MakeFill(Qz_Image* doc, Qz_Image* layer, int32_t x, int32_t y, uint32_t button = 1,
+                             int32_t tolerance = 20, int32_t softness = 50) {
     Qz_Object* a = Qz_CreateObject("FloodFillAction", kActionSetQualifier, button, kFloodFillSetSoftness,
                                    uint32_t(softness), kFloodFillSetTolerance, uint32_t(tolerance), kActionSetLayer,
                                    layer, kActionSetImage, doc, 0u);
+    if (a) Qz_DoMethod(a, kActionStartPoints, kActionSetX, uint32_t(x), kActionSetY, uint32_t(y), 0u);
+    return a;
+  }
+  static void Apply(Qz_Image* doc, Qz_Image* layer, int32_t x, int32_t y, uint32_t button = 1,
+                    int32_t tolerance = 20, int32_t softness = 50) {
+    Qz_Object* a = MakeFill(doc, layer, x, y, button, tolerance, softness);
     ASSERT_NE(a, nullptr);
-    Qz_DoMethod(a, kActionStartPoints, kActionSetX, uint32_t(x), kActionSetY, uint32_t(y), 0u);
     EXPECT_EQ(Qz_DoMethod(a, kActionApply), 1u);
     Qz_DisposeObject(a);
+  }
+  // Whether the fill would change the layer as it stands.
+  static bool Changes(Qz_Image* doc, Qz_Image* layer, int32_t x, int32_t y, uint32_t button = 1,
+                      int32_t tolerance = 20, int32_t softness = 50) {
+    Qz_Object* a = MakeFill(doc, layer, x, y, button, tolerance, softness);
+    EXPECT_NE(a, nullptr);
+    const bool changes = a && Qz_DoMethod(a, kFloodFillChangesLayer) == 1;
+    Qz_DisposeObject(a);
+    return changes;
   }
   static void Flat(Qz_Image* layer, uint8_t v) {
     for (int32_t y = 0; y < layer->height; ++y)
@@ -67,6 +86,36 @@ TEST_F(FloodFillTest, FillsTheSeedsRegionWithItsRamp) {
     Qz_Image* layer = Layer(doc, 0);
     Apply(doc, layer, x, y);
     EXPECT_EQ(Plane(layer->grey, 6, 4), kFixtureMask) << x << "," << y;
+  }
+}
+
+TEST_F(FloodFillTest, AGreyDocumentFillsAsAColourOneOfItsGrey) {
+  for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {0, 0}, {2, 3}}) {
+    Qz_Image* doc = Fixture(8);
+    Qz_Image* layer = Layer(doc, 0);
+    Apply(doc, layer, x, y);
+    EXPECT_EQ(Plane(layer->grey, 6, 4), kFixtureMask) << x << "," << y;
+  }
+}
+
+// Only a fill that would change its layer is worth a step: one over a
+// region filled already, or one taking away where nothing is, is not. A
+// soft edge filled again grows more opaque: that is a change.
+TEST_F(FloodFillTest, AFillChangesTheLayerOnlyWhereItIsNotYetAsTheFillLeavesIt) {
+  for (const int32_t depth : {24, 8}) {
+    Qz_Image* doc = Fixture(depth);
+    Qz_Image* layer = Layer(doc, 0);
+    EXPECT_TRUE(Changes(doc, layer, 5, 0)) << depth;
+    EXPECT_FALSE(Changes(doc, layer, 5, 0, 2)) << "nothing to take away, " << depth;
+    EXPECT_FALSE(Changes(doc, layer, 5, 0, 1, 20, 0)) << "a fill of nothing, " << depth;
+    Apply(doc, layer, 5, 0);
+    EXPECT_FALSE(Changes(doc, layer, 4, 3)) << "the region is filled already, " << depth;
+    EXPECT_TRUE(Changes(doc, layer, 4, 3, 2)) << depth;
+    EXPECT_TRUE(Changes(doc, layer, 1, 1)) << "the other region is not filled, " << depth;
+    Apply(doc, layer, 1, 1);
+    EXPECT_TRUE(Changes(doc, layer, 1, 1)) << "its soft edge, " << depth;
+    for (int32_t y = 0; y < 4; ++y) layer->grey[y][3] = 255;
+    EXPECT_FALSE(Changes(doc, layer, 1, 1)) << depth;
   }
 }
 

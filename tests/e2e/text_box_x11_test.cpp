@@ -66,4 +66,55 @@ TEST_F(ProgramRunOnX11, ATextBoxShowsItsDescendersAndNewTextBoxMakesTheNext) {
   expectCleanStop(err);
 }
 
+// What takes the picture of a box being edited away, or makes another
+// picture the current one.
+struct NextPictureCase {
+  const char* name;
+  const char* steps;
+  bool newPicture;  // File > New then makes the next picture
+};
+
+// File > Close, Close All or Revert asks before the box's text is lost; its OK.
+#define QZ_FILE_ITEM(y) "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 " #y " click 1")
+#define QZ_QUESTION_OK QZ_STEP("mousemove 758 539 click 1")
+
+const NextPictureCase kNextPictureCases[] = {
+    {"Closed", QZ_FILE_ITEM(273) QZ_QUESTION_OK, true},
+    {"ClosedWithAll", QZ_FILE_ITEM(293) QZ_QUESTION_OK, true},
+    // The file read again opens in a window of its own, down and right of the first's.
+    {"Reverted", QZ_FILE_ITEM(171) QZ_QUESTION_OK, false},
+    // The new picture opens down and right of the first, which stays open.
+    {"LeftForAnother", "", true},
+};
+
+class NextPictureOnX11 : public ProgramRunOnX11, public testing::WithParamInterface<NextPictureCase> {};
+
+// Under a virtual X server (1600x1000): a box made with the text tool on
+// the photo and "gg" typed into it; once that picture is closed, reverted
+// or left for a new one, a click with the text tool on the next picture and
+// "gg" typed make a box there that shows the text.
+TEST_P(NextPictureOnX11, TheTextToolMakesANewBoxOnTheNextPicture) {
+  const NextPictureCase& c = GetParam();
+  // Where the first box's "gg" shows above its baseline; where the next
+  // picture is clicked (inside it wherever it opened), and the 100 pixels
+  // high "gg" from there on.
+  const std::string firstWord = "120x50+317+140", click = "340 140", word = "120x100+340+140";
+  script << startLines("0000FF") << QZ_CHOOSE_TOOL(QZ_TEXT_TOOL) << "region " << firstWord << " empty.png\n"
+         << "xdotool mousemove 317 112 click 1 type --delay 60 'gg'\n"
+         << "waitForRegionChange " << firstWord << " empty.png; shot first.xwd\n"
+         << c.steps;
+  if (c.newPicture) script << qztest::newPictureLines();
+  script << "shot next.xwd\nxdotool mousemove " << click << " click 1 type --delay 60 'gg'\n"
+         << "waitForChange next.xwd 2000; steady; shot typed.xwd\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run("1600x1000", 360));
+  const std::string err = contents("err.log");
+  ASSERT_GT(colourCount(dir.file("first.xwd"), kInk, firstWord), 500) << "no first box\n" << err;
+  EXPECT_GT(colourCount(dir.file("typed.xwd"), kInk, word), 1000) << "no text on the next picture\n" << err;
+  expectCleanStop(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramOnX11, NextPictureOnX11, testing::ValuesIn(kNextPictureCases),
+                         [](const testing::TestParamInfo<NextPictureCase>& info) { return info.param.name; });
+
 }  // namespace
