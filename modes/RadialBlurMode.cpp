@@ -76,8 +76,9 @@ void Qz__FollowPicture(Qz_RadialBlurModeObject* self, Qz_Object* object, const Q
     const qz::modes::RootSettings s = qz::modes::readRootSettings(object, kRanges);
     const Qz_Image* layer = block->layer;
     const bool middle = !self->placed.load() && layer;
-    const QzWord x[1] = {QzWord(middle ? layer->width / 2 : FollowedCentre::inProportion(s.xPosition, size.width, oldWidth))};
-    const QzWord y[1] = {QzWord(middle ? layer->height / 2 : FollowedCentre::inProportion(s.yPosition, size.height, oldHeight))};
+    const int32_t cx = middle ? layer->width / 2 : FollowedCentre::inProportion(s.xPosition, size.width, oldWidth);
+    const int32_t cy = middle ? layer->height / 2 : FollowedCentre::inProportion(s.yPosition, size.height, oldHeight);
+    const QzWord x[1] = {QzWord(uint32_t(cx))}, y[1] = {QzWord(uint32_t(cy))};
     qz::modes::inheritedInRange(object, kQzModeSetXPosition, x, kRanges);
     qz::modes::inheritedInRange(object, kQzModeSetYPosition, y, kRanges);
   });

@@ -84,9 +84,9 @@ void warpLayerSet(Qz_Object* mode, WarpCentre& centre, Qz_Image* layer, uint32_t
 WarpPoint warpCentreFor(Qz_Object* mode, WarpCentre& centre, const Qz_Image* document) {
   if (!document || document->width <= 0 || document->height <= 0)
     return {centre.x.load(std::memory_order_relaxed), centre.y.load(std::memory_order_relaxed)};
-  bool moved = false;
   WarpPoint at;
-  centre.followed.follow(document->width, document->height, [&](int32_t oldWidth, int32_t oldHeight) {
+  const bool moved = centre.followed.follow(document->width, document->height, [&](int32_t oldWidth,
+                                                                                   int32_t oldHeight) {
     const Qz_Image* layer = centre.layer;
     if (centre.chosen.load(std::memory_order_relaxed) || !layer) {
       at.x = FollowedCentre::inProportion(centre.x.load(std::memory_order_relaxed), document->width, oldWidth);
@@ -96,7 +96,6 @@ WarpPoint warpCentreFor(Qz_Object* mode, WarpCentre& centre, const Qz_Image* doc
     }
     centre.x.store(at.x, std::memory_order_relaxed);
     centre.y.store(at.y, std::memory_order_relaxed);
-    moved = true;
   });
   if (!moved) return {centre.x.load(std::memory_order_relaxed), centre.y.load(std::memory_order_relaxed)};
   // The entries show it, on the panel's own thread.

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,26 +30,24 @@ constexpr int32_t kWidth = 48, kHeight = 30;
 
 struct Transform {
   const char* name;
-  std::function<bool(Qz_Image* document)> apply;
+  bool (*apply)(Qz_Image* document);
 };
 
+constexpr uint32_t kScaleFlags = kQzScaleLayers | kQzScaleNoProgress;
+
 // As the menu commands and the crop tool do them: the layers go with the picture.
-const std::vector<Transform>& Transforms() {
-  constexpr uint32_t kScaleFlags = kQzScaleLayers | kQzScaleNoProgress;
-  static const std::vector<Transform> transforms = {
-      {"Crop", [](Qz_Image* d) { return qz::actions::cropOrEnlarge(d, 5, 3, kWidth - 13, kHeight - 7, 0); }},
-      {"AddSpace", [](Qz_Image* d) { return qz::actions::cropOrEnlarge(d, -6, -2, kWidth + 10, kHeight + 5, 0x336699); }},
-      {"Rotate90", [](Qz_Image* d) { return Qz__RotateImage(d, -9000, kQzRotateLayers) == 1; }},
-      {"Rotate180", [](Qz_Image* d) { return Qz__RotateImage(d, 18000, kQzRotateLayers) == 1; }},
-      {"Rotate270", [](Qz_Image* d) { return Qz__RotateImage(d, 9000, kQzRotateLayers) == 1; }},
-      {"FlipAcross", [](Qz_Image* d) { return Qz__MirrorImage(d, kQzFlipLayers | kQzFlipHorizontally) == 1; }},
-      {"FlipDown", [](Qz_Image* d) { return Qz__MirrorImage(d, kQzFlipLayers | kQzFlipVertically) == 1; }},
-      {"HalfSize", [](Qz_Image* d) { return Qz__ScaleImage(d, kWidth / 2, kHeight / 2, kScaleFlags) == 1; }},
-      {"DoubleSize", [](Qz_Image* d) { return Qz__ScaleImage(d, kWidth * 2, kHeight * 2, kScaleFlags) == 1; }},
-      {"ScaleSmooth", [](Qz_Image* d) { return Qz__ScaleImage(d, 37, 41, kScaleFlags | kQzScaleSmooth) == 1; }},
-  };
-  return transforms;
-}
+const Transform kTransforms[] = {
+    {"Crop", [](Qz_Image* d) { return qz::actions::cropOrEnlarge(d, 5, 3, kWidth - 13, kHeight - 7, 0); }},
+    {"AddSpace", [](Qz_Image* d) { return qz::actions::cropOrEnlarge(d, -6, -2, kWidth + 10, kHeight + 5, 0x336699); }},
+    {"Rotate90", [](Qz_Image* d) { return Qz__RotateImage(d, -9000, kQzRotateLayers) == 1; }},
+    {"Rotate180", [](Qz_Image* d) { return Qz__RotateImage(d, 18000, kQzRotateLayers) == 1; }},
+    {"Rotate270", [](Qz_Image* d) { return Qz__RotateImage(d, 9000, kQzRotateLayers) == 1; }},
+    {"FlipAcross", [](Qz_Image* d) { return Qz__MirrorImage(d, kQzFlipLayers | kQzFlipHorizontally) == 1; }},
+    {"FlipDown", [](Qz_Image* d) { return Qz__MirrorImage(d, kQzFlipLayers | kQzFlipVertically) == 1; }},
+    {"HalfSize", [](Qz_Image* d) { return Qz__ScaleImage(d, kWidth / 2, kHeight / 2, kScaleFlags) == 1; }},
+    {"DoubleSize", [](Qz_Image* d) { return Qz__ScaleImage(d, kWidth * 2, kHeight * 2, kScaleFlags) == 1; }},
+    {"ScaleSmooth", [](Qz_Image* d) { return Qz__ScaleImage(d, 37, 41, kScaleFlags | kQzScaleSmooth) == 1; }},
+};
 
 // Modes whose picture is not a function of the pixels below and their settings alone.
 const std::set<std::string> kNotCompared = {
@@ -108,7 +105,7 @@ std::vector<uint8_t> FreshComposite(Qz_Image* transformed, const std::string& mo
   return fresh.Planes();
 }
 
-class AfterTransformTest : public ::testing::Test {
+class AfterTransformTest : public ::testing::TestWithParam<Transform> {
  protected:
   void SetUp() override {
     Qz__SetModeRerenderPoster([](Qz_Image*) {});
@@ -120,31 +117,33 @@ class AfterTransformTest : public ::testing::Test {
   }
 };
 
-TEST_F(AfterTransformTest, EveryModeRendersAsOnAFreshPictureOfTheNewSize) {
+TEST_P(AfterTransformTest, EveryModeRendersAsOnAFreshPictureOfTheNewSize) {
+  const Transform& transform = GetParam();
   for (const std::string& mode : ModeNames()) {
-    for (const Transform& transform : Transforms()) {
-      SCOPED_TRACE(mode + " after " + transform.name);
-      Document doc(kWidth, kHeight, qztest::NoisePixel);
-      AddLayers(doc, mode, LowerCover, [](int32_t, int32_t) { return uint8_t(255); });
-      doc.Composite();  // what the modes keep, made at the old size
-      ASSERT_TRUE(transform.apply(doc.image));
-      doc.ClearResult();
-      doc.Composite();
-      const std::vector<uint8_t> shown = doc.Planes();
-      const std::vector<uint8_t> fresh = FreshComposite(doc.image, mode);
-      ASSERT_EQ(shown.size(), fresh.size());
-      size_t differ = 0, first = shown.size();
-      for (size_t i = 0; i < shown.size(); ++i)
-        if (shown[i] != fresh[i]) {
-          ++differ;
-          if (first == shown.size()) first = i;
-        }
-      const size_t plane = size_t(doc.width()) * size_t(doc.height());
-      EXPECT_EQ(differ, 0u) << doc.width() << "x" << doc.height() << ": first at channel " << first / plane
-                            << " (" << first % plane % size_t(doc.width()) << ", "
-                            << first % plane / size_t(doc.width()) << ")";
-    }
+    SCOPED_TRACE(mode + " after " + transform.name);
+    Document doc(kWidth, kHeight, qztest::NoisePixel);
+    AddLayers(doc, mode, LowerCover, [](int32_t, int32_t) { return uint8_t(255); });
+    doc.Composite();  // what the modes keep, made at the old size
+    ASSERT_TRUE(transform.apply(doc.image));
+    doc.ClearResult();
+    doc.Composite();
+    const std::vector<uint8_t> shown = doc.Planes();
+    const std::vector<uint8_t> fresh = FreshComposite(doc.image, mode);
+    ASSERT_EQ(shown.size(), fresh.size());
+    size_t differ = 0, first = shown.size();
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i] != fresh[i]) {
+        ++differ;
+        if (first == shown.size()) first = i;
+      }
+    const size_t plane = size_t(doc.width()) * size_t(doc.height());
+    EXPECT_EQ(differ, 0u) << doc.width() << "x" << doc.height() << ": first at channel " << first / plane << " ("
+                          << first % plane % size_t(doc.width()) << ", " << first % plane / size_t(doc.width())
+                          << ")";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Transforms, AfterTransformTest, ::testing::ValuesIn(kTransforms),
+                         [](const ::testing::TestParamInfo<Transform>& info) { return std::string(info.param.name); });
 
 }  // namespace
