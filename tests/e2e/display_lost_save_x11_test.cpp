@@ -33,8 +33,10 @@ TEST_F(ProgramRunOnX11, ASaveUnderWayWhenTheDisplayIsLostFinishes) {
          // The save's progress shows: it is held half way.
          << "xdotool key ctrl+s; waitForColour 3CB4FF 200\n"
          << "ls -a | grep -c '^\\.photo\\.ppm\\.qztmp-' > during.txt\n"
-         << "kill $QZ_XVFB_PID\n"
-         << "i=0; until grep -q 'lost the connection' err.log || [ $i -ge 240 ]; do sleep 0.25; i=$((i+1)); done\n"
+         // The server ended (told again should it miss the first TERM), and
+         // the program has seen it.
+         << "i=0; until grep -q 'lost the connection' err.log || [ $i -ge 240 ]; do kill $QZ_XVFB_PID 2>/dev/null; "
+            "sleep 0.25; i=$((i+1)); done\n"
          // The write goes on.
          << "timeout 10 sh -c 'echo go > gate'\n"
          << "(sleep 30; if kill -0 $P 2>/dev/null; then " << qztest::stacksCommand("stacks.txt")
