@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # gdb: the whole-program tests print the stacks of a program that will not stop.
   xvfb xauth xdotool x11-apps xclip cups-client gdb
+  # setxkbmap: the typing tests switch the virtual display to a French keyboard.
+  x11-xkb-utils
   imagemagick netpbm libtiff-tools ghostscript
   libvips-dev libvips-tools graphicsmagick
   locales

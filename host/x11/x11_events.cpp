@@ -1,6 +1,5 @@
 // The X11 host's input: X events turned into window-layer input, and pen
 // pressure read through XInput2.
-#include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
 
 #include "host/x11/x11_backend.h"
@@ -134,10 +133,10 @@ void X11Backend::handle(XEvent& e) {
       pointerLeftHost();
       break;
     case MappingNotify:
-      // A key bound for a moment (a program typing a letter the keyboard
-      // lacks binds it to a spare key) is read at once, while it is bound.
+      // The keyboard's symbols changed (another layout; a program typing a
+      // letter the keyboard lacks binds it to a spare key for a moment):
+      // Xlib reads them again at once.
       XRefreshKeyboardMapping(&e.xmapping);
-      if (e.xmapping.request == MappingKeyboard) XkbKeycodeToKeysym(dpy_, static_cast<KeyCode>(e.xmapping.first_keycode), 0, 0);
       break;
     case ConfigureNotify:
       if (e.xconfigure.width != width_ || e.xconfigure.height != height_) {

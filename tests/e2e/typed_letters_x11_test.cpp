@@ -54,6 +54,7 @@ class TypedNameOnX11 : public ProgramRunOnX11, public testing::WithParamInterfac
 // typed: the picture is saved under exactly the name the field shows.
 TEST_P(TypedNameOnX11, SaveAsSavesUnderTheNameTyped) {
   const TypedNameCase& c = GetParam();
+  if (*c.layout && !qztest::haveTool("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
   script << startLines("FF0000", std::string("LANG=C LC_ALL= LC_CTYPE= HOME='") + dir.path() + "' " + c.environment);
   if (*c.layout) script << "setxkbmap " << c.layout << "\n";
   script << QZ_SAVE_AS << "xdotool mousemove " QZ_FILE_FIELD " click 1 key ctrl+a\n"
@@ -71,15 +72,12 @@ TEST_P(TypedNameOnX11, SaveAsSavesUnderTheNameTyped) {
 INSTANTIATE_TEST_SUITE_P(ProgramOnX11, TypedNameOnX11, testing::ValuesIn(kTypedNameCases),
                          [](const testing::TestParamInfo<TypedNameCase>& info) { return info.param.name; });
 
-}  // namespace
-
-namespace {
-
 // Under a virtual X server with a French keyboard: File > New, the text
 // tool and a click near the picture's top left, then é typed by its own
 // key, ê by the dead circumflex and e, and Ω, which the keyboard lacks: all
 // three show in the box, in the current colour.
 TEST_F(ProgramRunOnX11, TheTextToolsBoxTakesLettersBeyondAscii) {
+  if (!qztest::haveTool("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
   // Where each letter lies on the screen.
   const char* letters[] = {"50x80+320+130", "50x80+380+130", "70x80+440+130"};
   script << startLines("608CFF", "LANG=C LC_ALL= LC_CTYPE=", "") << "setxkbmap fr\n"
