@@ -20,7 +20,7 @@
 #include "objects/async_methods.h"
 #include "objects/catalogue.h"
 #include "objects/qz_root.h"
-#include "platform/windows.h"
+#include "platform/key_order.h"
 
 namespace qz {
 namespace {
@@ -139,18 +139,25 @@ QzWord leaveDocuments(Qz_Image* image) {
 }
 
 std::atomic<uint64_t> gActivations{0};
+// When the window whose picture was last made current for taking the keys
+// took them (Qz_WhenWindowTookKeys); under the image base's semaphore.
+uint64_t gKeysTakenApplied = 0;
 
-// `keysAt`: the window whose taking of the keys asks (null: asked outright);
-// one that has lost them since asks too late and changes nothing. Asked
-// under the semaphore, so of two windows asking, the one holding the keys
-// last is the one whose picture stays.
+// `keysAt`: the window whose taking of the keys asks (null: asked outright).
+// Each window hears it took the keys on its own thread, when that thread
+// gets to it; one whose picture's window took them later has been heard
+// already, and this one changes nothing.
 QzWord makeActiveImage(Qz_Image* receiver, Qz_Image* image, Window* keysAt = nullptr) {
   Qz_ImageBase* base = baseOf(receiver);
   ObtainSemaphore(&base->semaphore);
-  if (keysAt && Qz_GetActiveWindow() != keysAt) {
-    Qz_Image* current = base->activeImage;
-    ReleaseSemaphore(&base->semaphore);
-    return qz::toWord(current);
+  if (keysAt) {
+    const uint64_t taken = Qz_WhenWindowTookKeys(keysAt);
+    if (taken < gKeysTakenApplied) {
+      Qz_Image* current = base->activeImage;
+      ReleaseSemaphore(&base->semaphore);
+      return qz::toWord(current);
+    }
+    gKeysTakenApplied = taken;
   }
   // Only a document still in the list can become active.
   if (image && !inList(&base->documents, &image->listNode.node)) image = nullptr;

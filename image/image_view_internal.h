@@ -140,8 +140,8 @@ QzWord openViewWindow(Qz_ImageView* view);
 // Takes the view out of its window and disposes the window.
 void disposeViewWindow(Qz_ImageView* view);
 // The view's window took the keys (its thread got to the activation): its
-// picture becomes the current one, unless another window has taken the keys
-// since.
+// picture becomes the current one, unless the current picture's window took
+// them later.
 void windowTookKeys(Qz_ImageView* view);
 void setWindowTitle(Qz_ImageView* view);
 // Where the document window goes, beside the panel and main windows.

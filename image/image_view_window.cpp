@@ -59,18 +59,18 @@ void onWindowActivated(QzWord userData, Qz_Object*, uint32_t, const QzWord*) {
 
 }  // namespace
 
-// Windows take the keys one after another under the window layer's lock,
-// but each hears it on its own thread, when that thread gets to it: a
-// picture whose thread ran the New Image requester hears it took the keys
-// back when the requester closed only after it has made the new picture,
-// whose window has taken them since. The window holding the keys is asked
-// again under the image base's lock, where the active image changes, so the
-// last window to take the keys is the one whose picture is current,
-// whichever thread gets there last.
+// Windows take the keys one after another, but each hears it on its own
+// thread, when that thread gets to it: a picture whose thread ran the New
+// Image requester hears it took the keys back when the requester closed
+// only after it has made the new picture, whose window has taken them
+// since. The active image changes only for a window that took the keys
+// after the one whose picture is current (asked where it changes, under the
+// image base's lock), so the picture of the last picture window to take the
+// keys is current, whichever thread gets there last.
 void windowTookKeys(Qz_ImageView* view) {
   Qz_Image* image = view->image;
   Window* shown = view->window ? Qz__PlatformWindowOf(view->window) : nullptr;
-  if (!image || !shown || Qz_GetActiveWindow() != shown) return;
+  if (!image || !shown) return;
   Qz_SetCurrentView(image, &view->object);
   Qz_DoMethod(qz::imageObject(image), kQzAppMakeActiveImage, image, shown);
 }

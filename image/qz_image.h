@@ -69,7 +69,8 @@ inline constexpr uint32_t kQzImageCloseViewWindow = 0x1002e4;
 inline constexpr uint32_t kQzImageCloseView = 0x10030c;
 // Sent to the application image: the image (or none) becomes the active
 // image; a second word names the platform window whose taking of the keys
-// asks, and then nothing changes unless that window still holds them.
+// asks, and then nothing changes when the window of the current picture took
+// them later.
 inline constexpr uint32_t kQzAppMakeActiveImage = 0x13001e;
 // Notified on the application image with a document whose pixels changed as
 // a whole step (a stroke ended, a layer filled or cleared, an undo or redo):

@@ -11,6 +11,7 @@
 #include "host/fonts/font.h"
 #include "host/host_backend.h"
 #include "host/host_input.h"
+#include "platform/key_order.h"
 #include "platform/windows_internal.h"
 
 namespace qz::win {
@@ -37,9 +38,13 @@ std::atomic<uint32_t> gDisplayBitsPerPixel{8};
 // no lock: the image layer asks it under its own lock, which comes first.
 std::atomic<Window*> gKeyWindow{nullptr};
 
+// How many times a window has taken the keys; counted under the desk's lock.
+uint64_t gKeysTaken = 0;
+
 void setActive(Window* w) {
   desk().active = w;
   gKeyWindow.store(w);
+  if (w) hostOf(w)->keysTaken.store(++gKeysTaken);
 }
 
 constexpr uint32_t kFaceColour = 0x00C8D0D4;  // COLORREF of the 3D face
@@ -602,6 +607,8 @@ void Qz_LockHostCompose(void) { desk().lock.lock(); }
 void Qz_UnlockHostCompose(void) { desk().lock.unlock(); }
 
 Window* Qz_GetActiveWindow(void) { return gKeyWindow.load(); }
+
+uint64_t Qz_WhenWindowTookKeys(Window* w) { return w ? hostOf(w)->keysTaken.load() : 0; }
 
 Window* Qz_GetMouseWindow(void) {
   std::lock_guard<std::recursive_mutex> lock(desk().lock);

@@ -1,6 +1,8 @@
 // State shared by the window layer's modules (not for use above platform/).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -38,6 +40,8 @@ struct WindowHost {
   Band band = kBandChildren;
   int cursorShape = 0;
   bool captionActive = false;
+  // When it last took the keys (Qz_WhenWindowTookKeys).
+  std::atomic<uint64_t> keysTaken{0};
   std::vector<EditControl*> edits;  // in creation order (the tab order)
   // Opened with WA_HandsKeysToFields: keys the window's loop has not handled
   // yet (their carrying messages), which a field it opens must take first.

@@ -4,6 +4,7 @@
 // question keeps them.
 #include <string>
 
+#include "platform/key_order.h"
 #include "tests/windows/window_fixture.h"
 
 using namespace qztest;
@@ -118,6 +119,23 @@ TEST_F(KeysHandedOnTest, AWindowThatAppearsTakesTheKeysUnlessARequesterOrAQuesti
     close(second);
     close(first);
   }
+}
+
+// The layers above hear of activations late, each on its window's own
+// thread; the order the windows took the keys in tells them which came last.
+TEST_F(KeysHandedOnTest, TheOrderWindowsTookTheKeysInIsKept) {
+  Window* first = open(100, 100, 200, 150, WFLG_ACTIVATE, "First");
+  Window* second = open(150, 150, 200, 150, WFLG_ACTIVATE, "Second");
+  Window* never = open(400, 100, 100, 100, 0, "Never");
+  EXPECT_LT(Qz_WhenWindowTookKeys(first), Qz_WhenWindowTookKeys(second));
+  EXPECT_EQ(Qz_WhenWindowTookKeys(never), 0u);
+  hl::click(cx(first), cy(first));
+  EXPECT_GT(Qz_WhenWindowTookKeys(first), Qz_WhenWindowTookKeys(second));
+  // The window that has them already takes nothing anew.
+  const uint64_t taken = Qz_WhenWindowTookKeys(first);
+  hl::click(cx(first), cy(first));
+  EXPECT_EQ(Qz_WhenWindowTookKeys(first), taken);
+  for (Window* w : open_) drain(w);
 }
 
 }  // namespace
