@@ -38,6 +38,7 @@ struct Qz_TipOfTheDayObject {
   std::string tipsPath;
   int32_t tip = 0;
   bool skipOpen = false;  // "do not show at start": the next open is left out
+  bool opened = false;    // opened whole once: its window's thread runs
   bool closing = false;   // the close the callback sends comes back as a notification
 };
 
@@ -134,7 +135,14 @@ QzWord Qz__TipOfTheDayDispatch(Qz_Object* object, uint32_t id, const QzWord* arg
         t->skipOpen = false;
         return 0;
       }
+      t->opened = true;
       Qz__RestoreTips(t);
+      return qz::kit::inherited(object, id, args);
+    case kWindowOpen:
+      // Asked for (Help > Tip of the Day): the start-up's choice not to show
+      // it no longer holds, and a window left out at start opens whole.
+      t->skipOpen = false;
+      if (!t->opened) return Qz_DoMethodA(object, kRootOpen, args);
       return qz::kit::inherited(object, id, args);
     default: return qz::kit::inherited(object, id, args);
   }
