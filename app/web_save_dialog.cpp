@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gadgets/answer_hold.h"
+#include "gadgets/box_keys.h"
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_group.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr uint32_t kEstimateSignal = 0x8000;
 constexpr uint32_t kWindowWidth = 500, kWindowHeight = 460;
-constexpr QzWord kReturnKey = 13, kEscapeKey = 27;
 // Group modes.
 constexpr uint32_t kGroupVertical = 1, kGroupHorizontal = 2, kPagesMode = 4;
 constexpr uint32_t kQuiet = 4;
@@ -79,8 +79,8 @@ Qz_Object* slider(int32_t minimum, int32_t maximum, QzWord value, const char* fo
   return Qz_CreateObject("Slider", kValueSetMinimum, uint32_t(minimum), kValueSetMaximum, uint32_t(maximum),
                          kValueSetFormat, format, kValueSet, value, kRootSetWeight, kWeight);
 }
-Qz_Object* button(const char* label, QzWord key) {
-  Qz_Object* b = Qz_CreateObject("Button", kButtonSetKey, key, kRootSetUserData, 0, kRootSetWeight, kWeight);
+Qz_Object* button(const char* label) {
+  Qz_Object* b = Qz_CreateObject("Button", kRootSetUserData, 0, kRootSetWeight, kWeight);
   add(b, Qz_CreateObject("Text", kRootSetLabel, label));
   return b;
 }
@@ -242,11 +242,12 @@ bool WebSaveDialog::build() {
   }
 
   Qz_Object* buttons = add(column, group(kGroupHorizontal));
-  saveButton_ = add(buttons, button(Qz_CatalogString(kSaveText), kReturnKey));
-  cancelButton_ = add(buttons, button(Qz_CatalogString(kCancelText), kEscapeKey));
+  saveButton_ = add(buttons, button(Qz_CatalogString(kSaveText)));
+  cancelButton_ = add(buttons, button(Qz_CatalogString(kCancelText)));
   if (views_[0] == nullptr || views_[1] == nullptr || formatChoice_ == nullptr || sliders_[0] == nullptr ||
       saveButton_ == nullptr || cancelButton_ == nullptr || times_[2] == nullptr || compressedSize_ == nullptr)
     return false;
+  qz::gadgets::setAnswerButtons(window_, saveButton_, cancelButton_);
 
   Qz_AddNotify(saveButton_, kButtonPressed, kNotifyAnyValue, saveButton_, 2, kRootSetUserData, 1);
   for (Qz_Object* b : {saveButton_, cancelButton_})

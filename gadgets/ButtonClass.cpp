@@ -7,13 +7,23 @@
 // release elsewhere, or the window going inactive mid-press, fires nothing.
 // A button pressed by its shortcut fires at once and stays pressed in until
 // it is deselected; that later deselect is quiet, so one key press is one
-// press. The group's 0x100F0 notification follows every deselect.
+// press, and its key pressed again meanwhile is a press again. The group's
+// 0x100F0 notification follows every deselect.
+//
+// In a box, Tab can give a button the focus: a dotted ring inside its frame
+// shows it, and Return (instead of the default button's) and Space press
+// it. A key press first ends the typing in the window's fields, so what the
+// button answers with is what was typed.
+#include "gadgets/field_focus.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_input_event.h"
 #include "gadgets/qz_widgets.h"
 #include "objects/qz_class_kit.h"
 #include "objects/qz_notify.h"
+#include "objects/object_services.h"
+#include "objects/qz_draw_info.h"
 #include "objects/qz_root.h"
+#include "platform/graphics.h"
 #include "platform/windows.h"
 
 namespace {
@@ -31,13 +41,63 @@ struct ButtonObject {
   uint8_t releasedFrame;
   uint8_t toolStyle;
   uint8_t quietDeselect;  // selected by the shortcut: its deselect does not fire again
+  uint8_t focused;        // Tab's focus: the ring shows and Return and Space press it
 };
+
+constexpr QzWord kReturnKey = 13;
+constexpr uint32_t kRingInset = 3;  // inside the frame, clear of the face's edge
 
 ButtonObject* asButton(Qz_Object* o) { return reinterpret_cast<ButtonObject*>(o); }
 QzWord outermost(Qz_Object* o) { return reinterpret_cast<QzWord>(Qz_GetTopMostObject(o)); }
 bool typed(const ButtonObject* b) { return b->buttonType == 9 || b->buttonType == 14 || b->buttonType == 16; }
 bool disabled(Qz_Object* o) { return Qz_DoMethod(o, kRootDisableCount) != 0; }
-void redraw(Qz_Object* o) { Qz_DoMethod(o->super, kRootDraw); }
+
+// The focus ring: every other pixel of a rectangle inside the frame.
+void drawFocusRing(ButtonObject* b) {
+  Qz_Object* self = &b->header;
+  const Qz_LayoutBox box = Qz_RootInstance(self)->box;
+  const int32_t left = box.left + kRingInset, top = box.top + kRingInset;
+  const int32_t right = box.left + box.width - 1 - kRingInset, bottom = box.top + box.height - 1 - kRingInset;
+  if (right <= left || bottom <= top) return;
+  Qz_DrawInfo* info = Qz_LockDrawInfo(self);
+  if (!info) return;
+  RastPort* rp = info->rastPort;
+  SetABPenDrMd(rp, 1, 0, JAM1);
+  for (int32_t x = left; x <= right; x += 2) {
+    WritePixel(rp, x, top);
+    WritePixel(rp, x, bottom);
+  }
+  for (int32_t y = top; y <= bottom; y += 2) {
+    WritePixel(rp, left, y);
+    WritePixel(rp, right, y);
+  }
+  Qz_UnlockDrawInfo(self);
+}
+
+QzWord drawButton(ButtonObject* b) {
+  const QzWord drawn = Qz_DoMethod(b->header.super, kRootDraw);
+  if (b->focused) drawFocusRing(b);
+  return drawn;
+}
+
+void redraw(Qz_Object* o) { drawButton(asButton(o)); }
+
+void setFocused(ButtonObject* b, bool focused) {
+  if (b->focused == focused) return;
+  b->focused = focused;
+  redraw(&b->header);
+}
+
+// Whether this key press is this button's: its shortcut, or Return and
+// Space while it holds the focus. The default button leaves Return to a
+// button holding the focus.
+bool keyPresses(ButtonObject* b, uint32_t code) {
+  if (b->focused && (code == kReturnKey || code == ' ')) return true;
+  if (b->shortcut == 0 || code != b->shortcut) return false;
+  if (code != kReturnKey) return true;
+  Qz_Object* window = qz::gadgets::shownWindowOf(&b->header);
+  return !window || qz::gadgets::focusedButton(window) == nullptr;
+}
 
 QzWord selectButton(ButtonObject* b) {
   Qz_Object* self = &b->header;
@@ -97,12 +157,17 @@ QzWord handleInput(ButtonObject* b, const QzWord* args) {
   const bool over = Qz_IsCoordOverObject(self, e->mouseX, e->mouseY) != 0;
   switch (e->cls) {
     case IDCMP_VANILLAKEY:
-      if (b->shortcut == 0 || e->code != b->shortcut || disabled(self)) return 2;
+      if (!keyPresses(b, e->code) || disabled(self)) return 2;
+      if (Qz_Object* window = qz::gadgets::shownWindowOf(self)) qz::gadgets::endFieldEditing(window);
       if (b->toggle && b->selected) {
         deselectButton(b);
         return 1;
       }
-      if (!b->selected) {
+      if (b->selected && b->quietDeselect) {
+        // Still in from its key's last press (its window may have closed
+        // and opened again since): the key presses it again.
+        Qz_DoNotify(self, kButtonPressed, 1);
+      } else if (!b->selected) {
         const uint8_t silent = b->silent;
         b->silent = 1;
         selectButton(b);
@@ -127,6 +192,7 @@ QzWord handleInput(ButtonObject* b, const QzWord* args) {
       return 2;
     case IDCMP_MOUSEBUTTONS:
       if (e->code == SELECTDOWN) {
+        setFocused(b, false);  // a click anywhere takes the keyboard focus to where it went
         if (!over || disabled(self)) return 2;
         if (b->immediate && b->silent) {
           flip(b);
@@ -210,6 +276,9 @@ QzWord buttonDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kGroupSetFrame: return setFrame(b, args[0]);
     case kButtonSetKey: b->shortcut = uint32_t(args[0]); return 0;
     case kButtonGetKey: return b->shortcut;
+    case kButtonSetFocused: setFocused(b, args[0] != 0); return 0;
+    case kButtonGetFocused: return b->focused;
+    case kRootDraw: return drawButton(b);
     case kRootSelect: return selectButton(b);
     case kRootDeselect: return deselectButton(b);
     case kRootObjectAtPoint:

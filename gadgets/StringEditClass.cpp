@@ -1,9 +1,10 @@
 // StringEdit: the one-line text field. Idle it draws its text itself; a
 // click lays the platform's line editor over its box, and the text is read
-// back when the editor loses the focus (Enter, Tab, a click elsewhere, the
-// window going inactive). A change fires kStringEditSetText with the text,
-// or kStringEditSetNumber with the number for a numeric field; reading
-// back the same text fires nothing.
+// back when the editor loses the focus (Enter, Escape, Tab, a click
+// elsewhere, the window going inactive); Enter and Escape then go on to the
+// window, for its default and cancel buttons. A change fires
+// kStringEditSetText with the text, or kStringEditSetNumber with the number
+// for a numeric field; reading back the same text fires nothing.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gadgets/box_keys.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_tip_of_the_day.h"
 #include "gadgets/qz_widgets.h"
@@ -25,8 +26,6 @@ constexpr uint32_t kTipCheckGet = 0x150014;
 // A tabbed object's page group and tab row.
 constexpr uint32_t kTipPagesPageGroup = 0xB001E;
 constexpr uint32_t kTipPagesTabs = 0xB0028;
-constexpr uint32_t kReturnKey = 13;
-constexpr uint32_t kEscapeKey = 27;
 
 struct Qz_TipOfTheDayObject {
   Qz_Object header;
@@ -39,6 +38,7 @@ struct Qz_TipOfTheDayObject {
   std::string tipsPath;
   int32_t tip = 0;
   bool skipOpen = false;  // "do not show at start": the next open is left out
+  bool opened = false;    // opened whole once: its window's thread runs
   bool closing = false;   // the close the callback sends comes back as a notification
 };
 
@@ -135,7 +135,14 @@ QzWord Qz__TipOfTheDayDispatch(Qz_Object* object, uint32_t id, const QzWord* arg
         t->skipOpen = false;
         return 0;
       }
+      t->opened = true;
       Qz__RestoreTips(t);
+      return qz::kit::inherited(object, id, args);
+    case kWindowOpen:
+      // Asked for (Help > Tip of the Day): the start-up's choice not to show
+      // it no longer holds, and a window left out at start opens whole.
+      t->skipOpen = false;
+      if (!t->opened) return Qz_DoMethodA(object, kRootOpen, args);
       return qz::kit::inherited(object, id, args);
     default: return qz::kit::inherited(object, id, args);
   }
@@ -185,20 +192,14 @@ bool Qz__SetUp(Qz_Object* object) {
   t->next = Qz__Add(row, Qz__LabelledButton(Qz_CatalogString(368), 0, &ok), &ok);
   Qz__Add(row, Qz_CreateObject("Space", kFixWidth, 20, kFixHeight, kSpaceZeroSize), &ok);
   t->close = Qz__Add(row, Qz__LabelledButton(Qz_CatalogString(56), 1, &ok), &ok);
-  // Escape closes as the close box does. A button with no face and no frame
-  // takes no room and no clicks; it only answers the key.
-  Qz_Object* escape = Qz__Add(row, Qz_CreateObject("Button", kRootSetWeight, 0, kGroupSetFrame, 0,
-                                                   kGroupSetSelectedFrame, 0, kButtonSetKey, kEscapeKey,
-                                                   kRootSetUserData, 1), &ok);
-  if (!ok) return false;
-  Qz_DoMethod(t->close, kButtonSetKey, kReturnKey);
+  // Return is Close; Escape closes as the close box does.
+  if (!ok || !qz::gadgets::setAnswerButtons(object->super, t->close, nullptr)) return false;
   Qz_DoMethod(t->next, kRootSetObjectName, "TipNext");
   Qz_DoMethod(t->close, kRootSetObjectName, "TipClose");
   Qz_DoMethod(t->check, kRootSetObjectName, "TipShowAtStart");
   const QzWord self = reinterpret_cast<QzWord>(object);
   Qz_AddCallBackNotify(t->next, kButtonPressed, kNotifyAnyValue, Qz__TipOfTheDayCallBack, self);
   Qz_AddCallBackNotify(t->close, kButtonPressed, kNotifyAnyValue, Qz__TipOfTheDayCallBack, self);
-  Qz_AddCallBackNotify(escape, kButtonPressed, kNotifyAnyValue, Qz__TipOfTheDayCallBack, self);
   Qz_AddCallBackNotify(object->super, kWindowClose, kNotifyAnyValue, Qz__TipOfTheDayCallBack, self);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gadgets/answer_hold.h"
+#include "gadgets/box_keys.h"
 #include "gadgets/file_requester_object.h"
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_group.h"
@@ -26,8 +27,6 @@ namespace qz::filereq {
 
 namespace {
 
-constexpr QzWord kReturnKey = 13;
-constexpr QzWord kEscapeKey = 27;
 // Waits for another thread to come up end after this; the run is then a cancel.
 constexpr auto kStartLimit = std::chrono::seconds(5);
 
@@ -98,9 +97,9 @@ void Qz__Scan(FileRequesterObject* r) {
   }
 }
 
-Qz_Object* Qz__Button(const char* label, QzWord key, Qz_Object** slot) {
+Qz_Object* Qz__Button(const char* label, Qz_Object** slot) {
   Qz_Object* text = Qz_CreateObject("Text", kRootSetLabel, label);
-  Qz_Object* button = text ? Qz_CreateObject("Button", kButtonSetKey, key, kRootSetWeight, 100) : nullptr;
+  Qz_Object* button = text ? Qz_CreateObject("Button", kRootSetWeight, 100) : nullptr;
   if (!button) {
     Qz_DisposeObject(text);
     return nullptr;
@@ -120,14 +119,15 @@ bool Qz__MakeWindow(FileRequesterObject* r) {
                                kRootSetWeight, 100);
   Qz_Object* row = Qz_CreateObject("Group", kGroupSetMode, 2, kGroupSetSpacing, 4, kRootSetWeight, 0);
   Qz_Object* gap = Qz_CreateObject("Space", kFixHeight, 1, kRootSetWeight, 100);
-  Qz_Object* ok = Qz__Button("Ok", kReturnKey, &r->ok);
-  Qz_Object* cancel = Qz__Button("Cancel", kEscapeKey, &r->cancel);
+  Qz_Object* ok = Qz__Button("Ok", &r->ok);
+  Qz_Object* cancel = Qz__Button("Cancel", &r->cancel);
   if (!r->window || !r->content || !row || !gap || !ok || !cancel) {
     for (Qz_Object* o : {r->window, r->content, row, gap, ok, cancel}) Qz_DisposeObject(o);
     r->window = r->content = r->ok = r->cancel = nullptr;
     return false;
   }
   for (Qz_Object* o : {ok, gap, cancel}) Qz_DoMethod(row, kGroupAddTail, o);
+  qz::gadgets::setAnswerButtons(r->window, ok, cancel);
   Qz_DoMethod(ok, kRootSetObjectName, "FileRequesterOk");
   Qz_DoMethod(cancel, kRootSetObjectName, "FileRequesterCancel");
   Qz_DoMethod(r->content, kGroupAddTail, row);

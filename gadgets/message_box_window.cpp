@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gadgets/answer_hold.h"
+#include "gadgets/box_keys.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
@@ -27,8 +28,6 @@ namespace qz::msgbox {
 
 namespace {
 
-constexpr QzWord kReturnKey = 13;
-constexpr QzWord kEscapeKey = 27;
 constexpr int32_t kMargin = 8;          // round the box's content, and between its parts
 constexpr int32_t kButtonMinWidth = 64;  // so "OK" is as easy to hit as "Cancel"
 constexpr int32_t kButtonPadding = 2;
@@ -80,6 +79,7 @@ Qz_Object* buildBox(const char* title, const char* text, uint32_t kind, uint32_t
                                       kWindowSetTitle, title, kWindowSetKind, kWindowKindFreeStanding);
   if (window == nullptr) return nullptr;
   bool ok = true;
+  Qz_Object* first = nullptr;
   Qz_Object* column = addTo(window, Qz_CreateObject("Group", kGroupSetMode, 1, kGroupSetSpacing, kMargin,
                                                     kGroupSetInnerSpacing, kMargin), ok);
   if (column != nullptr) {
@@ -96,20 +96,16 @@ Qz_Object* buildBox(const char* title, const char* text, uint32_t kind, uint32_t
       const std::vector<const char*> labels = buttonsOf(kind);
       for (std::size_t i = 0; i < labels.size() && ok; ++i) {
         Qz_Object* button = addButton(row, labels[i], answered, static_cast<uint32_t>(i + 1), ok);
-        if (button != nullptr && i == 0) Qz_DoMethod(button, kButtonSetKey, kReturnKey);
+        if (i == 0) first = button;
       }
       addTo(row, filler(), ok);
     }
   }
-  // Escape does what the close box does. A button with no face and no frame
-  // takes no room and no clicks; it only answers the key.
-  Qz_Object* escape = addTo(window, Qz_CreateObject("Button", kRootSetWeight, 0, kGroupSetFrame, 0,
-                                                    kGroupSetSelectedFrame, 0, kButtonSetKey, kEscapeKey), ok);
-  if (!ok) {
+  // Return is the first button; Escape does what the close box does.
+  if (!ok || !qz::gadgets::setAnswerButtons(window, first, nullptr)) {
     Qz_DisposeObject(window);
     return nullptr;
   }
-  Qz_AddNotify(escape, kButtonPressed, kNotifyAnyValue, escape, 3, kRootPoke32, answered, kDismissedMark);
   Qz_AddNotify(window, kWindowClose, kNotifyAnyValue, window, 3, kRootPoke32, answered, kDismissedMark);
   return window;
 }

@@ -66,6 +66,9 @@ inline constexpr uint32_t kButtonType = 0x3001E;
 inline constexpr uint32_t kButtonPressed = 0x30028;  // notification
 inline constexpr uint32_t kButtonSetSelected = 0x30032;
 inline constexpr uint32_t kButtonGetSelected = 0x3003C;
+// The keyboard focus (Tab in a box): shown as a dotted ring; Return and Space press it.
+inline constexpr uint32_t kButtonSetFocused = 0x30046;
+inline constexpr uint32_t kButtonGetFocused = 0x30050;
 inline constexpr uint32_t kButtonSilent = 0x1005A;
 inline constexpr uint32_t kButtonSetKey = 0x4A000A;
 inline constexpr uint32_t kButtonGetKey = 0x4A0014;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gadgets/answer_hold.h"
+#include "gadgets/box_keys.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr QzWord kReturnKey = 13;
-constexpr QzWord kEscapeKey = 27;
 constexpr QzWord kRowWeight = 100;
 // Where a requester goes relative to the main window's top-left corner.
 constexpr int32_t kRequesterOffsetX = 70;
@@ -124,12 +123,12 @@ QZ_EXPORT QzWord Qz_ShowRequesterA(const char* title, Qz_Object* content, QzWord
                              kBuildHGroup,
                                kBuildObject, "Button", kBuildStoreLast, &ok,
                                  kBuildObject, "Text", kRootSetLabel, "Ok", kBuildClose,
-                                 kRootSetUserData, 0, kButtonSetKey, kReturnKey, kRootSetWeight, kRowWeight,
+                                 kRootSetUserData, 0, kRootSetWeight, kRowWeight,
                                kBuildClose,
                                kBuildObject, "Space", kFixHeight, 1, kRootSetWeight, kRowWeight, kBuildClose,
                                kBuildObject, "Button", kBuildStoreLast, &cancel,
                                  kBuildObject, "Text", kRootSetLabel, "Cancel", kBuildClose,
-                                 kButtonSetKey, kEscapeKey, kRootSetWeight, kRowWeight,
+                                 kRootSetWeight, kRowWeight,
                                kBuildClose,
                              kBuildClose,
                              kBuildClose, kBuildEnd);
@@ -143,6 +142,7 @@ QZ_EXPORT QzWord Qz_ShowRequesterA(const char* title, Qz_Object* content, QzWord
     if (flags & kRequesterDisposeContentUnlessOk) Qz_DisposeObject(content);
     return 0;
   }
+  qz::gadgets::setAnswerButtons(window, ok, cancel);
   Qz_DoMethod(group, kGroupAddHead, content);
   Qz_DoMethod(window, kGroupAddTail, group);
   if (parent != nullptr) Qz_DoMethod(parent, kGroupAddTail, window);

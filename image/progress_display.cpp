@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "gadgets/box_keys.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
@@ -59,6 +60,7 @@ QZ_EXPORT Qz_ProgressDisplay* Qz_BeginProgressDisplay(Qz_Object* owner, const ch
   Qz_DoMethod(column, kGroupAddTail, bar);
   Qz_DoMethod(column, kGroupAddTail, button);
   Qz_DoMethod(window, kGroupAddTail, column);
+  qz::gadgets::setAnswerButtons(window, nullptr, button);  // Escape stops as the button does
   record->shown = Qz_ProgressDisplay{window, bar, button};
   record->owner = owner;
   if (owner != nullptr) Qz_DoMethod(owner, kGroupAddTail, window);

@@ -323,7 +323,8 @@ QZ_EXPORT void Qz_EditControlClick(QzEditControl control, int16_t x, int16_t y);
 QZ_EXPORT void Qz_EditControlFocusWhole(QzEditControl control);
 QZ_EXPORT QzEditControl Qz_GetFocusedEditControl(void);
 // What the event loop of a window opened with WA_HandsKeysToFields does with
-// a key message from the window's port before its own handling: kKeyMessageForWindow, handle it;
+// a key message from the window's port before its own handling: kKeyMessageForWindow, handle it
+// (also Enter and Escape, which the focused field passes on once its typing has ended);
 // kKeyMessageTaken, the window's focused text field took it (or the key it
 // belongs to); kKeyMessageTabbedOut, Tab left the window's only field, so the
 // window moves the typing on as for a Tab of its own.

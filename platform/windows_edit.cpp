@@ -284,21 +284,23 @@ void focusWhole(EditControl* e) {
   draw(e);
 }
 
-// Enter gives the focus to the window, Tab to the window's next control;
-// Tab in the window's only control gives the focus to the window too, and
-// *tabTo names it, for the program to move on to a field of its own.
-std::pair<void*, void*> editFocusKey(uint16_t vk, Window** tabTo) {
+// Enter and Escape give the focus to the window and *passTo names it: a
+// one-line field has no use of its own for them, so the window answers them
+// (its default or cancel button). Tab gives the focus to the window's next
+// control; Tab in the window's only control gives it to the window too, and
+// *passTo names it, for the program to move on to a field of its own.
+std::pair<void*, void*> editFocusKey(uint16_t vk, Window** passTo) {
   Desk& d = desk();
   EditControl* e = d.focusedEdit;
   if (!e) return {nullptr, nullptr};
   auto& edits = hostOf(e->window)->edits;
   auto it = std::find(edits.begin(), edits.end(), e);
   EditControl* next = (it + 1 != edits.end()) ? *(it + 1) : edits.front();
-  if (vk == host::kVkReturn || next == e) {
+  if (vk != host::kVkTab || next == e) {
     Window* w = e->window;
     auto lost = editBlur();
     d.focus = w;
-    if (vk == host::kVkTab && tabTo) *tabTo = w;
+    if (passTo) *passTo = w;
     return lost;
   }
   auto lost = editBlur();

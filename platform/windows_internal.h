@@ -152,9 +152,10 @@ bool editKey(uint16_t vk, char32_t ch, std::pair<void*, void*>* changed);
 // Moves the focus off the focused control; returns the (owner, user data) to
 // report to the editLostFocus hook once the locks are released (owner null: none).
 std::pair<void*, void*> editBlur();
-// Enter or Tab in the focused control: the focus moves on; returns as editBlur.
-// Tab in a window's only control leaves the window in *tabTo, to be told.
-std::pair<void*, void*> editFocusKey(uint16_t vk, Window** tabTo);
+// Enter, Escape or Tab in the focused control: the focus moves on; returns as
+// editBlur. Enter, Escape, and Tab in a window's only control, leave the
+// window in *passTo, to be given the key.
+std::pair<void*, void*> editFocusKey(uint16_t vk, Window** passTo);
 // Shows a window's controls over its store in the composed desktop.
 void composeEdits(Window* w, PixelBuffer& out, const IntRect& area);
 void destroyEdits(Window* w);

@@ -139,10 +139,12 @@ struct KeyOutcome {
   bool present = false;
 };
 
-// The focused control's key: Enter and Tab move the focus on; *tabTo names
-// the window a Tab out of its only control leaves.
-void editTakesKey(uint16_t vk, char32_t character, bool down, Window** tabTo, KeyOutcome& out) {
-  if (down && (vk == host::kVkReturn || vk == host::kVkTab)) out.lost = editFocusKey(vk, tabTo);
+bool movesFocus(uint16_t vk) { return vk == host::kVkReturn || vk == host::kVkEscape || vk == host::kVkTab; }
+
+// The focused control's key: Enter, Escape and Tab move the focus on;
+// *passTo names the window that is to answer the key.
+void editTakesKey(uint16_t vk, char32_t character, bool down, Window** passTo, KeyOutcome& out) {
+  if (down && movesFocus(vk)) out.lost = editFocusKey(vk, passTo);
   else if (down) editKey(vk, character, &out.lost);
   out.present = true;
 }
@@ -186,9 +188,10 @@ void keyEvent(uint16_t vk, char32_t character, bool down) {
       // one goes behind them.
       postKeyMessages(fieldWindow, true, vk, character, down, down ? currentQualifier(true) : 0);
     } else if (fieldWindow) {
-      Window* tabTo = nullptr;
-      editTakesKey(vk, character, down, &tabTo, out);
-      if (tabTo) postSimple(tabTo, IDCMP_VANILLAKEY, '\t', currentQualifier(true));
+      Window* passTo = nullptr;
+      editTakesKey(vk, character, down, &passTo, out);
+      // Tab, Enter and Escape share their virtual-key and character codes.
+      if (passTo) postSimple(passTo, IDCMP_VANILLAKEY, vk, currentQualifier(true));
     } else {
       postKey(vk, character, down, mainWindow);
     }
@@ -203,7 +206,8 @@ using namespace qz::win;
 int32_t Qz_TakeKeyMessage(Window* window, const InputMessage* message) {
   if (!window || !message || message->KeyPart == 0) return kKeyMessageForWindow;
   KeyOutcome out;
-  Window* tabTo = nullptr;
+  Window* passTo = nullptr;
+  uint16_t passed = 0;
   {
     Procedure proc;
     Desk& d = desk();
@@ -214,10 +218,13 @@ int32_t Qz_TakeKeyMessage(Window* window, const InputMessage* message) {
     if (message->KeyPart != 1) return kKeyMessageTaken;
     const uint32_t live = d.modifiers;
     d.modifiers = message->KeyModifiers;
-    editTakesKey(message->KeyVirtual, static_cast<char32_t>(message->KeyCharacter), message->Class != IDCMP_RAWKEYUP,
-                 &tabTo, out);
+    passed = message->KeyVirtual;
+    editTakesKey(passed, static_cast<char32_t>(message->KeyCharacter), message->Class != IDCMP_RAWKEYUP, &passTo,
+                 out);
     d.modifiers = live;
   }
   finish(out);
-  return tabTo ? kKeyMessageTabbedOut : kKeyMessageTaken;
+  // Enter and Escape: this message is the key's character, for the window.
+  if (!passTo) return kKeyMessageTaken;
+  return passed == qz::host::kVkTab ? kKeyMessageTabbedOut : kKeyMessageForWindow;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gadgets/answer_hold.h"
+#include "gadgets/box_keys.h"
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_list_tree.h"
@@ -40,7 +41,6 @@ using qz::requesters::addMember;
 using qz::requesters::labelledButton;
 
 constexpr uint32_t kCatAddFiles = 375, kCatRemove = 376, kCatClear = 377, kCatConvert = 19, kCatCancel = 20;
-constexpr QzWord kReturnKey = 13, kEscapeKey = 27;
 constexpr int kWindowWaitTicks = 250;  // 5 seconds of 20 ms
 constexpr const char* kTitle = "Batch Convert";
 constexpr const char* kDefaultFormat = "Quillantrix";  // until a save format is chosen in the formats panel
@@ -327,8 +327,7 @@ bool Qz__BatchSetUp(Qz_Object* object) {
   b->convert = addMember(endRow, labelledButton(Qz_CatalogString(kCatConvert), "Convert", 0, ok), ok);
   Qz_Object* cancel = addMember(endRow, labelledButton(Qz_CatalogString(kCatCancel), "Cancel", 0, ok), ok);
   if (!ok) return false;
-  Qz_DoMethod(b->convert, kButtonSetKey, kReturnKey);
-  Qz_DoMethod(cancel, kButtonSetKey, kEscapeKey);
+  qz::gadgets::setAnswerButtons(object->super, b->convert, cancel);
   std::string saveFormat = qz::image::chosenFormatName(qz::image::FormatUse::Saving);
   if (saveFormat.empty()) saveFormat = kDefaultFormat;
   Qz_DoMethod(b->options, kQzioOptionsReset, saveFormat.c_str());

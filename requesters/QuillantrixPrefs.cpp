@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "gadgets/box_keys.h"
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_pages.h"
@@ -70,7 +71,6 @@ const BoxRow kBoxes[kBoxCount] = {
 constexpr const char* kTabModeText = "Side tabs automatically select when mouse moves over them";
 
 // Catalogue numbers of the window.
-constexpr uint32_t kEscapeKey = 27;
 constexpr uint32_t kCatTitle = 159, kCatGeneralPage = 161, kCatUndoPage = 163, kCatOptions = 73,
                    kCatUndoFrame = 172, kCatSave = 77, kCatUse = 173, kCatCancel = 20;
 
@@ -317,7 +317,8 @@ bool Qz__PrefsSetUp(Qz_Object* object) {
   p->buttons[kPrefsCancel] =
       addMember(row, labelledButton(Qz_CatalogString(kCatCancel), "Cancel", kPrefsCancel, ok), ok);
   if (!ok) return false;
-  Qz_DoMethod(p->buttons[kPrefsCancel], kButtonSetKey, kEscapeKey);
+  // Return uses the settings as Use does; Escape cancels.
+  qz::gadgets::setAnswerButtons(object->super, p->buttons[kPrefsUse], p->buttons[kPrefsCancel]);
   const QzWord self = reinterpret_cast<QzWord>(object);
   for (Qz_Object* button : p->buttons)
     Qz_AddCallBackNotify(button, kButtonPressed, kNotifyAnyValue, Qz__PrefsButton, self);

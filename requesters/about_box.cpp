@@ -1,9 +1,10 @@
 // The about box: the program's name, release and credits in a window of its
-// own, shown until OK or its close box.
+// own, shown until OK (or Return), Escape or its close box.
 #include <atomic>
 #include <string>
 
 #include "gadgets/answer_hold.h"
+#include "gadgets/box_keys.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
@@ -21,7 +22,6 @@ using qz::requesters::text;
 
 constexpr uint32_t kTitleText = 175, kOkText = 19;
 constexpr uint32_t kBreakSignal = 0x1000;
-constexpr uint32_t kReturnKey = 13;
 
 void Qz__Stop(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
   reinterpret_cast<std::atomic<bool>*>(user)->store(false);
@@ -42,8 +42,10 @@ Qz_Object* Qz__MakeAboutWindow(const std::string& release, const std::string& we
                                "", text(178), "", webAddress.c_str(), ""};
   for (const char* line : lines) Qz_AddObject(column, "Text", kRootSetLabel, line);
   Qz_AddObject(column, "Space");
-  Qz_Object* ok = Qz_AddObject(column, "Button", kButtonSetKey, kReturnKey);
+  Qz_Object* ok = Qz_AddObject(column, "Button");
   if (ok) Qz_AddObject(ok, "Text", kRootSetLabel, text(kOkText));
+  // Return is OK; Escape closes as the close box does.
+  qz::gadgets::setAnswerButtons(window, ok, nullptr);
   *okButton = ok;
   return window;
 }

@@ -107,9 +107,10 @@ class TipWindow : public testing::Test {
                           statePath.c_str());
     return tip;
   }
-  // Opens; true when the platform window came up.
-  bool open() {
-    Qz_DoMethod(tip, kRootOpen);
+  // Opens (as the start does, or as Help > Tip of the Day asks); true when
+  // the platform window came up.
+  bool open(uint32_t method = kRootOpen) {
+    Qz_DoMethod(tip, method);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     while (!Qz__PlatformWindowOf(tip->super) && std::chrono::steady_clock::now() < deadline) Delay(1);
     return Qz__PlatformWindowOf(tip->super) && ui.settle(tip->super);
@@ -220,6 +221,29 @@ TEST_F(TipWindow, NotShownAtStartWhenAskedSo) {
   EXPECT_EQ(tipShown(), 2u);  // 3 is past the three tips
   press("TipClose");
   EXPECT_EQ(qztest::fileContents(statePath), "0,0\n");
+}
+
+// Help > Tip of the Day opens it at once, also when "do not show at start"
+// left it out of the start-up and so it never opened yet; twice over, once
+// closed by Escape, its Escape closes it again.
+TEST_F(TipWindow, TheMenuOpensItWhenLeftOutAtStart) {
+  for (const char* state : {"1,0", "1,1"}) {
+    SCOPED_TRACE(state);
+    ASSERT_NE(make(state, tipsPath), nullptr);
+    ASSERT_TRUE(open(kWindowOpen));
+    for (int round = 0; round < 2; ++round) {
+      qz::headless::typeKey(qz::host::kVkEscape, 27);
+      ASSERT_TRUE(ui.settle(tip->super));
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+      while (Qz__PlatformWindowOf(tip->super) && std::chrono::steady_clock::now() < deadline) Delay(1);
+      EXPECT_EQ(Qz__PlatformWindowOf(tip->super), nullptr) << "round " << round;
+      if (round == 0) {
+        ASSERT_TRUE(open(kWindowOpen));
+      }
+    }
+    Qz_DisposeObject(tip);
+    tip = nullptr;
+  }
 }
 
 TEST_F(TipWindow, MissingTipsFileStillOpens) {

@@ -170,7 +170,8 @@ struct FieldsReadTheirEditorBack {
 };
 
 // The memory line follows the width as it is typed, before the field is
-// left; Tab then moves the typing on to the height, its text selected.
+// left; Tab then moves the typing on to the height, its text selected, and
+// Return there presses Ok with what was typed.
 TEST_F(RequestersTest, NewImageMemoryFollowsTheTypingAndTabMovesOn) {
   Qz_Object* request = Qz_CreateObject("NewImageReq", kNewImageSetWidth, Float(640), kNewImageSetHeight, Float(480));
   ASSERT_NE(request, nullptr);
@@ -206,10 +207,11 @@ TEST_F(RequestersTest, NewImageMemoryFollowsTheTypingAndTabMovesOn) {
   ASSERT_TRUE(ui_.settle(window));
   EXPECT_EQ(Qz_DoMethod(request, kNewImageGetHeight), 50u) << "Tab left the typing in the width";
   EXPECT_EQ(Qz_DoMethod(request, kNewImageGetWidth), 6400u);
-  qz::headless::typeKey(qz::host::kVkReturn, 13);  // the first Return leaves the field
-  ASSERT_TRUE(ui_.settle(window));
-  Answer(ui_, window, Reply::Cancel);
-  EXPECT_EQ(shown.get(), nullptr);
+  // Return in the field is Ok's, with what was typed.
+  qz::headless::typeKey(qz::host::kVkReturn, 13);
+  EXPECT_EQ(shown.get(), request);
+  EXPECT_EQ(Qz_DoMethod(request, kNewImageGetHeight), 50u);
+  EXPECT_EQ(Qz_DoMethod(request, kNewImageGetWidth), 6400u);
   Qz_DisposeObject(request);
 }
 

@@ -82,6 +82,7 @@ TEST_F(Buttons, FiringRules) {
       {"immediate not silent: changes at the release", 0, 1, 0, 0, {kDownIn}, "", 0},
       {"immediate not silent: released outside still changes", 0, 1, 0, 0, {kDownIn, kUpOut}, "P1 S ", 1},
       {"shortcut: fires once and stays pressed", 0, 0, 0, 0, {kKey}, "P1 S ", 1},
+      {"shortcut: pressed again while still in, fires again", 0, 0, 0, 0, {kKey, kKey}, "P1 S P1 ", 1},
       {"shortcut: the release after it ends it quietly", 0, 0, 0, 0, {kKey, kUpOut}, "P1 S D ", 0},
       {"shortcut then deselect: quiet", 0, 0, 0, 0, {kKey, kSelectOff}, "P1 S D ", 0},
       {"0x30032 with 0 on a selected plain button fires", 0, 0, 0, 0, {kSelectOn, kSelectOff}, "S P0 D ", 0},

@@ -133,13 +133,26 @@ TEST_F(EditTest, EnterAndTabMoveTheFocusAndReportIt) {
   key(host::kVkReturn, U'\r');
   EXPECT_EQ(Qz_GetFocusedEditControl(), 0u);
   EXPECT_EQ(lost_.size(), 1u);  // the second control holds no user data
-  // The window holds the focus now and posts its keys itself, from the
-  // release of Return on.
+  // The window holds the focus now: it is given the Return (for its default
+  // button) and posts its keys itself, from the release of Return on.
   key('Q', U'q');
   const std::vector<Msg> got = drain(w_);
-  ASSERT_GE(got.size(), 2u);
-  EXPECT_EQ(got[0], (Msg{IDCMP_RAWKEYUP, host::kVkReturn, 1}));
-  EXPECT_EQ(got[1], (Msg{IDCMP_RAWKEY, 'Q', 1}));
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(got[0], (Msg{IDCMP_VANILLAKEY, 13, 0}));
+  EXPECT_EQ(got[1], (Msg{IDCMP_RAWKEYUP, host::kVkReturn, 1}));
+  EXPECT_EQ(got[2], (Msg{IDCMP_RAWKEY, 'Q', 1}));
+}
+
+// Escape, of no use to a one-line control, ends its typing (reported as a
+// focus loss) and goes on to the window, for its cancel button: one press.
+TEST_F(EditTest, EscapeEndsTheTypingAndGoesOnToTheWindow) {
+  Qz_EditControlClick(edit_, 1, 4);
+  key(host::kVkEscape, U'\x1B');
+  EXPECT_EQ(Qz_GetFocusedEditControl(), 0u);
+  ASSERT_EQ(lost_.size(), 1u);
+  const std::vector<Msg> got = drain(w_);
+  ASSERT_GE(got.size(), 1u);
+  EXPECT_EQ(got[0], (Msg{IDCMP_VANILLAKEY, 27, 0}));
 }
 
 TEST_F(EditTest, AClickElsewhereTakesTheFocusBeforeTheClickIsPosted) {
