@@ -30,7 +30,7 @@ TEST_F(ProgramRunOnX11, DraggingAScrollBarLeavesNoMarks) {
   };
   script << startLines("3366CC", {}, "large.ppm")
          << "xdotool mousemove 406 44 click 1 key ctrl+a; xdotool type 100\n"  // the zoom field
-         << QZ_STEP("key Return");
+         << QZ_STEP("key Return") << QZ_STEP("mousemove 800 78 click 1");  // its caption: the window takes the keys
   for (const Drag& d : drags) {
     const std::string from = std::to_string(d.fromX) + " " + std::to_string(d.fromY);
     const int midX = (d.fromX + d.toX) / 2, midY = (d.fromY + d.toY) / 2;
