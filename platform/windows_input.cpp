@@ -309,7 +309,7 @@ void pointerMoved(int x, int y) {
       if (d.capture || (framePart(w, x, y, &edges) == FramePart::Client && !editAt(w, x, y)))
         clientMove(w, x, y, after);
       else if (w != d.underMouse)
-        pointerOnDesktop();  // onto another window's frame: the one it was over hears it left
+        pointerOnDesktop();  // onto another window's frame or control: the one it was over hears it left
     } else {
       pointerOnDesktop();
     }
