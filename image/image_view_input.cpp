@@ -34,15 +34,17 @@ Qz_Object* applicationImage() {
   return app ? imageObject(app) : nullptr;
 }
 
-// The view's box in window pixels, inclusive; false when it has none.
+// The part of the view's box its window shows (inside a viewport, not its
+// bars), in window pixels, inclusive; false when it has none.
 bool viewBox(Qz_ImageView* view, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
   const auto* box = reinterpret_cast<const Qz_LayoutBox*>(Qz_DoMethod(&view->object, kRootGetLayoutBox));
   if (!box || box->width <= 0 || box->height <= 0) return false;
-  x0 = box->left;
-  y0 = box->top;
-  x1 = box->left + box->width - 1;
-  y1 = box->top + box->height - 1;
-  return true;
+  const DrawTarget shown = shownPart(nullptr, box);
+  x0 = shown.clipX0;
+  y0 = shown.clipY0;
+  x1 = shown.clipX1;
+  y1 = shown.clipY1;
+  return x0 <= x1 && y0 <= y1;
 }
 
 // Whether a window point lies over the part of the picture the view shows.

@@ -161,7 +161,12 @@ void fitWindowToViewport(Qz_ImageView* view) {
     if (view->fitTries <= 0) return;
   }
   const auto [shownW, shownH] = shownSize(view);
-  const int32_t dw = shownW - area->width, dh = shownH - area->height;
+  // A bar's row or column squeezed out of a window too short for it (a
+  // picture one pixel high still needs the bar below it) is room lacking.
+  const Qz_LayoutBox* port = boxOf_(view->viewport);
+  const int32_t lackW = port ? std::max(0, port->minWidth - port->width) : 0;
+  const int32_t lackH = port ? std::max(0, port->minHeight - port->height) : 0;
+  const int32_t dw = shownW - area->width + lackW, dh = shownH - area->height + lackH;
   if (dw == 0 && dh == 0) {
     view->fitTries = 0;
     return;

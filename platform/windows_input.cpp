@@ -293,6 +293,9 @@ void pointerMoved(int x, int y) {
     d.pointerX = x;
     d.pointerY = y;
     if (menusTake(x, y, MenuInput::Move, nullptr)) {
+      // Over the menu strip or an open menu the pointer has left every
+      // window: the one it was over takes its tool tip down.
+      pointerOnDesktop();
       after.present = true;
     } else if (d.drag != FrameDrag::None) {
       frameDragMove(x, y);
@@ -305,6 +308,8 @@ void pointerMoved(int x, int y) {
       // Moves over a frame or a control are theirs; the window hears nothing.
       if (d.capture || (framePart(w, x, y, &edges) == FramePart::Client && !editAt(w, x, y)))
         clientMove(w, x, y, after);
+      else if (w != d.underMouse)
+        pointerOnDesktop();  // onto another window's frame or control: the one it was over hears it left
     } else {
       pointerOnDesktop();
     }

@@ -119,6 +119,23 @@ TEST_F(InputTest, LeavingWindowsAndTheDesktop) {
   EXPECT_EQ(Qz_GetMouseWindow(), nullptr);
 }
 
+// A frame's moves are its own, but a move onto another window's frame has
+// left the window the pointer was over; onto that window's own frame it has not.
+TEST_F(InputTest, AMoveOntoAnotherWindowsFrameLeavesTheWindowItWasOver) {
+  hl::moveTo(cx(a_), cy(a_));
+  drain(a_);
+  hl::moveTo(cx(a_), a_->TopEdge + a_->BorderTop / 2);  // a's own caption
+  EXPECT_TRUE(drain(a_).empty());
+  EXPECT_EQ(Qz_GetMouseWindow(), a_);
+  hl::moveTo(cx(b_), b_->TopEdge + b_->BorderTop / 2);  // b's caption
+  EXPECT_EQ(drain(a_), (std::vector<Msg>{{IDCMP_MOUSELEFT, 0, 0}}));
+  EXPECT_TRUE(drain(b_).empty());
+  EXPECT_EQ(Qz_GetMouseWindow(), nullptr);
+  hl::moveTo(cx(b_), cy(b_));
+  EXPECT_EQ(drain(b_), (std::vector<Msg>{{IDCMP_MOUSEMOVE, 0, 0}}));
+  EXPECT_TRUE(drain(a_).empty());
+}
+
 TEST_F(InputTest, MovesOverAnotherWindowUpdateTheActiveWindowsMouseFields) {
   hl::click(cx(a_), cy(a_));
   hl::moveTo(cx(b_, 5), cy(b_, 6));
