@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -232,40 +233,48 @@ TEST_F(ClipboardTest, CopyOffersPngAndA24BitBlockThatBothGiveThePicture) {
   EXPECT_EQ(qztest::maxDifference(qztest::imageFrom(back.get()), picture), 0);
 }
 
-TEST_F(ClipboardTest, PngIsPastedWhenOffered) {
-  const RgbImage picture = qztest::makeGradient(13, 6);
+// What another program copies: the picture as a file in memory, offered
+// alone as `type`.
+template <typename Encode>
+bool OfferEncoded(const char* type, const RgbImage& picture, Encode encode) {
   char* data = nullptr;
   size_t size = 0;
   FILE* stream = open_memstream(&data, &size);
-  ASSERT_NE(stream, nullptr);
+  if (!stream) return false;
   qztest::PictureRows rows(picture);
-  ASSERT_EQ(qz::codec::pngEncode(stream, picture.width, picture.height, {}, rows), qz::codec::kOk);
+  const bool encoded = encode(stream, rows) == qz::codec::kOk;
   std::fclose(stream);
-  ASSERT_EQ(Qz_ClipboardSetData("image/png", data, size), 1);
+  const bool offered = encoded && Qz_ClipboardSetData(type, data, size) == 1;
   std::free(data);
-  uint32_t result = 0;
-  Buffer back = paste(result);
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(qztest::maxDifference(qztest::imageFrom(back.get()), picture), 0);
+  return offered;
 }
 
-// A photo program's copy may offer JPEG alone: it pastes, within JPEG's loss.
-TEST_F(ClipboardTest, JpegIsPastedWhenItIsAllThatIsOffered) {
+// A photo program's copy may offer JPEG alone: it pastes too, within JPEG's loss.
+TEST_F(ClipboardTest, PngOrJpegIsPastedWhenOffered) {
   const RgbImage picture = qztest::makeGradient(13, 6);
-  char* data = nullptr;
-  size_t size = 0;
-  FILE* stream = open_memstream(&data, &size);
-  ASSERT_NE(stream, nullptr);
-  qztest::PictureRows rows(picture);
-  ASSERT_EQ(qz::codec::jpegEncode(stream, picture.width, picture.height, 24, {.quality = 100}, rows), qz::codec::kOk);
-  std::fclose(stream);
-  ASSERT_EQ(Qz_ClipboardSetData("image/jpeg", data, size), 1);
-  std::free(data);
-  EXPECT_EQ(Qz_ClipboardHoldsImage(), 1);
-  uint32_t result = 0;
-  Buffer back = paste(result);
-  ASSERT_NE(back, nullptr) << "result " << result;
-  EXPECT_LE(qztest::maxDifference(qztest::imageFrom(back.get()), picture), 32);  // its colours are subsampled
+  struct Case {
+    const char* type;
+    std::function<uint32_t(FILE*, qztest::PictureRows&)> encode;
+    int maxDifference;
+  } const cases[] = {
+      {"image/png",
+       [&](FILE* f, qztest::PictureRows& rows) { return qz::codec::pngEncode(f, picture.width, picture.height, {}, rows); },
+       0},
+      {"image/jpeg",
+       [&](FILE* f, qztest::PictureRows& rows) {
+         return qz::codec::jpegEncode(f, picture.width, picture.height, 24, {.quality = 100}, rows);
+       },
+       32},  // its colours are subsampled
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_TRUE(OfferEncoded(c.type, picture, c.encode));
+    EXPECT_EQ(Qz_ClipboardHoldsImage(), 1);
+    uint32_t result = 0;
+    Buffer back = paste(result);
+    ASSERT_NE(back, nullptr) << "result " << result;
+    EXPECT_LE(qztest::maxDifference(qztest::imageFrom(back.get()), picture), c.maxDifference);
+  }
 }
 
 class ScreenGrabTest : public qztest::WindowTest {
