@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "e2e/gated_program.h"
 #include "e2e/program_run_on_x11.h"
 
 namespace {
@@ -17,15 +17,7 @@ using qztest::ProgramRunOnX11;
 // whole, and no temporary file is left beside it.
 TEST_F(ProgramRunOnX11, ASaveUnderWayWhenTheDisplayIsLostFinishes) {
   ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.ppm")));
-  {
-    // The program with the gate loaded, which holds the save's write once
-    // a third of the picture has been written.
-    std::ofstream gated(dir.file("gated.sh"));
-    gated << "#!/bin/sh\nLD_PRELOAD='" QZ_WRITE_GATE "' QZ_GATE_NAME=photo.ppm QZ_GATE_AFTER=120000 QZ_GATE_FIFO='"
-          << dir.file("gate") << "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" exec '"
-          << QZ_BINARY_DIR << "/Quillantrix' \"$@\"\n";
-  }
-  ASSERT_EQ(std::system(("chmod +x '" + dir.file("gated.sh") + "' && mkfifo '" + dir.file("gate") + "'").c_str()), 0);
+  ASSERT_TRUE(qztest::makeGatedProgram(dir));
   script << qztest::programStartLines(dir.file("gated.sh"), state, dir.path(), "photo.ppm", "FF0000",
                                       "HOME='" + dir.path() + "'")
          << "convert photo.ppm -rotate 90 turned.ppm; touch -d @0 photo.ppm\n"

@@ -77,8 +77,9 @@ namespace {
 
 // Image > Duplicate, its menu waited for.
 #define QZ_DUPLICATE_ITEM "xdotool mousemove 100 9 click 1; steady\n" QZ_STEP("mousemove 110 132 click 1")
-// Where a second picture's window would show its title, below the first's.
-#define QZ_CASCADED_TITLE "500x40+290+85"
+// Where a second picture's window would show its title, below the first's
+// caption (which is drawn inactive while the box holds the keys).
+#define QZ_CASCADED_TITLE "500x35+290+90"
 
 // Under a virtual X server, the machine's free memory taken as 12 MB: a
 // 1000 x 1000 photo opened (about 7 MB) with an image layer added (about

@@ -57,7 +57,7 @@ TEST_F(ProgramRunOnX11, TheLoadAndSavePanelShowsThePageTheSaveRequesterSet) {
          << "region " << kPlacement << " before.png\n"
          << QZ_STEP("mousemove 18 9 click 1") << QZ_STEP("mousemove 50 112 click 1")    // File > Save As
          << QZ_HOLD_AND_RELEASE(130, 423, "60x200+90+440", "129", "617") << "steady\n"  // the format: EPS
-         << "typeIntoField 262 425 100\n" << QZ_STEP("key Return")                      // "Image Size": Width
+         << "typeIntoField 262 425 100\n" << QZ_STEP("key Tab")  // "Image Size": Width (Return would press Ok)
          << QZ_STEP("mousemove 433 501 click 1")                                         // Cancel
          << "region " << kPlacement << " after.png\n"
          << "typeIntoField 113 829 100\n" << QZ_STEP("key Return")  // the panel's own "Image Size": Width
