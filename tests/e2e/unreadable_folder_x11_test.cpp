@@ -25,8 +25,13 @@ TEST_F(ProgramRunOnX11, AFolderThatCannotBeListedSaysSo) {
                          "' && chmod 755 '" + dir.path() + "'")
                             .c_str()),
             0);
-  // The start line quotes the program: the words before it are quoted alike.
   const bool root = geteuid() == 0;
+  // As nobody the program must be reachable: a build in a folder only root
+  // may enter cannot take this case.
+  if (root && std::system(("setpriv --reuid=65534 --regid=65534 --clear-groups '" + program +
+                           "' --help >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "the program cannot be started as an unprivileged user from " << program;
+  // The start line quotes the program: the words before it are quoted alike.
   const std::string asUser = root ? "setpriv' '--reuid=65534' '--regid=65534' '--clear-groups' '" + program : program;
   // The state folder, the hand-over socket's folder in it included, is the user's.
   if (root) script << "chown -R 65534:65534 '" << state << "'\n";
