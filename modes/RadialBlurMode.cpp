@@ -5,7 +5,6 @@
 // centre is the layer's middle.
 #include <atomic>
 
-#include "image/image_internal.h"
 #include "image/qz_image.h"
 #include "modes/followed_centre.h"
 #include "modes/mode_fetch.h"
@@ -52,15 +51,10 @@ struct Qz_RadialBlurModeObject {
   qz::modes::FollowedCentre followed;
 };
 
-// The document of the mode's layer, or none.
-const Qz_Image* Qz__DocumentOf(Qz_Object* object) {
-  const auto* layer = reinterpret_cast<const Qz_Image*>(Qz_DoMethod(object, kQzModeGetImage));
-  return !layer ? nullptr : layer->document ? layer->document : qz::topDocument(const_cast<Qz_Image*>(layer));
-}
-
 // A change of the centre through its setters, noted with the document's present size.
 QzWord Qz__SetCentre(Qz_RadialBlurModeObject* self, Qz_Object* object, uint32_t id, const QzWord* args) {
-  const Qz_Image* document = Qz__DocumentOf(object);
+  const Qz_Image* document =
+      qz::modes::documentOf(reinterpret_cast<Qz_Image*>(Qz_DoMethod(object, kQzModeGetImage)));
   QzWord answer = 0;
   self->followed.set(document ? document->width : 0, document ? document->height : 0,
                      [&] { answer = qz::modes::inheritedInRange(object, id, args, kRanges); });

@@ -189,7 +189,7 @@ QzWord Qz__CentreOnLayer(Qz_Object* object, const Qz_Image* layer) {
 // A centre set now is placed for the document's present size.
 void Qz__NoteSize(Self* self, Qz_Object* object) {
   auto* layer = reinterpret_cast<Qz_Image*>(Qz_DoMethod(object, kQzModeGetImage));
-  const Qz_Image* document = !layer ? nullptr : layer->document ? layer->document : qz::topDocument(layer);
+  const Qz_Image* document = qz::modes::documentOf(layer);
   if (!document || document->width <= 0 || document->height <= 0) return;
   self->followed.set(document->width, document->height, [] {});
 }

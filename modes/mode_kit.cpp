@@ -21,10 +21,14 @@ QZ_EXTERN_C_END
 
 namespace qz::modes {
 
+Qz_Image* documentOf(Qz_Image* layer) {
+  return !layer ? nullptr : layer->document ? layer->document : qz::topDocument(layer);
+}
+
 void postRerender(Qz_Image* layer) {
   // The layer's mode changed what the layer shows (its settings, its tables).
   Qz_NoteImageChange(layer);
-  Qz_Image* document = layer->document ? layer->document : qz::topDocument(layer);
+  Qz_Image* document = documentOf(layer);
   if (!document) return;
   if (auto* poster = gRerenderPoster.load()) {
     poster(document);

@@ -28,6 +28,10 @@ QZ_EXTERN_C_END
 
 namespace qz::modes {
 
+// The document a mode's layer lies in: the one it records, else its top
+// image; none for no layer.
+QZ_EXPORT Qz_Image* documentOf(Qz_Image* layer);
+
 // Posts the re-render request to the document that owns the layer.
 QZ_EXPORT void postRerender(Qz_Image* layer);
 

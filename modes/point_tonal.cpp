@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "image/image_internal.h"
+#include "modes/mode_kit.h"
 
 namespace qz::modes::tonal {
 
@@ -41,7 +42,7 @@ int32_t highClip(const BrightnessHistogram& histogram, uint64_t target) {
 
 DocumentRead::DocumentRead(Qz_Image* layer, Planes planes) {
   if (!layer) return;
-  Qz_Image* document = layer->document ? layer->document : qz::topDocument(layer);
+  Qz_Image* document = documentOf(layer);
   if (!document || document == layer || document->type != kQzDocument) return;
   if (document->width <= 0 || document->height <= 0) return;
   if (document->depth != 8 && document->depth != 24) return;
