@@ -209,15 +209,20 @@ QzWord Qz__EditBox(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
 QzWord Qz__Input(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
   if (!image || !e || !image->activeLayer) return kToolInputDone;
   Qz_Image* document = qz::undo::owningDocument(image);
-  Qz__EndBoxUnlessOn(t, document);
+  // A press on another picture ends the box; the pointer passing or resting
+  // over one sends its moves and ticks here too, and the typing goes on.
+  const bool press = e->cls == IDCMP_MOUSEBUTTONS && e->code == SELECTDOWN;
+  if (press) Qz__EndBoxUnlessOn(t, document);
   if (t->mode == kModeNew || t->dragging) return Qz__NewBox(t, image, e);
   const QzWord result = Qz__EditBox(t, image, e);
-  // A box chosen for editing belongs to this picture.
-  if (Qz__SelectedText(image)) t->boxPicture = document;
+  // A box chosen for editing, or typed into, belongs to this picture.
+  if (Qz__SelectedText(image) && (press || e->cls == IDCMP_VANILLAKEY)) t->boxPicture = document;
   if (e->cls != IDCMP_INTUITICKS && result != 0)
     showHandles(qz::undo::owningDocument(image), Qz__SelectedText(image));
-  // A tick draws what was typed: the box then shows whether it holds more than it shows.
-  if (e->cls == IDCMP_INTUITICKS) refreshHandles(qz::undo::owningDocument(image), Qz__SelectedText(image));
+  // A key draws what it typed and a panel setting redraws by the next tick:
+  // the box then shows whether it holds more than it shows.
+  if (e->cls == IDCMP_VANILLAKEY || e->cls == IDCMP_INTUITICKS)
+    refreshHandles(qz::undo::owningDocument(image), Qz__SelectedText(image));
   return result;
 }
 

@@ -10,6 +10,7 @@ namespace {
 using qztest::ProgramRunOnX11;
 
 constexpr const char* kInk = "#64B1FF";  // the colour text is painted in at first
+constexpr const char* kLeftOutFrame = "#E00000";  // the frame of a box holding more than it shows
 
 #define QZ_TEXT_TOOL 241, 44
 #define QZ_FREEHAND_TOOL 74, 44
@@ -65,6 +66,52 @@ TEST_F(ProgramRunOnX11, ATextBoxShowsItsDescendersAndNewTextBoxMakesTheNext) {
   EXPECT_GT(colourCount(shot, kInk, secondWord), 500) << "no second box\n" << err;
   expectCleanStop(err);
 }
+
+// Where the pointer rests while "abc" is typed into a text box on the
+// current picture: the program started on `picture` (none: File > New
+// makes the only one), then File > New, the text tool and `steps`.
+struct RestingPointerCase {
+  const char* name;
+  const char* picture;
+  const char* colour;  // what shows once it started
+  const char* steps;
+  const char* rest;
+  const char* window;  // the picture's part of the screen
+};
+
+const RestingPointerCase kRestingPointerCases[] = {
+    {"OffTheWindows", "", "608CFF", "", "1500 900", "640x480+300+94"},
+    // The new picture opens down and right of the photo; a click on the
+    // photo's title brings the photo back over it, the new picture's right
+    // edge still showing beside it.
+    {"OverAnotherPicture", "photo.png", "0000FF", QZ_STEP("mousemove 500 78 click 1"), "707 250",
+     "400x300+300+94"},
+};
+
+class RestingPointerOnX11 : public ProgramRunOnX11, public testing::WithParamInterface<RestingPointerCase> {};
+
+// Under a virtual X server: the text tool, a click on the picture and "abc"
+// typed with the pointer resting off its window (the keys stay with the
+// picture). The letters show as they are typed and the box grows round
+// them, its frame not red.
+TEST_P(RestingPointerOnX11, TypedTextShowsAsItIsTyped) {
+  const RestingPointerCase& c = GetParam();
+  const std::string word = "160x50+317+140";
+  script << startLines(c.colour, {}, c.picture) << newPictureWithTextTool() << c.steps << "region " << word
+         << " empty.png\n"
+         << "xdotool mousemove 317 112 click 1 mousemove " << c.rest << "; steady\n"
+         << "xdotool type --delay 60 'abc'; waitForRegionChange " << word << " empty.png; steady; shot typed.xwd\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run("1600x1000", 360));
+  const std::string err = contents("err.log");
+  const std::string shot = dir.file("typed.xwd");
+  EXPECT_GT(colourCount(shot, kInk, word), 1000) << "the letters do not show\n" << err;
+  EXPECT_EQ(colourCount(shot, kLeftOutFrame, c.window), 0) << "the box did not grow round its text\n" << err;
+  expectCleanStop(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramOnX11, RestingPointerOnX11, testing::ValuesIn(kRestingPointerCases),
+                         [](const testing::TestParamInfo<RestingPointerCase>& info) { return info.param.name; });
 
 // What takes the picture of a box being edited away, or makes another
 // picture the current one.
