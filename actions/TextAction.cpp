@@ -312,6 +312,11 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
       return Qz__Input(object, t, reinterpret_cast<const Qz_InputEvent*>(args[1]));
     case kActionApply: case kActionApplyQuiet: return Qz__Apply(object, t);
     case kRootDeselect: Qz__EraseCaret(object, t); break;
+    case kActionUndo:
+      // The text tool stops typing into a box that is no longer there.
+      if (Qz_Image* app = Qz_GetImageBase()->applicationImage)
+        Qz_DoNotify(&app->object, kTextActionUndone, Qz__Outer(object));
+      break;
     case kActionGetName: return qz::toWord("Text");
     default: break;
   }

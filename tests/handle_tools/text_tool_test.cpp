@@ -1,6 +1,7 @@
 // The text tool: boxes from clicks and drags either way, then typing, keys
-// and pasted text, each drawn at once, undone in one step; what another
-// picture's input leaves the tool editing; the family a new box starts with.
+// and pasted text, each drawn at once, undone in one step; what an undo or
+// another picture's input leaves the tool editing; the family a new box
+// starts with.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -274,6 +275,30 @@ TEST_F(TextToolTest, ABoxTooSmallForItsTextSaysSoAndKeepsEveryCharacter) {
     EXPECT_EQ(cv.at(corners[2].x + beyond, corners[2].y + beyond), c.leftOut ? kRed : rastertest::kPaper)
         << "beyond the corner";
   }
+}
+
+// Once its box is undone the tool makes a new box again: the next click
+// makes one, which takes the typing, and the undone box is gone from the
+// redo list.
+TEST_F(TextToolTest, AnUndoneBoxIsEditedNoMore) {
+  SetSize(10);
+  Drag(tool_, d_.doc, 4, 4, 4, 4);
+  Qz_Object* first = d_.Newest();
+  Type("ab");
+  const uint32_t steps = d_.Steps();
+  ASSERT_EQ(Qz_UndoImageAction(d_.doc), 1u);
+  Qz_Object* chooser = FindGadget(panel_, kMutualExcludeClassId, 14);
+  EXPECT_EQ(Qz_DoMethod(chooser, kMutualExcludeGetMarked), 0u) << "New Text Box";
+  Drag(tool_, d_.doc, 20, 30, 20, 30);
+  Qz_Object* second = d_.Newest();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(d_.Steps(), steps);
+  EXPECT_EQ(actionPoints(second)[0], (HandlePoint{20, 30}));
+  Type("cd");
+  EXPECT_EQ(Text(second), "cd");
+  EXPECT_EQ(Qz_DoMethod(chooser, kMutualExcludeGetMarked), 1u) << "Edit Text Box";
+  EXPECT_EQ(Qz_RedoImageAction(d_.doc), 0u) << "the undone box came back";
+  EXPECT_NE(d_.Newest(), first);
 }
 
 // The pointer passing or resting over another picture sends the tool that
