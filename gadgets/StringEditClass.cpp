@@ -216,10 +216,22 @@ QzWord Qz__Measure(Qz_StringEditObject* f) {
     b->minWidth = std::max(b->minWidth, clamp16(shown + caretRoom + 1));
   }
   b->maxWidth = std::max(b->minWidth, clamp16(int64_t(f->maxLength) * charWidth));
+  // A frame round the field alone is drawn as its edge: the field fills it.
+  b->flags |= kQzBoxFillsFrame;
   b->width = std::clamp(clamp16(textWidth), b->minWidth, b->maxWidth);
   // Room above and below the text for the line editor's margin.
   b->height = b->minHeight = b->maxHeight = clamp16(height + 4);
   return 0;
+}
+
+// Placed as Root places; a width beyond the maximum is the frame the field
+// stands in alone, which it fills (no layout gives more otherwise).
+QzWord Qz__Place(Qz_StringEditObject* f, const QzWord* args) {
+  const QzWord placed = qz::kit::inherited(&f->header, kRootPlace, args);
+  Qz_LayoutBox* b = &Qz_RootInstance(&f->header)->box;
+  const int32_t given = int32_t(args[2]);
+  if (given > b->width && given <= 0x7FFF) b->width = int16_t(given);
+  return placed;
 }
 
 // Entering a window, or leaving it (NULL): the editor belongs to one window.
@@ -256,6 +268,7 @@ QzWord Qz__StringEditDispatch(Qz_Object* object, uint32_t id, const QzWord* args
     case kStringEditBeginEditing: return Qz__TakeFocus(f);
     case kStringEditEndEditing: Qz__EndEditing(f); return 0;
     case kRootMeasure: return Qz__Measure(f);
+    case kRootPlace: return Qz__Place(f, args);
     case kRootDraw: return Qz__Draw(f);
     case kRootSetDrawInfo: return Qz__SetDrawInfo(f, args);
     case kRootHandleIDCMP: return Qz__Input(f, reinterpret_cast<const Qz_InputEvent*>(args[0]));
