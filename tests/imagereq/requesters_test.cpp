@@ -428,9 +428,9 @@ TEST_F(RequestersTest, ScalingInProportionTheOtherFieldFollowsTheTyping) {
   ASSERT_TRUE(ui_.settle(window));
   EXPECT_EQ(Qz_DoMethod(fields[1], kStringEditGetNumber), 64u);
   qz::headless::typeText("0");
-  qz::headless::typeKey(qz::host::kVkReturn, 13);  // the first Return leaves the field
-  ASSERT_TRUE(ui_.settle(window));
-  Answer(ui_, window, Reply::Ok);
+  // Return in the field presses Ok, which takes what was typed. (The window
+  // goes with the answer: nothing is to wait for on its thread.)
+  qz::headless::typeKey(qz::host::kVkReturn, 13);
   EXPECT_EQ(shown.get(), 1u);
   EXPECT_EQ(width, 480);
   EXPECT_EQ(height, 640);
@@ -485,14 +485,14 @@ TEST_F(RequestersTest, OkTakesADecimalCommaAndRefusesANumberTheFieldCannotRead) 
     qz::headless::keyUp(qz::host::kVkControl);
     qz::headless::typeText(c.typed);
     qz::headless::typeKey(qz::host::kVkReturn, 13);
-    ASSERT_TRUE(ui_.settle(window));
-    const auto boxes = qz::msgbox::shownBoxes();
-    if (!c.box) {
-      EXPECT_TRUE(boxes.empty());
+    if (!c.box) {  // the window goes with the answer
       EXPECT_EQ(shown.get(), reinterpret_cast<QzWord>(request));
+      EXPECT_TRUE(qz::msgbox::shownBoxes().empty());
       EXPECT_FLOAT_EQ(Qz_ULONGToFloat(Qz_DoMethod(request, kNewImageGetResolution)), 150.5f);
       continue;
     }
+    ASSERT_TRUE(ui_.settle(window));
+    const auto boxes = qz::msgbox::shownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), c.box);
     EXPECT_EQ(shown.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout) << "the requester went";
