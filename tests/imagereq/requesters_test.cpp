@@ -443,7 +443,7 @@ TEST_F(RequestersTest, ScalingInProportionTheOtherFieldFollowsTheTyping) {
 TEST_F(RequestersTest, OkTakesADecimalCommaAndRefusesANumberTheFieldCannotRead) {
   Qz_Image* image = Pattern(10, 5);
   ASSERT_NE(image, nullptr);
-  int32_t width = 10, height = 5;
+  int32_t width = 10, height = 5, a3 = 0, a4 = 0, angle = 0, a6 = 0, a7 = 0;
   uint32_t flags = 0;
   Qz_Object* request = Qz_CreateObject("NewImageReq");
   ASSERT_NE(request, nullptr);
@@ -463,6 +463,9 @@ TEST_F(RequestersTest, OkTakesADecimalCommaAndRefusesANumberTheFieldCannotRead) 
        "Height: \"12abc\" is not a whole number."},
       {"Add Space", [&] { return QzWord(Qz_DoAddSpaceReq(image)); }, 2, "4.5", "Right: \"4.5\" is not a whole number."},
       {"Snap to Grid", [] { return QzWord(Qz_ShowSnapToGridReq()); }, 0, "2,5", "Grid Width: \"2,5\" is not a whole number."},
+      // The angle has no label of its own: the requester's title names it.
+      {"Rotate", [&] { return QzWord(Qz_ShowTransformRequestor(&width, &height, &a3, &a4, &angle, &a6, &a7, &flags)); },
+       0, "12abc", "Rotate: \"12abc\" is not a whole number."},
       {"New Image", [&] { return reinterpret_cast<QzWord>(Qz_ShowNewImageReq(request)); }, 2, "72,5,1",
        "Resolution: \"72,5,1\" is not a number."},
       {"New Image", [&] { return reinterpret_cast<QzWord>(Qz_ShowNewImageReq(request)); }, 2, " 150,5 ", nullptr},
