@@ -660,7 +660,9 @@ class ProgramEffects final : public MenuEffects {
     }
     if (name == kScaleRequester && image) {
       int32_t w = image->width, h = image->height;
-      uint32_t flags = 0;
+      // The layers scale with the picture unless the user says otherwise,
+      // as Half and Double Size scale them.
+      uint32_t flags = kQzScaleLayers;
       return Qz_DoScaleRequestor(image, &w, &h, &flags);
     }
     if (name == kRotateRequester && image) {
