@@ -88,6 +88,15 @@ std::optional<double> readTypedNumber(std::string_view text, NumberForm form, st
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
+  // A whole number may be written in hexadecimal, as the fields always read it.
+  if (form == NumberForm::Whole && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    int64_t value = 0;
+    const auto r = std::from_chars(text.data() + 2, text.data() + text.size(), value, 16);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+    if (negative) value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return double(value);
+  }
   // The digits with a '.' for the mark, and a 0 on a side the mark has bare.
   std::string digits = "0";
   bool marked = false, anyDigit = false;

@@ -34,10 +34,11 @@ enum class NumberForm { Whole, Fraction };
 // The number a user typed, read whole: blanks around it, an optional sign,
 // digits and, for a fraction, one decimal point or decimal comma (either
 // is a decimal mark, whatever the locale), then the field's own unit name
-// (blanks before it allowed) when one is given. Nothing for any other text:
-// empty, a second mark, a mark in a whole number, letters, exponents,
-// hexadecimal, nor a whole number beyond 32 bits: such a text is refused,
-// never cut or guessed.
+// (blanks before it allowed) when one is given; a whole number may also be
+// "0x" and hexadecimal digits. A leading 0 is decimal, as a user means it.
+// Nothing for any other text: empty, a second mark, a mark in a whole
+// number, letters, exponents, nor a whole number beyond 32 bits: such a
+// text is refused, never cut or guessed.
 QZ_EXPORT std::optional<double> readTypedNumber(std::string_view text, NumberForm form,
                                                 std::string_view unit = {});
 

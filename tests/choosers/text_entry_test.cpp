@@ -67,8 +67,8 @@ TEST_F(TextFields, TextAndNumbersKeepTheirLimits) {
     const char* text;
     QzWord value;
   };
-  // Decimal as a user types it: "010" is ten; a text that is no whole number reads 0.
-  for (const Number& n : {Number{"0x10", 0}, Number{"010", 10}, Number{"08", 8}, Number{"abc", 0},
+  // Decimal as a user types it: "010" is ten, "0x10" sixteen; a text that is no whole number reads 0.
+  for (const Number& n : {Number{"0x10", 16}, Number{"010", 10}, Number{"08", 8}, Number{"abc", 0},
                           Number{"-3", uint32_t(-3)}, Number{"2,5", 0}}) {
     Qz_DoMethod(f, kStringEditSetText, n.text);
     EXPECT_EQ(Qz_DoMethod(f, kStringEditGetNumber), n.value) << n.text;
@@ -81,8 +81,8 @@ TEST_F(TextFields, TextAndNumbersKeepTheirLimits) {
   EXPECT_EQ(r.values(kStringEditSetText).size(), 1u);  // a text field fires its text
   r.clear();
   Qz_DoMethod(f, kStringEditSetNumeric, 1);
-  Qz_DoMethod(f, kStringEditSetText, "0x20");  // no number: nothing fires
-  Qz_DoMethod(f, kStringEditSetText, "32");
+  Qz_DoMethod(f, kStringEditSetText, "3,2");  // no number: nothing fires
+  Qz_DoMethod(f, kStringEditSetText, "0x20");
   EXPECT_EQ(r.values(kStringEditSetNumber), std::vector<QzWord>{32});  // a numeric one its number
   Qz_DisposeObject(f);
 }
