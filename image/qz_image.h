@@ -553,4 +553,9 @@ inline Qz_Image* paintLayerFor(Qz_Image* layer) {
   return layer && layer->type == kQzImageLayer && layer->activeLayer ? layer->activeLayer : layer;
 }
 
+// Whether a mode or colour chosen for the layer is rendered into what it
+// holds at once (the image base's auto-redo is on, or it is a paint layer
+// over another layer), rather than waiting until the layer is fixed.
+bool choicesRenderAtOnce(Qz_Image* layer);
+
 }  // namespace qz
