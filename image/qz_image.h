@@ -298,7 +298,7 @@ struct Qz_ImageBase {
   // Owned by the tools and panels.
   Qz_Object* currentTool;
   Qz_Object* defaultTool;          // the first freehand tool made
-  std::atomic<int32_t> liveUpdate;  // clone offsets re-render during a drag
+  std::atomic<int32_t> liveUpdate;  // clone offsets follow a drag (else set at its release)
   Qz_Object* panelGroups[2];
   Qz_Object* modePanelGroup;
   Qz_Object* panels;
