@@ -86,6 +86,15 @@ bool Qz__HoldsPaint(const Qz_Image* layer) {
   return false;
 }
 
+// Offsets for a new source, quietly: no re-render is asked for, which would
+// commit a clone mode waiting to be fixed and render the layer's paint
+// anew through it. What is painted next is painted through the offsets.
+void Qz__SendOffsets(Qz_Object* mode, std::initializer_list<std::pair<uint32_t, int32_t>> offsets) {
+  Qz_DoMethod(mode, kQzCloneSetQuiet, 1u);
+  for (const auto& [setter, value] : offsets) Qz_DoMethod(mode, setter, uint32_t(value));
+  Qz_DoMethod(mode, kQzCloneSetQuiet, 0u);
+}
+
 // A mode chosen for a layer holding paint is rendered into that paint at
 // once where choices render at once (Qz_LayerNeedsFixing): the paint is
 // fixed into the picture first, as it shows. Elsewhere the choice waits and
@@ -105,11 +114,14 @@ Qz_Object* Qz__ModeForNewSource(Qz_Image* image, Qz_Image* active) {
   Qz_Image* layer = qz::paintLayerFor(active);
   if (!mode || mode != layer->mode || !Qz__HoldsPaint(layer)) return mode;
   const QzWord wrap = Qz_DoMethod(mode, kQzCloneGetWrap);
+  const int32_t x = int32_t(Qz_DoMethod(mode, kQzCloneGetX)), y = int32_t(Qz_DoMethod(mode, kQzCloneGetY));
   Qz__FixPaintBeforeChoice(image, layer);
   if (!qz::chooseModeInForceAnew(layer)) return nullptr;
   Qz_Object* own = Qz__CloneModeOf(active);
   if (!own || own == mode) return nullptr;
+  // It starts as the old one stands; a typed offset changes one axis only.
   Qz_DoMethod(own, kQzCloneSetWrap, wrap);
+  Qz__SendOffsets(own, {{kQzCloneSetX, x}, {kQzCloneSetY, y}});
   return own;
 }
 
@@ -118,15 +130,6 @@ void Qz__ShowOffsets(CloneToolObject* t, int32_t x, int32_t y) {
   Qz_DoMethod(t->xField, kStringEditSetNumber, uint32_t(x));
   Qz_DoMethod(t->yField, kStringEditSetNumber, uint32_t(y));
   t->echo.fetch_sub(1);
-}
-
-// Offsets for a new source, quietly: no re-render is asked for, which would
-// commit a clone mode waiting to be fixed and render the layer's paint
-// anew through it. What is painted next is painted through the offsets.
-void Qz__SendOffsets(Qz_Object* mode, std::initializer_list<std::pair<uint32_t, int32_t>> offsets) {
-  Qz_DoMethod(mode, kQzCloneSetQuiet, 1u);
-  for (const auto& [setter, value] : offsets) Qz_DoMethod(mode, setter, uint32_t(value));
-  Qz_DoMethod(mode, kQzCloneSetQuiet, 0u);
 }
 
 // An offset typed into a field is a new source for the active layer.

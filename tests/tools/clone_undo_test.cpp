@@ -188,23 +188,26 @@ std::string StepNames(Qz_Object* list) {
 
 // Work painted and not fixed, with the Paint mode or through an earlier
 // source, keeps every pixel while the clone tool is chosen and a source is
-// set (live or at the release), also on a layer over another, where a mode
+// set (live, at the release or typed), also on a layer over another, where a mode
 // chosen is rendered at once; the stroke after it copies the picture from
 // the new source, and undoing every step and redoing them gives back
 // exactly what showed before and after.
 TEST_F(CloneUndoTest, SettingTheSourceChangesNoWorkAlreadyPainted) {
+  enum class Source { LiveDrag, DragSetAtRelease, Typed };
   const struct {
     const char* name;
-    int32_t live;
+    Source source;
     bool earlierSource;  // clone strokes painted through an earlier source
     bool overALayer;     // on a new paint layer over the first, where a mode chosen is rendered at once
   } cases[] = {
-      {"paint, live", 1, false, false},
-      {"paint, at the release", 0, false, false},
-      {"earlier source, live", 1, true, false},
-      {"earlier source, at the release", 0, true, false},
-      {"paint over a layer, live", 1, false, true},
-      {"earlier source over a layer, live", 1, true, true},
+      {"paint, live", Source::LiveDrag, false, false},
+      {"paint, at the release", Source::DragSetAtRelease, false, false},
+      {"paint, typed", Source::Typed, false, false},
+      {"earlier source, live", Source::LiveDrag, true, false},
+      {"earlier source, at the release", Source::DragSetAtRelease, true, false},
+      {"earlier source, typed", Source::Typed, true, false},
+      {"paint over a layer, live", Source::LiveDrag, false, true},
+      {"earlier source over a layer, live", Source::LiveDrag, true, true},
   };
   constexpr int32_t kDx = -9, kDy = 7;
   for (const auto& c : cases) {
@@ -231,8 +234,14 @@ TEST_F(CloneUndoTest, SettingTheSourceChangesNoWorkAlreadyPainted) {
     const std::vector<uint8_t> painted = Shown();
     Activate(clone_);
     EXPECT_EQ(Differing(Shown(), painted), 0u) << "choosing the clone tool changed the picture";
-    Qz_GetImageBase()->liveUpdate = c.live;
-    OffsetDrag(20, 6, 20 + kDx, 6 + kDy);
+    if (c.source == Source::Typed) {
+      // As the tool's fields pass on what is typed into them.
+      Qz_DoMethod(clone_, kQzCloneSetX, uint32_t(kDx));
+      Qz_DoMethod(clone_, kQzCloneSetY, uint32_t(kDy));
+    } else {
+      Qz_GetImageBase()->liveUpdate = c.source == Source::LiveDrag ? 1 : 0;
+      OffsetDrag(20, 6, 20 + kDx, 6 + kDy);
+    }
     EXPECT_EQ(Differing(Shown(), painted), 0u) << "setting the source changed the picture: " << StepNames(Qz_GetUndoList(doc_));
     Stroke(6, 22, 34, 22);
     const std::vector<uint8_t> cloned = Shown();
