@@ -1,10 +1,10 @@
 // Whole-program cases under a virtual X server (1600x1000): work painted
 // and not fixed (in Paint mode a stroke, then a fill or a text; or a stroke
 // through an earlier clone source), the clone tool chosen and its source
-// set with a Control drag. Neither the choice
-// nor the source changes a pixel of that work, on the screen or in the
-// saved file; a stroke after it copies the picture from the source, Ctrl+Z
-// takes that stroke back and the redo button brings it back.
+// set with a Control drag. Neither the choice nor the source changes a
+// pixel of that work, on the screen or in the saved file; a stroke after it
+// copies the picture from the source, Ctrl+Z takes that stroke back and
+// the redo button brings it back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,7 +28,7 @@ using qztest::ProgramRunOnX11;
 struct CloneSourceCase {
   const char* name;
   bool newPicture;      // File > New (640 x 480, white) instead of the opened photo
-  const char* paint;    // the work painted in Paint mode
+  const char* paint;    // the work, left unfixed
   const char* source;   // the Control drag from the source to where it is copied
   const char* stroke;   // the stroke that clones
   const char* picture;  // where the picture shows (WxH+X+Y)
