@@ -54,6 +54,11 @@ const CloneSourceCase kCases[] = {
          QZ_CHOOSE_TOOL(QZ_FREEHAND_TOOL),
      QZ_CONTROL_DRAG(350, 330, 590, 330), QZ_STROKE(540, 330, 680, 330), "400x300+297+92", "120x10+550+325",
      "120x10+310+325"},
+    // A stroke on a new paint layer over the photo's own, where a mode
+    // chosen is rendered at once; the source as in the first case.
+    {"AStrokeOnANewPaintLayer", false, QZ_NEW_PAINT_LAYER QZ_STROKE(330, 130, 460, 180),
+     QZ_CONTROL_DRAG(600, 300, 400, 300), QZ_STROKE(320, 330, 470, 330), "400x300+297+92", "120x10+335+325",
+     "120x10+535+325"},
     // A stroke and a text on a new white picture (the freehand tool chosen
     // after it takes the text box's handles away); the source set 100
     // pixels left of and 240 above where it is copied, so that a clone
