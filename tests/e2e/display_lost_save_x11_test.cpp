@@ -68,8 +68,11 @@ TEST_F(ProgramRunOnX11, AFileStartedWhileAProgramThatLostTheDisplayEndsIsNotTake
   ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.ppm")));
   ASSERT_TRUE(qztest::makeGatedProgram(dir));
   ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("other.png")));
-  script << displayLostDuringSaveLines(
-                dir, state, "timeout 60 '" + program + "' other.png 2>other.err; echo $? > other.rc\n")
+  // The start names a display no server holds: the number of the one ended
+  // is soon another case's, whose server would let this start open there.
+  script << displayLostDuringSaveLines(dir, state,
+                                       "DISPLAY=:65000 timeout 60 '" + program +
+                                           "' other.png 2>other.err; echo $? > other.rc\n")
          << "compare -metric AE turned.ppm photo.ppm null: 2> same.txt\n";
   ASSERT_TRUE(run());
   const std::string err = contents("err.log"), otherErr = contents("other.err");
