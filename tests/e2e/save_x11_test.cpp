@@ -31,7 +31,9 @@ std::string identify(const std::string& path) {
 // format pop-up names the file pic.xwd, and Ok writes an X window dump
 // there, the PNG untouched; the picture is then pic.xwd (Ctrl+S writes that
 // file). Save As again with PNG chosen asks before replacing pic.png and
-// names it; Cancel brings the requester back as it was, name and all.
+// names it; Cancel brings the requester back as it was, name and all (its
+// File field takes the keys again: a click on the Path label leaves it, as
+// the click on the format pop-up did the first time).
 TEST_F(ProgramRunOnX11, SaveAsNamesTheFileForItsFormatRenamesThePictureAndAsksBeforeReplacing) {
   if (!qztest::haveTool("identify")) GTEST_SKIP() << "identify is not installed";
   ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + dir.file("pic.png") + "'").c_str()), 0);
@@ -48,7 +50,8 @@ TEST_F(ProgramRunOnX11, SaveAsNamesTheFileForItsFormatRenamesThePictureAndAsksBe
          << "[ $(stat -c %Y pic.xwd) -gt 0 ] && echo saved > resaved.txt\n"
          << QZ_SAVE_AS << chooseFormatLines(kPopUpBareX, kPopUpBareY, kXwd, kPng) << "shot named.xwd\n"
          << QZ_SAVE_OK << "changed named.xwd asked.xwd; steady\n"
-         << "xdotool key Escape; changed asked.xwd again.xwd; steady; shot again.xwd\n"
+         << "xdotool key Escape; changed asked.xwd again.xwd; steady\n"
+         << QZ_STEP("mousemove 90 337 click 1") << "shot again.xwd\n"
          << "for s in named again; do convert $s.xwd " << requester << " +repage $s.png; done\n"
          << "compare -metric AE named.png again.png null: 2> kept.txt\n"
          // Asked again, and left unanswered: its text goes to stderr.
@@ -177,3 +180,4 @@ TEST_F(ProgramRunOnX11, SaveErrorsNameTheFileAndWhy) {
 }
 
 }  // namespace
+
