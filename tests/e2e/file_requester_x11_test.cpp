@@ -166,4 +166,28 @@ TEST_F(ProgramRunOnX11, TypingAsTheSaveRequesterOpensReplacesTheName) {
   expectCleanStop(err);
 }
 
+// Under a virtual X server: in a folder of 31 pictures, the open
+// requester's first row clicked, its list scrolled to the end and the last
+// row clicked with Shift: the rows between are selected, and those out of
+// the list's sight draw nothing over the requester's title bar.
+TEST_F(PicturesFolderOnX11, AShiftSelectionStaysInsideTheList) {
+  ASSERT_TRUE(photoInPictures("for i in $(seq 10 39); do convert -size 40x30 xc:'#00FF00' p$i.png; done"));
+  // The title bar over the list, and the rows in sight.
+  const std::string title = "200x14+300+41", rows = "150x300+330+95";
+  script << startInPicturesLines(dir.path()) << openRequesterLines() << QZ_STEP("mousemove 330 110 click 1")
+         << "xdotool mousemove 501 120 mousedown 1; for y in 160 220 280 340 380; do xdotool mousemove 501 $y; "
+            "sleep 0.1; done; xdotool mouseup 1 mousemove 1500 900; steady\n"
+         << "region " << title << " title.png; region " << rows << " rows.png\n"
+         << "xdotool mousemove 330 387 keydown shift click 1 keyup shift mousemove 1500 900; steady\n"
+         << "region " << title << " selected.png; compare -metric AE title.png selected.png null: 2> title.txt\n"
+         << "region " << rows << " selectedRows.png; compare -metric AE rows.png selectedRows.png null: 2> rows.txt\n"
+         << "xdotool key Escape; steady\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_GT(number("rows.txt"), 1000) << "the rows in sight were not selected\n" << err;
+  EXPECT_EQ(contents("title.txt"), "0") << "the selection was drawn over the title bar\n" << err;
+  expectCleanStop(err);
+}
+
 }  // namespace
