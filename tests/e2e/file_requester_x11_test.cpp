@@ -166,6 +166,30 @@ TEST_F(ProgramRunOnX11, TypingAsTheSaveRequesterOpensReplacesTheName) {
   expectCleanStop(err);
 }
 
+// Under a virtual X server: File > Save for the Web of a picture opened
+// from a folder of its own offers that folder, as Save As does: its OK and
+// Return in the requester write photo.jpg beside the picture, not in the
+// home folder.
+TEST_F(PicturesFolderOnX11, SaveForTheWebStartsInThePicturesFolder) {
+  ASSERT_TRUE(photoInPictures("mkdir ../home"));
+  const std::string dialog = "150x100+330+200";
+  script << startInPicturesLines(dir.file("home")) << "region " << dialog << " before.png\n"
+         << "xdotool mousemove 17 9 click 1; steady\n"
+         << "xdotool mousemove 60 152 click 1 mousemove 1500 900; waitForRegionChange " << dialog
+         << " before.png; steady\n"
+         << "region " << dialog << " web.png; xdotool key Return; waitForRegionChange " << dialog
+         << " web.png; steady\n"
+         << "xdotool key Return\n"
+         << "i=0; while [ ! -s pics/photo.jpg ] && [ ! -s home/photo.jpg ] && [ $i -lt 120 ]; do sleep 0.25; "
+            "i=$((i+1)); done; steady\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("pics/photo.jpg"))) << "not saved beside the picture\n" << err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("home/photo.jpg"))) << "saved in the home folder\n" << err;
+  expectCleanStop(err);
+}
+
 // Under a virtual X server: in a folder of 31 pictures, the open
 // requester's first row clicked, its list scrolled to the end and the last
 // row clicked with Shift: the rows between are selected, and those out of

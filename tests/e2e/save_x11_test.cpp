@@ -181,3 +181,61 @@ TEST_F(ProgramRunOnX11, SaveErrorsNameTheFileAndWhy) {
 
 }  // namespace
 
+namespace {
+
+using qztest::ProgramRunOnX11;
+
+// A PNG cut short: its top half red, the rest noise of which the file keeps
+// only a part. The program shows it as far as it can be read, with a box
+// saying so (which the start lines leave up).
+constexpr const char* kCutPngLines =
+    "convert -size 400x300 xc:'#FF0000' \\( -size 400x150 xc: +noise Random \\) -gravity south -composite "
+    "-depth 8 full.png && head -c $(($(stat -c %s full.png) * 6 / 10)) full.png > cut.png && cp cut.png as-cut.png";
+
+// Under a virtual X server, a cut PNG opened as far as it could be read:
+// Ctrl+S asks before writing over it, and Cancel leaves the file byte for
+// byte; OK writes the picture whole (ImageMagick reads it without a
+// fault), and the next Ctrl+S writes it without asking.
+TEST_F(ProgramRunOnX11, SaveOverAFileReadInPartAsksFirst) {
+  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && " + kCutPngLines).c_str()), 0);
+  script << startLines("FF0000", "HOME='" + dir.path() + "'", "cut.png") << QZ_STEP("key Return")
+         << "shot before.xwd; xdotool key ctrl+s; changed before.xwd asked.xwd; steady\n"
+         << QZ_STEP("key Escape") << "cmp -s cut.png as-cut.png; echo $? > kept.txt\n"
+         << "xdotool key ctrl+s; changed before.xwd asked.xwd; steady\n"
+         << QZ_STEP("key Return") << "convert cut.png null: 2>/dev/null; echo $? > whole.txt\n"
+         << "touch -d @0 cut.png; xdotool key ctrl+s; steady\n"
+         << "[ $(stat -c %Y cut.png) -gt 0 ] && echo saved > again.txt\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("kept.txt"), "0\n") << "Cancel did not keep the file\n" << err;
+  EXPECT_EQ(contents("whole.txt"), "0\n") << "OK did not write the picture whole\n" << err;
+  EXPECT_EQ(contents("again.txt"), "saved\n") << "a file saved whole was asked about again\n" << err;
+  EXPECT_EQ(err.find("not answered"), std::string::npos) << err;
+  expectCleanStop(err);
+}
+
+// Under a virtual X server, the same cut PNG: Save As under another name
+// writes there without a question, the cut file untouched; Save As back
+// over the cut file asks, naming it and saying it was read only in part.
+TEST_F(ProgramRunOnX11, SaveAsOverAFileReadInPartNamesItInTheQuestion) {
+  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && " + kCutPngLines).c_str()), 0);
+  script << startLines("FF0000", "HOME='" + dir.path() + "'", "cut.png") << QZ_STEP("key Return")
+         << QZ_SAVE_AS << "xdotool type other.png; steady\n"
+         << QZ_STEP("key Return") << "convert other.png null: 2>/dev/null; echo $? > other.txt\n"
+         << "cmp -s cut.png as-cut.png; echo $? > kept.txt\n"
+         << QZ_SAVE_AS << "xdotool type cut.png; steady\n"
+         << "shot before.xwd; xdotool key Return; changed before.xwd asked.xwd; steady\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("other.txt"), "0\n") << "Save As did not write the other file\n" << err;
+  EXPECT_EQ(contents("kept.txt"), "0\n") << "the cut file changed\n" << err;
+  EXPECT_NE(err.find("Quillantrix (not answered): \"" + dir.file("cut.png") +
+                     "\"\nThe picture was read from this file only in part"),
+            std::string::npos)
+      << err;
+  expectCleanStop(err);
+}
+
+}  // namespace
