@@ -238,4 +238,23 @@ TEST_F(ProgramRunOnX11, SaveAsOverAFileReadInPartNamesItInTheQuestion) {
   expectCleanStop(err);
 }
 
+// Under a virtual X server, the status line under the picture names the
+// file a save wrote until the picture changes: after a stroke it says
+// "Done." again, as before the save.
+TEST_F(ProgramRunOnX11, TheStatusLineTellsOfASaveUntilThePictureChanges) {
+  const char* statusLine = "340x18+330+399";
+  script << startLines("0000FF", "HOME='" + dir.path() + "'") << "region " << statusLine << " done.png\n"
+         << "xdotool key ctrl+s; waitForRegionChange " << statusLine << " done.png; steady\n"
+         << "region " << statusLine << " saved.png\n"
+         << QZ_STROKE(400, 200, 500, 250) << "region " << statusLine << " changed.png\n"
+         << "compare -metric AE done.png saved.png null: 2> saved.txt\n"
+         << "compare -metric AE done.png changed.png null: 2> changed.txt\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_GT(number("saved.txt"), 50) << "the save was not told\n" << err;
+  EXPECT_EQ(contents("changed.txt"), "0") << "the line still tells of the save\n" << err;
+  expectCleanStop(err);
+}
+
 }  // namespace
