@@ -412,14 +412,15 @@ std::string WebSaveDialog::proposedName() {
 
 bool WebSaveDialog::saveTrialFile() {
   Qz_ImageBase* base = Qz_GetImageBase();
-  std::string folder = base->saveFolder, name = proposedName(), path;
+  // The requester starts where Save As would.
+  std::string folder = saveStartFolder(image_->name ? image_->name : ""), name = proposedName(), path;
   do {
     if (!askSaveName(folder, name)) return false;
     base->lastSaved = name;
     base->saveFolder = folder;
     if (base->foldersFollow.load() != 0) base->loadFolder = folder;
-    path = folder.empty() ? name : folder + "/" + name;
-  } while (!mayReplaceFile(path));  // not that file: asked again, the name kept
+    path = joinedPath(folder, name);
+  } while (!mayReplaceFile(path, image_->readInPartFrom));  // not that file: asked again, the name kept
   if (Qz_CopyFile(trialFile_.c_str(), path.c_str()) != 1) {
     QZIO_SaveFailureRequest(path.c_str(), kQzioWriteError, errno);
     return false;

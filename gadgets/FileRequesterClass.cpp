@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "gadgets/file_requester_object.h"
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/thumbnail_icon.h"
+#include "gadgets/typed_path.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_list_tree.h"
 #include "gadgets/qz_popups.h"
@@ -49,6 +51,15 @@ std::string Qz__ParentFolder(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The path field shows the folder. The field holds fewer bytes than a path
+// may have: its echo of a long path is cut, and must not become the folder.
+void Qz__ShowFolderInField(FileRequesterObject* r, const std::string& path) {
+  r->settingPathField = true;
+  Qz_DoMethod(r->pathField, kStringEditSetText, path.c_str());
+  r->settingPathField = false;
+  Qz_DoMethod(r->pathField, kRootDraw);
+}
+
 QzWord Qz__SetFolder(FileRequesterObject* r, const char* text) {
   if (r->settingPathField) return 0;
   std::string path = text ? text : "";
@@ -58,14 +69,11 @@ QzWord Qz__SetFolder(FileRequesterObject* r, const char* text) {
     if (path.empty() || path == r->folder) return 0;
     r->folder = path;
   }
+  // Rows of the folder left are no choice in this one.
+  Qz_DoMethod(r->fileList, kListTreeDeselectAll);
   if (const QzWord node = Qz_DoMethod(r->folderTree, kDirTreeShowPath, path.c_str()))
     r->folderNode.store(reinterpret_cast<Qz_Object*>(node));
-  // The field holds fewer bytes than a path may have: its echo of a long
-  // path is cut, and must not become the folder.
-  r->settingPathField = true;
-  Qz_DoMethod(r->pathField, kStringEditSetText, path.c_str());
-  r->settingPathField = false;
-  Qz_DoMethod(r->pathField, kRootDraw);
+  Qz__ShowFolderInField(r, path);
   requestScan(r);
   return 1;
 }
@@ -78,6 +86,41 @@ QzWord Qz__SetName(FileRequesterObject* r, const char* name) {
 
 const char* Qz__Name(FileRequesterObject* r) {
   return reinterpret_cast<const char*>(Qz_DoMethod(r->nameField, kStringEditGetText));
+}
+
+// Typed into the path field: a folder is shown, a file's path chooses the
+// file in its folder.
+QzWord Qz__PathTyped(FileRequesterObject* r, const char* text) {
+  if (r->settingPathField) return 0;
+  const TypedChoice choice = choiceOfTypedPath(text ? text : "", r->folderOnly != 0);
+  Qz__SetFolder(r, choice.folder.c_str());
+  const std::string shown = currentFolder(r);
+  if (shown != (text ? text : "")) Qz__ShowFolderInField(r, shown);
+  if (!choice.name.empty()) Qz__SetName(r, choice.name.c_str());
+  return 0;
+}
+
+// Ok (its button, Return, a row chosen again): a path typed as the name
+// is taken as it is, its folder shown and its name kept; a folder named
+// there is entered instead. The choice stands when its folder exists, else
+// the run says why and the requester stays.
+QzWord Qz__ConfirmChoice(FileRequesterObject* r) {
+  if (!r->folderOnly) {
+    const std::string typed = Qz__Name(r);
+    const TypedChoice choice = choiceOfTypedName(currentFolder(r), typed);
+    Qz__SetFolder(r, choice.folder.c_str());
+    if (choice.name != typed) Qz__SetName(r, choice.name.c_str());
+    if (choice.name.empty() && !typed.empty()) return 0;
+  }
+  const std::string folder = currentFolder(r);
+  if (!isExistingFolder(folder)) {
+    std::lock_guard<std::mutex> hold(r->refusalLock);
+    r->refusal = "\"" + folder + "\"\nThere is no such folder.";
+    return 0;
+  }
+  Qz_DoMethod(r->ok, kRootSetUserData, 1);
+  std::atomic_ref<uint32_t>(r->running).store(0);
+  return 1;
 }
 
 // A name of the list: a folder is entered, a file becomes the chosen name.
@@ -192,6 +235,8 @@ QzWord Qz__FileRequesterDispatch(Qz_Object* object, uint32_t id, const QzWord* a
     case kPopUpChosen: return Qz__MenuChosen(r, reinterpret_cast<Qz_Object*>(args[0]));
     case kShowListing: showListing(r, reinterpret_cast<FileListing*>(args[0])); return 0;
     case kShowThumbnail: showThumbnails(r, reinterpret_cast<FileListing*>(args[0])); return 0;
+    case kPathTyped: return Qz__PathTyped(r, reinterpret_cast<const char*>(args[0]));
+    case kConfirmChoice: return Qz__ConfirmChoice(r);
     case 0x51005A: return 0;
     default: return qz::kit::inherited(object, id, args);
   }
@@ -250,7 +295,7 @@ bool Qz__SetUp(Qz_Object* object) {
   r->nameRow = Qz__Add(column, Qz__LabelledRow(" File:", &r->nameField, ok), ok);
   r->extraArea = Qz__Add(column, Qz_CreateObject("Group", kGroupSetMode, 1, kRootSetWeight, 0), ok);
   if (!ok) return false;
-  Qz_AddNotify(r->pathField, kStringEditSetText, kNotifyAnyValue, object, 2, kFileRequesterSetFolder, kNotifySameWord);
+  Qz_AddNotify(r->pathField, kStringEditSetText, kNotifyAnyValue, object, 2, kPathTyped, kNotifySameWord);
   Qz_AddNotify(r->folderTree, kListTreeSetSelectedNode, kNotifyAnyValue, object, 2, kFolderChosen, kNotifySameWord);
   Qz_DoMethod(object, kRootSetObjectName, "FileRequester");
   Qz_DoMethod(r->nameField, kRootSetObjectName, "FileRequesterName");
@@ -281,6 +326,11 @@ FileRequesterObject* asRequester(Qz_Object* object) { return qz::kit::self<FileR
 std::string currentFolder(FileRequesterObject* r) {
   std::lock_guard<std::mutex> hold(r->folderLock);
   return r->folder;
+}
+
+std::string takeRefusal(FileRequesterObject* r) {
+  std::lock_guard<std::mutex> hold(r->refusalLock);
+  return std::exchange(r->refusal, {});
 }
 
 thumbs::ThumbnailCache* sharedCache() { return gCache.get(); }

@@ -198,7 +198,8 @@ QzWord draw(TextObject* t) {
 
 QzWord setSelected(TextObject* t, bool on) {
   t->selected = on ? 1 : 0;
-  draw(t);
+  // A line of a row scrolled out of a list's sight draws nothing outside it.
+  Qz_DrawObjectInItsClip(&t->header);
   return reinterpret_cast<QzWord>(Qz_GetTopMostObject(&t->header));
 }
 

@@ -3,10 +3,10 @@
 // program's own form without buffer limits.
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_list_tree.h"
+#include "gadgets/typed_path.h"
 #include "platform/lists.h"
 
 namespace qz {
@@ -17,8 +17,7 @@ constexpr char kTooLong[] = "The chosen file's path is too long to be used here.
 
 // The folder asked for; one never set, or gone since, is the home folder.
 std::string startFolder(const std::string& folder) {
-  std::error_code ignored;
-  if (!folder.empty() && std::filesystem::is_directory(folder, ignored)) return folder;
+  if (filereq::isExistingFolder(folder)) return folder;
   const char* home = std::getenv("HOME");
   return home && *home ? home : "/";
 }

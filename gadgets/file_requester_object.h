@@ -17,6 +17,9 @@ namespace qz::filereq {
 // Posted by the thumbnail thread to the requester, run on the window's thread.
 inline constexpr uint32_t kShowListing = 0x4E00F0;    // FileListing*, taken over
 inline constexpr uint32_t kShowThumbnail = 0x4E00FA;  // FileListing*: shows what its pass settled
+// Run on the window's thread.
+inline constexpr uint32_t kPathTyped = 0x4E0104;     // the path field's new text
+inline constexpr uint32_t kConfirmChoice = 0x4E010E;  // Ok: the fields' choice is taken, or refused
 
 // Signals of the thumbnail thread.
 inline constexpr uint32_t kScanSignal = 0x8000;
@@ -65,6 +68,9 @@ struct FileRequesterObject {
   Qz_Object* thread = nullptr;
   std::atomic<Task*> threadTask{nullptr};
   uint32_t running = 0;  // written through kRootPoke32 by the buttons and the window
+  // Why Ok was refused, for the run to tell while the requester stays up.
+  std::mutex refusalLock;
+  std::string refusal;
   uint32_t folderOnly = 0;
   bool settingPathField = false;
   std::string title;
@@ -84,6 +90,8 @@ void thumbnailThread(QzWord requester);
 void requestScan(FileRequesterObject* r);
 // The current folder, copied under its lock.
 std::string currentFolder(FileRequesterObject* r);
+// Why the last Ok was refused, taken; empty when none was.
+std::string takeRefusal(FileRequesterObject* r);
 
 // The list's rows for a listing, replacing what it showed (window thread).
 void showListing(FileRequesterObject* r, FileListing* listing);

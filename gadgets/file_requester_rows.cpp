@@ -1,7 +1,5 @@
 // The file list's rows: one per listed file, its picture beside its name,
 // pixel size and file size. Built and changed on the window's thread only.
-#include <atomic>
-
 #include "gadgets/file_requester_object.h"
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_group.h"
@@ -25,9 +23,7 @@ constexpr const char* kUnreadableText = "This folder cannot be read.";
 // Choosing a selected row again is OK.
 void Qz__Activated(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
   FileRequesterObject* r = asRequester(reinterpret_cast<Qz_Object*>(user));
-  if (!r->ok) return;
-  Qz_DoMethod(r->ok, kRootSetUserData, 1);
-  std::atomic_ref<uint32_t>(r->running).store(0);
+  if (r->ok) Qz_DoMethod(&r->header, kConfirmChoice);
 }
 
 Qz_Object* Qz__Line(const char* text) { return Qz_CreateObject("Text", kRootSetLabel, text, kRootSetWeight, 0); }

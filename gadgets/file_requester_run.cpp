@@ -15,6 +15,7 @@
 #include "gadgets/qz_thread.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_scroller.h"
+#include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_window.h"
 #include "gadgets/window_post.h"
 #include "gadgets/requester.h"
@@ -29,6 +30,7 @@ namespace {
 
 // Waits for another thread to come up end after this; the run is then a cancel.
 constexpr auto kStartLimit = std::chrono::seconds(5);
+constexpr uint32_t kOkOnly = 1;  // a message box with Ok alone
 
 std::atomic<thumbs::ThumbnailImageService*> gInstalledImages{nullptr};
 std::atomic<thumbs::ThumbnailImageService*> gInjectedImages{nullptr};
@@ -136,13 +138,23 @@ bool Qz__MakeWindow(FileRequesterObject* r) {
   return true;
 }
 
+// Ok ends the run once the choice is confirmed; Cancel and the close box at once.
 void Qz__Notifications(FileRequesterObject* r) {
   uint32_t* running = &r->running;
-  Qz_AddNotify(r->window, kWindowToFront, kNotifyAnyValue, r->ok, 2, kRootSetUserData, 1);
-  Qz_AddNotify(r->ok, kButtonPressed, kNotifyAnyValue, r->ok, 2, kRootSetUserData, 1);
-  for (auto [source, method] : {std::pair{r->window, kWindowClose}, {r->window, kWindowToFront},
-                                {r->ok, kButtonPressed}, {r->cancel, kButtonPressed}})
+  for (auto [source, method] : {std::pair{r->window, kWindowToFront}, {r->ok, kButtonPressed}})
+    Qz_AddNotify(source, method, kNotifyAnyValue, &r->header, 1, kConfirmChoice);
+  for (auto [source, method] : {std::pair{r->window, kWindowClose}, {r->cancel, kButtonPressed}})
     Qz_AddNotify(source, method, kNotifyAnyValue, r->ok, 3, kRootPoke32, running, 0);
+}
+
+// Waits for the answer; an Ok refused (a folder that does not exist) is
+// told, and the requester waits on.
+void Qz__AwaitAnswer(FileRequesterObject* r) {
+  while (Qz__Running(r).load() != 0 && !Qz__ModalWaitEnds(SIGBREAKF_CTRL_C)) {
+    const std::string refusal = takeRefusal(r);
+    if (!refusal.empty()) Qz_MessageBoxA("Quillantrix", refusal.c_str(), kOkOnly, nullptr);
+    Delay(5);
+  }
 }
 
 // The window comes down, the thread stops; the requester and its list stay.
@@ -221,6 +233,8 @@ QzWord runFileRequester(FileRequesterObject* r) {
   bool up = Qz__WaitFor([&] { return std::atomic_ref<MsgPort*>(Qz_RootInstance(r->window)->asyncPort).load() != nullptr; });
   if (up) {
     Qz_DoMethod(&r->header, kRootSetAsyncPort, Qz_RootInstance(r->window)->asyncPort);
+    // Typing goes to the name at once, over the name it holds.
+    if (!r->folderOnly) Qz_PostToWindow(r->window, r->nameField, kStringEditBeginEditing);
     Qz_DoMethod(r->thread, kRootOpen);
     up = Qz__WaitFor([&] { return r->threadTask.load() != nullptr; });
   }
@@ -230,7 +244,7 @@ QzWord runFileRequester(FileRequesterObject* r) {
     if (Qz_Object* node = r->folderNode.load())
       Qz_PostToWindow(r->window, r->folderTree, kVirtualGroupShowObject, Qz_GetTopMostObject(node));
     requestScan(r);
-    while (Qz__Running(r).load() != 0 && !Qz__ModalWaitEnds(SIGBREAKF_CTRL_C)) Delay(5);
+    Qz__AwaitAnswer(r);
   }
   hold.reset();
   const QzWord result = up && Qz_DoMethod(r->ok, kRootGetUserData) == 1 ? 1 : 0;

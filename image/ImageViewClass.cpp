@@ -55,6 +55,7 @@ void onImageChanged(QzWord userData, Qz_Object*, uint32_t, const QzWord* words) 
   Qz_Image* image = view->image;
   if (!image) return;
   if (kind == kQzChangeRect || kind == kQzChangeAll) {
+    retireJobLine(view);
     redrawSoon(view, int32_t(words[2]), int32_t(words[3]), int32_t(words[4]), int32_t(words[5]));
   } else if (kind == kQzChangeTitle) {
     // The document was saved, maybe under a new name: the title follows and
@@ -62,6 +63,7 @@ void onImageChanged(QzWord userData, Qz_Object*, uint32_t, const QzWord* words) 
     setWindowTitle(view);
     showStatusLine(view, std::string("Saved to ") + (image->name ? image->name : ""));
   } else if (kind == kQzChangeFormat) {
+    retireJobLine(view);
     view->dirty.reset(image->width, image->height);
     if (view->window) {
       setWindowTitle(view);

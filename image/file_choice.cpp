@@ -6,6 +6,7 @@
 #include "gadgets/qz_file_requester.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/requester.h"
+#include "gadgets/typed_path.h"
 #include "image/image_shell.h"
 #include "objects/catalogue.h"
 #include "platform/filesystem.h"
@@ -23,6 +24,9 @@ constexpr uint32_t kOptionsSaveBuffer = 7221;  // the picture the format objects
 constexpr uint32_t kOkCancel = 2;
 constexpr uint32_t kOkOnly = 1;
 constexpr uint32_t kReplaceQuestion = 339;  // "The file already exists. Replace it?"
+constexpr const char* kReadInPartQuestion =
+    "The picture was read from this file only in part: saving replaces the whole file with what was read. "
+    "Replace it?";
 constexpr uint32_t kFormatRequesterWidth = 240;
 constexpr uint32_t kFormatRequesterHeight = 360;
 constexpr int32_t kFormatRequesterFirst = 0;  // the file-requester preference that asks the format first
@@ -32,19 +36,14 @@ Qz_ImageBase* liveBase() {
   return base && base->useCount.load() > 0 ? base : nullptr;
 }
 
-bool isFolder(const std::string& path) {
-  std::error_code ignored;
-  return !path.empty() && std::filesystem::is_directory(path, ignored);
-}
-
 // Where a requester starts: the folder last used for it while that is still
 // there, else the folder of the picture it is about (a file of that path),
 // else nothing, which the requester takes for the home folder.
 std::string startingFolder(const std::string& lastUsed, const std::string& picture) {
-  if (isFolder(lastUsed)) return lastUsed;
+  if (filereq::isExistingFolder(lastUsed)) return lastUsed;
   if (picture.empty() || picture.front() != '/') return {};
   const std::string folder = std::filesystem::path(picture).parent_path().string();
-  return isFolder(folder) ? folder : std::string();
+  return filereq::isExistingFolder(folder) ? folder : std::string();
 }
 
 // The file of the picture the commands act on, or empty.
@@ -133,14 +132,32 @@ std::string chooseFileToOpen(uint32_t title) {
   return joinedPath(chosen.folder, name);
 }
 
-bool mayReplaceFile(const std::string& path) {
+std::string saveStartFolder(const std::string& picture) {
+  Qz_ImageBase* base = liveBase();
+  return startingFolder(base ? base->saveFolder : std::string(), picture);
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+bool maySaveOverReadInPart(const std::string& path, const std::string& readInPart) {
+  if (!isSameFile(path, readInPart)) return true;
+  const std::string question = "\"" + path + "\"\n" + kReadInPartQuestion;
+  return Qz_MessageBoxA("Quillantrix", question.c_str(), kOkCancel, nullptr) == 1;
+}
+
+bool mayReplaceFile(const std::string& path, const std::string& readInPart) {
   if (!Qz_DoesFileExist(path.c_str())) return true;
+  if (isSameFile(path, readInPart)) return maySaveOverReadInPart(path, readInPart);
   const std::string question = "\"" + path + "\"\n" + Qz_CatalogString(kReplaceQuestion);
   return Qz_MessageBoxA("Quillantrix", question.c_str(), kOkCancel, nullptr) == 1;
 }
 
 bool chooseSaveTarget(const std::string& startName, const char* formatName, QZIO_ImageBuffer* picture,
-                      SaveTarget& target) {
+                      const std::string& readInPart, SaveTarget& target) {
   Qz_ImageBase* base = liveBase();
   target.formatName = formatName ? formatName : "";
   target.options = Qz_CreateObject("QZIOOptions");
@@ -155,7 +172,7 @@ bool chooseSaveTarget(const std::string& startName, const char* formatName, QZIO
   request.title = Qz_CatalogString(26);
   request.save = true;
   request.name = startFile;
-  request.folder = startingFolder(base ? base->saveFolder : std::string(), startName);
+  request.folder = saveStartFolder(startName);
   request.extra = target.options;
   for (;;) {
     if (target.options)
@@ -178,7 +195,7 @@ bool chooseSaveTarget(const std::string& startName, const char* formatName, QZIO
       if (base->foldersFollow.load()) base->loadFolder = chosen.folder;
     }
     target.path = joinedPath(chosen.folder, name);
-    if (mayReplaceFile(target.path)) return true;
+    if (mayReplaceFile(target.path, readInPart)) return true;
     // Not that file: the requester again, as the user left it.
     request.folder = chosen.folder;
     request.name = name;

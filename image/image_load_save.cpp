@@ -388,6 +388,7 @@ int32_t loadInto(Qz_Image* image, const char* fileName, Qz_Object* format, uint3
   const char* accepted = loaded->header ? loaded->header->acceptedFormat : "";
   copyName(image->loadFormat, sizeof image->loadFormat, accepted);
   if (loaded->header) notice = loaded->header->notice;
+  image->readInPartFrom = loaded->header && loaded->header->readInPart && path ? path : "";
   copyName(image->saveFormat, sizeof image->saveFormat, accepted);
 
   image->compositingCount.fetch_sub(1);
@@ -548,7 +549,7 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
     // The requester's format options are handed the picture, so that what
     // they show and work out (a size on paper, say) is this picture's.
     const std::string startName = asJpeg.empty() ? std::string(image->name ? image->name : "") : asJpeg;
-    if (!chooseSaveTarget(startName, formatName, buffer, chosen)) {
+    if (!chooseSaveTarget(startName, formatName, buffer, image->readInPartFrom, chosen)) {
       release();
       return 0;
     }
@@ -573,6 +574,13 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
     return 0;
   }
   const std::string path = fileName;
+  // Saved over the file it was read from only in part, the picture would
+  // take the rest of that file with it: the user is asked first (the save
+  // requester asked already). A quiet save's caller asks nobody.
+  if (!ask && !(flags & kQzioQuiet) && !maySaveOverReadInPart(path, image->readInPartFrom)) {
+    release();
+    return 0;
+  }
   // The library's writer keeps the old file under its backup name once the save is written.
   header->keepBackup = Qz_GetImageBase()->backups.load() && !(flags & kQzSaveNoBackup) ? 1 : 0;
   // Its progress shows in the picture's own status line when it has one.
@@ -592,6 +600,7 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
   if (auto* told = reinterpret_cast<uint32_t*>(GetTagData(kQzioTagResult, 0, tags))) *told = result;
   release();
   if (result != kQzioSuccess) return 0;
+  if (isSameFile(path, image->readInPartFrom)) image->readInPartFrom.clear();  // written whole now
   if (!(flags & kQzSaveKeepName)) {
     Qz_MarkImageSaved(image);
     std::free(image->name);

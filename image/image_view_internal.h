@@ -37,6 +37,9 @@ struct BrushOutline {
   int32_t clipX0 = 0, clipY0 = 0, clipX1 = -1, clipY1 = -1;  // the view's box, inclusive
 };
 
+// The status line tells of no job done.
+inline constexpr uint64_t kNoJobLine = UINT64_MAX;
+
 struct Qz_ImageView {
   Qz_Object object;
   ViewNode node;  // in the image's view list while inViewList
@@ -75,6 +78,9 @@ struct Qz_ImageView {
   // Lines the status line has shown: a label is read, not copied, so each
   // stays until the view goes.
   std::vector<std::unique_ptr<std::string>> statusLines;
+  // The document's edit count when the status line last told of a job done
+  // (a save); kNoJobLine when it tells of none.
+  std::atomic<uint64_t> jobLineEdits{kNoJobLine};
   QzWord progressNotifies[3];
   // The redraw thread's progress, for callers that wait for it.
   std::mutex idleMutex;
@@ -152,8 +158,12 @@ int32_t statusHeight(Qz_ImageView* view);
 int32_t reservedStatusHeight(Qz_ImageView* view);
 // Runs a method of a status gadget on the window's thread, where gadgets draw.
 void postToStatus(Qz_ImageView* view, Qz_Object* target, uint32_t method, QzWord value);
-// Puts the line in the status line's text page (on the window's thread).
+// Puts the line telling of a job done (a save, a print) in the status
+// line's text page (on the window's thread), until the picture changes.
 void showStatusLine(Qz_ImageView* view, std::string line);
+// After a change of the picture: once it is edited past what the status
+// line told of, the line goes back to "Done.".
+void retireJobLine(Qz_ImageView* view);
 
 // ---- fitting and scrolling the picture in its window (image_view_scrolling.cpp)
 

@@ -27,6 +27,8 @@ namespace {
 
 // Room kept for the status line under the picture.
 constexpr int32_t kStatusReserve = 24;
+// What the status line says when it tells of nothing else.
+constexpr const char* kIdleStatus = "Done.";
 
 // A window object's outer box as it was last taken (all 0 for none).
 qz::gui::WindowBox edgesOf(Qz_Object* window) {
@@ -136,9 +138,21 @@ void postToStatus(Qz_ImageView* view, Qz_Object* target, uint32_t method, QzWord
 // Puts the line in the status line's text page (on the window's thread).
 void showStatusLine(Qz_ImageView* view, std::string line) {
   if (!view->window || !view->statusText) return;
+  if (Qz_Image* document = qz::topDocument(view->image)) view->jobLineEdits.store(document->editSteps.load());
   view->statusLines.push_back(std::make_unique<std::string>(std::move(line)));
   const char* label = view->statusLines.back()->c_str();
   postToStatus(view, view->statusText, kRootSetLabel, reinterpret_cast<QzWord>(label));
+  postToStatus(view, view->statusText, kRootDraw, 0);
+}
+
+void retireJobLine(Qz_ImageView* view) {
+  uint64_t told = view->jobLineEdits.load();
+  Qz_Image* document = told == kNoJobLine ? nullptr : qz::topDocument(view->image);
+  if (!document || document->editSteps.load() == told) return;
+  // Only one change puts it back, whichever thread's notice comes first.
+  if (!view->jobLineEdits.compare_exchange_strong(told, kNoJobLine)) return;
+  if (!view->window || !view->statusText) return;
+  postToStatus(view, view->statusText, kRootSetLabel, reinterpret_cast<QzWord>(kIdleStatus));
   postToStatus(view, view->statusText, kRootDraw, 0);
 }
 
@@ -166,7 +180,7 @@ QzWord openViewWindow(Qz_ImageView* view) {
   // The status line keeps its height; the picture's viewport takes the window's room.
   view->status = Qz_CreateObject("Group", kGroupSetMode, uint32_t(4), kGroupSetFixedHeight, 1);
   if (view->status) {
-    Qz_Object* done = view->statusText = Qz_CreateObject("Text", kRootSetLabel, "Done.");
+    Qz_Object* done = view->statusText = Qz_CreateObject("Text", kRootSetLabel, kIdleStatus);
     view->progressBar = Qz_CreateObject("ProgressBar", kProgressBarSetMax, 100);
     if (done) Qz_DoMethod(view->status, kGroupAddTail, done);
     if (view->progressBar) Qz_DoMethod(view->status, kGroupAddTail, view->progressBar);

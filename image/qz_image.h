@@ -143,6 +143,10 @@ struct Qz_Image {
   Qz_Object* view;
   List views;
   char* name;  // file path, owned (freed with the image)
+  // The file a document was read from only in part (a damaged file shown as
+  // far as it could be read), until a save writes that file whole; empty
+  // otherwise. A save over it asks first. Used on the document's thread.
+  std::string readInPartFrom;
 
   uint8_t committedColour[3];
   uint8_t chosenColour[3];

@@ -309,9 +309,11 @@ QZ_EXPORT void Qz_RelayoutAndRedrawObject(Qz_Object* object) {
   Qz_DoMethod(object, kRootMeasure);
   Qz_DoMethod(object, kRootPlace, left, top, width, height);
   if (clip) Qz_DoMethod(object, kRootSetClipRegion, clip);
-  // Drawn under the clip of the group it shows in, as that group's own
-  // drawing would: a row scrolled out of a list's sight draws nothing
-  // outside the list. A clipping group that cannot draw now hides it.
+  Qz_DrawObjectInItsClip(object);
+}
+
+QZ_EXPORT void Qz_DrawObjectInItsClip(Qz_Object* object) {
+  // A clipping group that cannot draw now hides it.
   Qz_Object* clipping = Qz__ClippingParent(object);
   if (clipping && !Qz_LockDrawInfo(clipping)) return;
   Qz_DoMethod(object, kRootDraw);

@@ -167,6 +167,9 @@ typedef struct QZIO_Header {
   // An automatic load fills it, also a quiet one (whose caller may tell it
   // in its own way); QZIO_NoticeRequest tells it.
   char notice[512];
+  // Loading only: non-zero when the picture was read from the file only in
+  // part (the notice says so), so that saving over that file can ask first.
+  int32_t readInPart;
 } QZIO_Header;
 
 // One per process, returned by QZIO_Init.

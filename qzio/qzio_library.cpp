@@ -238,6 +238,7 @@ void KeepPartialNotice(QZIO_Header* header, const char* path, const LoadReport& 
   std::string text = std::string("\"") + path + "\" is damaged: it is shown as far as it could be read.";
   if (!report.detail.empty()) text += "\n" + report.detail;
   std::snprintf(header->notice, sizeof header->notice, "%s", text.c_str());
+  header->readInPart = 1;
 }
 
 struct OpenFile {

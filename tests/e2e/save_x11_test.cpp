@@ -31,7 +31,9 @@ std::string identify(const std::string& path) {
 // format pop-up names the file pic.xwd, and Ok writes an X window dump
 // there, the PNG untouched; the picture is then pic.xwd (Ctrl+S writes that
 // file). Save As again with PNG chosen asks before replacing pic.png and
-// names it; Cancel brings the requester back as it was, name and all.
+// names it; Cancel brings the requester back as it was, name and all (its
+// File field takes the keys again: a click on the Path label leaves it, as
+// the click on the format pop-up did the first time).
 TEST_F(ProgramRunOnX11, SaveAsNamesTheFileForItsFormatRenamesThePictureAndAsksBeforeReplacing) {
   if (!qztest::haveTool("identify")) GTEST_SKIP() << "identify is not installed";
   ASSERT_EQ(std::system(("convert -size 200x150 xc:'#00FF00' '" + dir.file("pic.png") + "'").c_str()), 0);
@@ -48,7 +50,8 @@ TEST_F(ProgramRunOnX11, SaveAsNamesTheFileForItsFormatRenamesThePictureAndAsksBe
          << "[ $(stat -c %Y pic.xwd) -gt 0 ] && echo saved > resaved.txt\n"
          << QZ_SAVE_AS << chooseFormatLines(kPopUpBareX, kPopUpBareY, kXwd, kPng) << "shot named.xwd\n"
          << QZ_SAVE_OK << "changed named.xwd asked.xwd; steady\n"
-         << "xdotool key Escape; changed asked.xwd again.xwd; steady; shot again.xwd\n"
+         << "xdotool key Escape; changed asked.xwd again.xwd; steady\n"
+         << QZ_STEP("mousemove 90 337 click 1") << "shot again.xwd\n"
          << "for s in named again; do convert $s.xwd " << requester << " +repage $s.png; done\n"
          << "compare -metric AE named.png again.png null: 2> kept.txt\n"
          // Asked again, and left unanswered: its text goes to stderr.
@@ -174,6 +177,84 @@ TEST_F(ProgramRunOnX11, SaveErrorsNameTheFileAndWhy) {
     expectCleanStop(err);
   }
   if (haveFullDisk) umount(full.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+using qztest::ProgramRunOnX11;
+
+// A PNG cut short: its top half red, the rest noise of which the file keeps
+// only a part. The program shows it as far as it can be read, with a box
+// saying so (which the start lines leave up).
+constexpr const char* kCutPngLines =
+    "convert -size 400x300 xc:'#FF0000' \\( -size 400x150 xc: +noise Random \\) -gravity south -composite "
+    "-depth 8 full.png && head -c $(($(stat -c %s full.png) * 6 / 10)) full.png > cut.png && cp cut.png as-cut.png";
+
+// Under a virtual X server, a cut PNG opened as far as it could be read:
+// Ctrl+S asks before writing over it, and Cancel leaves the file byte for
+// byte; OK writes the picture whole (ImageMagick reads it without a
+// fault), and the next Ctrl+S writes it without asking.
+TEST_F(ProgramRunOnX11, SaveOverAFileReadInPartAsksFirst) {
+  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && " + kCutPngLines).c_str()), 0);
+  script << startLines("FF0000", "HOME='" + dir.path() + "'", "cut.png") << QZ_STEP("key Return")
+         << "shot before.xwd; xdotool key ctrl+s; changed before.xwd asked.xwd; steady\n"
+         << QZ_STEP("key Escape") << "cmp -s cut.png as-cut.png; echo $? > kept.txt\n"
+         << "xdotool key ctrl+s; changed before.xwd asked.xwd; steady\n"
+         << QZ_STEP("key Return") << "convert cut.png null: 2>/dev/null; echo $? > whole.txt\n"
+         << "touch -d @0 cut.png; xdotool key ctrl+s; steady\n"
+         << "[ $(stat -c %Y cut.png) -gt 0 ] && echo saved > again.txt\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("kept.txt"), "0\n") << "Cancel did not keep the file\n" << err;
+  EXPECT_EQ(contents("whole.txt"), "0\n") << "OK did not write the picture whole\n" << err;
+  EXPECT_EQ(contents("again.txt"), "saved\n") << "a file saved whole was asked about again\n" << err;
+  EXPECT_EQ(err.find("not answered"), std::string::npos) << err;
+  expectCleanStop(err);
+}
+
+// Under a virtual X server, the same cut PNG: Save As under another name
+// writes there without a question, the cut file untouched; Save As back
+// over the cut file asks, naming it and saying it was read only in part.
+TEST_F(ProgramRunOnX11, SaveAsOverAFileReadInPartNamesItInTheQuestion) {
+  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && " + kCutPngLines).c_str()), 0);
+  script << startLines("FF0000", "HOME='" + dir.path() + "'", "cut.png") << QZ_STEP("key Return")
+         << QZ_SAVE_AS << "xdotool type other.png; steady\n"
+         << QZ_STEP("key Return") << "convert other.png null: 2>/dev/null; echo $? > other.txt\n"
+         << "cmp -s cut.png as-cut.png; echo $? > kept.txt\n"
+         << QZ_SAVE_AS << "xdotool type cut.png; steady\n"
+         << "shot before.xwd; xdotool key Return; changed before.xwd asked.xwd; steady\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("other.txt"), "0\n") << "Save As did not write the other file\n" << err;
+  EXPECT_EQ(contents("kept.txt"), "0\n") << "the cut file changed\n" << err;
+  EXPECT_NE(err.find("Quillantrix (not answered): \"" + dir.file("cut.png") +
+                     "\"\nThe picture was read from this file only in part"),
+            std::string::npos)
+      << err;
+  expectCleanStop(err);
+}
+
+// Under a virtual X server, the status line under the picture names the
+// file a save wrote until the picture changes: after a stroke it says
+// "Done." again, as before the save.
+TEST_F(ProgramRunOnX11, TheStatusLineTellsOfASaveUntilThePictureChanges) {
+  const char* statusLine = "340x18+330+399";
+  script << startLines("0000FF", "HOME='" + dir.path() + "'") << "region " << statusLine << " done.png\n"
+         << "xdotool key ctrl+s; waitForRegionChange " << statusLine << " done.png; steady\n"
+         << "region " << statusLine << " saved.png\n"
+         << QZ_STROKE(400, 200, 500, 250) << "region " << statusLine << " changed.png\n"
+         << "compare -metric AE done.png saved.png null: 2> saved.txt\n"
+         << "compare -metric AE done.png changed.png null: 2> changed.txt\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_GT(number("saved.txt"), 50) << "the save was not told\n" << err;
+  EXPECT_EQ(contents("changed.txt"), "0") << "the line still tells of the save\n" << err;
+  expectCleanStop(err);
 }
 
 }  // namespace

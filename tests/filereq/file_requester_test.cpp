@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 
 #include "filereq/fake_images.h"
@@ -155,6 +156,67 @@ TEST_F(FileRequester, KeysAndChoicesGiveTheAnswer) {
     EXPECT_EQ(run(folder, [&](Qz_Object* w) { c.act(ui, w); }), c.result);
     EXPECT_STREQ(file, c.file);
     EXPECT_STREQ(path, folder.c_str());
+  }
+}
+
+// Paths typed into the fields, then Enter: a path in the file-name field is
+// taken as it is, whole or from the folder shown, and a folder named there
+// is entered (a second Enter then takes it); a file's path in the path
+// field chooses that file. A folder that does not exist is refused with a
+// box naming it, the requester staying until Esc.
+TEST_F(FileRequester, TypedPathsGiveTheFolderAndName) {
+  const std::string other = dir.file("other");
+  fs::create_directories(other);
+  // The text set in the field, Enter, and then the key `then` (none: 0).
+  auto typedThenEnter = [](const char* field, std::string text, char32_t then = 0) {
+    return [=](qztest::UiHarness& ui, Qz_Object* w) {
+      ui.post(w, named(w, field), kStringEditSetText, text.c_str());
+      ui.settle(w);
+      qz::headless::typeKey(0x0D, 13);
+      if (!then) return;
+      ui.settle(w);
+      qz::headless::typeKey(uint16_t(then), then);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(qztest::UiHarness&, Qz_Object*)> act;
+    QzWord result;
+    std::string path, file, box;
+  } cases[] = {
+      {"a whole path as the name", typedThenEnter("FileRequesterName", other + "/x.png"), 1, other, "x.png", ""},
+      {"a path from the folder as the name", typedThenEnter("FileRequesterName", "../other/y.png"), 1, other, "y.png",
+       ""},
+      {"a folder as the name", typedThenEnter("FileRequesterName", other, 13), 1, other, "", ""},
+      {"a file's path as the folder", typedThenEnter("FileRequesterPath", other + "/z.png"), 1, other, "z.png", ""},
+      {"a folder that is not there",
+       [&](qztest::UiHarness& ui, Qz_Object* w) {
+         typedThenEnter("FileRequesterPath", dir.file("nowhere/z.png"))(ui, w);
+         // Told by the run's thread while the requester stays: Esc then cancels it.
+         EXPECT_TRUE(waitUntil([] { return !qz::msgbox::shownBoxes().empty(); }));
+         qz::headless::typeKey(0x1B, 27);
+       },
+       0, "", "start.png", "\"" + dir.file("nowhere") + "\"\nThere is no such folder."},
+      {"typing at once replaces the name",
+       [](qztest::UiHarness&, Qz_Object*) {
+         qz::headless::typeText("cr");
+         qz::headless::typeKey(0xBA, U'è');
+         qz::headless::typeText("me.png");
+         qz::headless::typeKey(0x0D, 13);
+       },
+       1, "", "crème.png", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qz::msgbox::resetScript();
+    EXPECT_EQ(run(folder, [&](Qz_Object* w) { c.act(ui, w); }), c.result);
+    EXPECT_STREQ(path, (c.path.empty() ? folder : c.path).c_str());
+    EXPECT_STREQ(file, c.file.c_str());
+    const auto shown = qz::msgbox::shownBoxes();
+    ASSERT_EQ(shown.size(), c.box.empty() ? 0u : 1u);
+    if (!c.box.empty()) {
+      EXPECT_EQ(shown[0].text, c.box);
+    }
   }
 }
 

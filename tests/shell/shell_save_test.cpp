@@ -286,4 +286,55 @@ TEST_F(ShellTest, SaveErrorsNameTheFileAndWhy) {
   }
 }
 
+// A picture read from a cut file only in part: a save over that file asks
+// first, naming it (Cancel leaves it byte for byte), a save to another
+// file does not, and once written there whole it is saved unasked. A quiet
+// save's caller asks nobody.
+TEST_F(ShellTest, ASaveOverAFileReadInPartAsksFirst) {
+  if (system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick missing";
+  const std::string cut = dir_.file("cut.png"), other = dir_.file("other.png");
+  ASSERT_EQ(system(("cd '" + dir_.path() +
+                    "' && convert -size 64x64 xc: +noise Random -depth 8 full.png && "
+                    "head -c $(($(stat -c %s full.png) / 2)) full.png > cut.png")
+                       .c_str()),
+            0);
+  const std::string asCut = ReadAll(cut);
+  Qz_Image* image = Load(cut);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->readInPartFrom, cut);
+  qz::msgbox::resetScript();
+
+  qz::msgbox::scriptAnswer(qz::msgbox::Answer::Cancel);
+  Qz__SaveImageA(image, cut.c_str(), "PNG", nullptr, 0, nullptr);
+  EXPECT_EQ(ReadAll(cut), asCut) << "Cancel leaves the file";
+  auto boxes = qz::msgbox::shownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("\"" + cut + "\"\nThe picture was read from this file only in part", 0), 0u)
+      << boxes[0].text;
+  EXPECT_EQ(boxes[0].buttons, (std::vector<std::string>{"OK", "Cancel"}));
+
+  ASSERT_TRUE(qz::saveToFile(image, other.c_str(), "PNG", nullptr, kQzSaveKeepName));
+  EXPECT_EQ(qz::msgbox::shownBoxes().size(), 1u) << "another file is written unasked";
+  EXPECT_EQ(image->readInPartFrom, cut);
+
+  qz::msgbox::scriptAnswer(qz::msgbox::Answer::Ok);
+  Qz__SaveImageA(image, cut.c_str(), "PNG", nullptr, 0, nullptr);
+  EXPECT_EQ(qz::msgbox::shownBoxes().size(), 2u);
+  EXPECT_NE(ReadAll(cut), asCut);
+  EXPECT_EQ(system(("convert '" + cut + "' null: 2>/dev/null").c_str()), 0) << "written whole";
+  EXPECT_EQ(image->readInPartFrom, "");
+  Qz__SaveImageA(image, cut.c_str(), "PNG", nullptr, 0, nullptr);
+  EXPECT_EQ(qz::msgbox::shownBoxes().size(), 2u) << "saved whole, the file is no longer asked about";
+
+  const std::string cutAgain = dir_.file("cut-again.png");
+  ASSERT_EQ(system(("head -c $(($(stat -c %s '" + dir_.file("full.png") + "') / 2)) '" + dir_.file("full.png") +
+                    "' > '" + cutAgain + "'").c_str()),
+            0);
+  Qz_Image* quietly = Load(cutAgain);
+  ASSERT_NE(quietly, nullptr);
+  Qz__SaveImageA(quietly, cutAgain.c_str(), "PNG", nullptr, kQuiet, nullptr);
+  EXPECT_EQ(qz::msgbox::shownBoxes().size(), 2u) << "a quiet save asks nobody";
+  EXPECT_EQ(system(("convert '" + cutAgain + "' null: 2>/dev/null").c_str()), 0);
+}
+
 }  // namespace

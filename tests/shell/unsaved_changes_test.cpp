@@ -34,6 +34,7 @@ class UnsavedChangesTest : public qztest::ViewFixture {
     const auto* label = text ? reinterpret_cast<const char*>(Qz_DoMethod(text, kRootGetLabel)) : nullptr;
     return label ? label : "";
   }
+  static constexpr uint32_t kFillLayer = 0x1001fe;
   // Layer > New, as the menu asks for it.
   void AddLayer() { Qz_DoMethod(&image_->object, kQzImageMakeLayer, 1, image_->width, image_->height, 8); }
   QzWord CloseLastView() { return Qz_DoMethod(&image_->object, kQzImageCloseView, Qz_CurrentViewOf(image_)); }
@@ -65,6 +66,14 @@ TEST_F(UnsavedChangesTest, ClosingAChangedPictureAsksByNameAndASaveEndsTheQuesti
   EXPECT_EQ(Qz_ImageHasUnsavedChanges(image_), 0);
   ASSERT_TRUE(Settle(window));
   EXPECT_EQ(StatusLine(), "Saved to " + path);
+
+  // The line tells of the save until the picture changes: a new layer,
+  // filled, shows.
+  AddLayer();
+  Qz_DoMethod(&image_->activeLayer->object, kFillLayer, 0xFFu);
+  ASSERT_TRUE(Settle(window));
+  EXPECT_EQ(StatusLine(), "Done.");
+  EXPECT_EQ(Qz_DoMethod(&image_->object, 0x130046u), 0u);
 
   // Saved and unchanged, with the preference off: it closes unasked.
   qz::msgbox::resetScript();
