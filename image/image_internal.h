@@ -44,6 +44,11 @@ inline bool layerNeedsFixing(const Qz_Image* layer) {
   return layer->needsFixing.load() != 0 || (layer->activeLayer && layer->activeLayer->needsFixing.load() != 0);
 }
 
+// Whether a change waiting on the layer to be fixed (a colour or mode
+// chosen) is rendered at once: with AutoRedo on, or on a paint layer over
+// another. Else the layer's paint shows as it was painted until the fix.
+bool rendersChangesAtOnce(Qz_Image* layer);
+
 // The document a layer belongs to, following parents up.
 inline Qz_Image* topDocument(Qz_Image* image) {
   for (int guard = 0; image && image->parent && guard < 64; ++guard) image = image->parent;
