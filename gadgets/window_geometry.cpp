@@ -23,6 +23,14 @@ int32_t withinLimits(int32_t size, int32_t minimum, int32_t maximum) {
   return std::clamp<int32_t>(size, minimum, std::max(minimum, maximum));
 }
 
+// Along one axis: a window that still runs off the far edge once it gave up
+// room down to its content's minimum moves back onto the screen, and one
+// larger than the screen is cut to it.
+void keepWhole(int32_t& start, int32_t& size, int32_t room) {
+  if (start + size > room) start = std::max(0, room - size);
+  size = std::min(size, std::max(1, room - start));
+}
+
 }  // namespace
 
 WindowBox openingBox(const OpeningRequest& request, const SizeLimits& limits,
@@ -72,6 +80,8 @@ WindowBox placeOnScreen(WindowBox box, const OpeningRequest& request, const Size
     box.width = std::max<int32_t>(limits.minWidth, box.width + box.left);
     box.left = 0;
   }
+  keepWhole(box.top, box.height, sh - bh);
+  keepWhole(box.left, box.width, sw - bw);
   return box;
 }
 

@@ -52,7 +52,9 @@ QZ_EXPORT WindowBox openingBox(const OpeningRequest& request, const SizeLimits& 
                                const std::optional<WindowBox>& remembered);
 
 // The second: the corner from centring, offsets and neighbours, then kept on
-// the screen by giving up room only down to the content's minimum.
+// the screen by giving up room down to the content's minimum, then by
+// moving (a panel dropped low floats in a window that moves up), and last
+// by cutting a window larger than the screen to it.
 QZ_EXPORT WindowBox placeOnScreen(WindowBox box, const OpeningRequest& request, const SizeLimits& limits,
                                   const Surroundings& around);
 

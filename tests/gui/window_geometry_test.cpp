@@ -56,21 +56,25 @@ TEST(WindowGeometry, PlacementCentresFollowsNeighboursAndKeepsToTheScreen) {
     OpeningRequest request;  // x and y default to the box's corner
     Surroundings extra;      // centre and neighbours only
     WindowBox want;
+    SizeLimits limits = {50, 40, 1000, 1000};
   };
-  const SizeLimits limits{50, 40, 1000, 1000};
   const Case cases[] = {
       {"offsets added", {10, 20, 100, 80}, {.xOffset = 5, .yOffset = 7}, {}, {15, 27, 100, 80}},
       {"centred on the screen", {0, 0, 100, 80}, {.x = kCentred, .y = kCentred}, {}, {346, 247, 100, 80}},
       {"centred on an object", {200, 200, 100, 80}, {}, {.centreOn = std::make_pair(30, 20)}, {170, 180, 100, 80}},
       {"right of one, below another", {10, 10, 100, 80}, {},
        {.rightOf = WindowBox{0, 0, 150, 300}, .below = WindowBox{0, 0, 400, 90}}, {150, 90, 100, 80}},
-      {"too tall gives up height down to the minimum", {0, 550, 100, 80}, {}, {}, {0, 550, 100, 40}},
+      {"too tall gives up height down to the minimum, then moves up", {0, 550, 100, 80}, {}, {}, {0, 534, 100, 40}},
+      {"low and at its minimum moves up whole", {30, 580, 100, 200}, {}, {}, {30, 374, 100, 200},
+       {50, 200, 1000, 1000}},
+      {"taller than the screen is cut to it", {30, 100, 100, 700}, {}, {}, {30, 0, 100, 574}, {50, 700, 1000, 1000}},
       {"above the screen moves down and shrinks", {0, -30, 100, 80}, {}, {}, {0, 0, 100, 50}},
       {"a pop-up moves left of the right edge", {750, 10, 100, 80}, {.popUp = true}, {}, {684, 10, 100, 80}},
       {"a pop-up moves up from the bottom edge", {300, 560, 100, 80}, {.popUp = true}, {}, {300, 494, 100, 80}},
       {"a pop-up moves down from above the screen", {300, -500, 100, 80}, {.popUp = true}, {}, {300, 0, 100, 80}},
       {"a pop-up moves right from the left edge", {-60, 10, 100, 80}, {.popUp = true}, {}, {0, 10, 100, 80}},
-      {"a window shrinks at the right edge", {750, 10, 100, 80}, {}, {}, {750, 10, 50, 80}},
+      {"a window shrinks at the right edge, then moves left", {750, 10, 100, 80}, {}, {}, {742, 10, 50, 80}},
+      {"a window shrinks at the right edge", {650, 10, 200, 80}, {}, {}, {650, 10, 142, 80}},
       {"left of the screen moves right and shrinks", {-20, 10, 100, 80}, {}, {}, {0, 10, 80, 80}},
   };
   for (const Case& c : cases) {
@@ -83,7 +87,7 @@ TEST(WindowGeometry, PlacementCentresFollowsNeighboursAndKeepsToTheScreen) {
     around.screenHeight = 600;
     around.borderWidth = 8;
     around.borderHeight = 26;
-    EXPECT_EQ(placeOnScreen(c.box, request, limits, around), c.want);
+    EXPECT_EQ(placeOnScreen(c.box, request, c.limits, around), c.want);
   }
 }
 
