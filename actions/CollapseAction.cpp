@@ -404,6 +404,8 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kActionRedo: return Qz__Apply(object, c, kQzLockExclusive);
     case kActionUndo: return Qz__Undo(object, c);
     case kActionGetUndoable: return !c->saved.empty() || c->nothingSaved ? 1 : 0;
+    // What the layers showed is baked beneath them: the picture shows the same.
+    case kActionChangesPicture: return 0;
     case kActionBaseSize: return qz::kit::inherited(object, id, args) + 4;
     case kActionTotalSize: return qz::kit::inherited(object, id, args) + c->saved.size() + 4;
     case kActionDropUndoData: return Qz__DropSaved(c);

@@ -1,6 +1,7 @@
 // ColourAction: a change of a layer's paint colour (old and new colour packed
 // 0x00BBGGRR). The change is composited when the layer is next fixed.
 #include "actions/action_internal.h"
+#include "image/unsaved_changes.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kActionRedo: return Qz__Redo(c);
     case kActionUndo: return Qz__Undo(object, c);
     case kActionGetName: return qz::toWord(Qz__ActionText(14));
+    case kActionChangesPicture: return qz::choiceShows(c->layer) ? 1 : 0;
     default: break;
   }
   return qz::kit::inherited(object, id, args);

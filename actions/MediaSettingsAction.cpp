@@ -80,6 +80,7 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
       return 1;
     case kActionUndo: Qz__PutInForce(m->image, m->previous); return 1;
     case kActionGetName: return qz::toWord(Qz__ActionText(129));
+    case kActionChangesPicture: return 0;  // the brush of strokes to come
     default: break;
   }
   return qz::kit::inherited(object, id, args);

@@ -8,6 +8,7 @@
 
 #include "actions/action_internal.h"
 #include "image/image_text.h"
+#include "image/unsaved_changes.h"
 
 namespace {
 
@@ -194,6 +195,7 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kActionUndo: return Qz__Undo(object, m);
     case kModeActionLetGo: return Qz__LetGo(m, reinterpret_cast<Qz_Object*>(args[0]), args[1] != 0);
     case kModeActionChooseAnew: m->anew = true; return 0;
+    case kActionChangesPicture: return qz::choiceShows(m->layer) ? 1 : 0;
     default: break;
   }
   return qz::kit::inherited(object, id, args);

@@ -558,6 +558,7 @@ QzWord Qz__RootActionDispatch(Qz_Object* object, uint32_t id, const QzWord* args
       a->checkpoint = reinterpret_cast<LayerCheckpoint*>(args[0]);
       return 1;
     case kActionGetCheckpoint: return qz::toWord(a->checkpoint);
+    case kActionChangesPicture: return 1;
     default: return qz::kit::inherited(object, id, args);
   }
 }

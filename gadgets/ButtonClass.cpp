@@ -12,9 +12,11 @@
 //
 // In a box, Tab can give a button the focus: a dotted ring inside its frame
 // shows it, and Return (instead of the default button's) and Space press
-// it. A key press first ends the typing in the window's fields, so what the
-// button answers with is what was typed.
+// it; a toggle (a check box's) answers Space alone, and Return stays the
+// default button's. A key press first ends the typing in the window's
+// fields, so what the button answers with is what was typed.
 #include "gadgets/field_focus.h"
+#include "gadgets/focus_ring.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_input_event.h"
 #include "gadgets/qz_widgets.h"
@@ -23,7 +25,6 @@
 #include "objects/object_services.h"
 #include "objects/qz_draw_info.h"
 #include "objects/qz_root.h"
-#include "platform/graphics.h"
 #include "platform/windows.h"
 
 namespace {
@@ -45,38 +46,18 @@ struct ButtonObject {
 };
 
 constexpr QzWord kReturnKey = 13;
-constexpr uint32_t kRingInset = 3;  // inside the frame, clear of the face's edge
 
 ButtonObject* asButton(Qz_Object* o) { return reinterpret_cast<ButtonObject*>(o); }
 QzWord outermost(Qz_Object* o) { return reinterpret_cast<QzWord>(Qz_GetTopMostObject(o)); }
 bool typed(const ButtonObject* b) { return b->buttonType == 9 || b->buttonType == 14 || b->buttonType == 16; }
 bool disabled(Qz_Object* o) { return Qz_DoMethod(o, kRootDisableCount) != 0; }
 
-// The focus ring: every other pixel of a rectangle inside the frame.
-void drawFocusRing(ButtonObject* b) {
-  Qz_Object* self = &b->header;
-  const Qz_LayoutBox box = Qz_RootInstance(self)->box;
-  const int32_t left = box.left + kRingInset, top = box.top + kRingInset;
-  const int32_t right = box.left + box.width - 1 - kRingInset, bottom = box.top + box.height - 1 - kRingInset;
-  if (right <= left || bottom <= top) return;
-  Qz_DrawInfo* info = Qz_LockDrawInfo(self);
-  if (!info) return;
-  RastPort* rp = info->rastPort;
-  SetABPenDrMd(rp, 1, 0, JAM1);
-  for (int32_t x = left; x <= right; x += 2) {
-    WritePixel(rp, x, top);
-    WritePixel(rp, x, bottom);
-  }
-  for (int32_t y = top; y <= bottom; y += 2) {
-    WritePixel(rp, left, y);
-    WritePixel(rp, right, y);
-  }
-  Qz_UnlockDrawInfo(self);
-}
-
 QzWord drawButton(ButtonObject* b) {
   const QzWord drawn = Qz_DoMethod(b->header.super, kRootDraw);
-  if (b->focused) drawFocusRing(b);
+  if (b->focused) {
+    const Qz_LayoutBox& box = Qz_RootInstance(&b->header)->box;
+    qz::gadgets::drawFocusRing(&b->header, box, qz::gadgets::faceRingInset(box));
+  }
   return drawn;
 }
 
@@ -88,11 +69,11 @@ void setFocused(ButtonObject* b, bool focused) {
   redraw(&b->header);
 }
 
-// Whether this key press is this button's: its shortcut, or Return and
-// Space while it holds the focus. The default button leaves Return to a
-// button holding the focus.
+// Whether this key press is this button's: its shortcut, or Space (and
+// Return, unless it is a toggle) while it holds the focus. The default
+// button leaves Return to a push button holding the focus.
 bool keyPresses(ButtonObject* b, uint32_t code) {
-  if (b->focused && (code == kReturnKey || code == ' ')) return true;
+  if (b->focused && (code == ' ' || (code == kReturnKey && !b->toggle))) return true;
   if (b->shortcut == 0 || code != b->shortcut) return false;
   if (code != kReturnKey) return true;
   Qz_Object* window = qz::gadgets::shownWindowOf(&b->header);

@@ -1,6 +1,11 @@
 // MutualExclude: a column of rows of which exactly one is marked, like
 // radio buttons. Each row is a mark, a gap, the choice's object and a
-// weighted space.
+// weighted space. In a box Tab stops at each row: a dotted ring round its
+// mark and choice shows the row reached, and Space marks it.
+#include <algorithm>
+#include <utility>
+
+#include "gadgets/focus_ring.h"
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_input_event.h"
@@ -13,7 +18,8 @@ namespace {
 
 struct MutualExcludeObject {
   Qz_Object header;
-  Qz_Object* marked = nullptr;  // the marked row
+  Qz_Object* marked = nullptr;   // the marked row
+  Qz_Object* focused = nullptr;  // the row Tab reached
 };
 
 MutualExcludeObject* asColumn(Qz_Object* o) { return reinterpret_cast<MutualExcludeObject*>(o); }
@@ -51,10 +57,43 @@ QzWord addChoice(MutualExcludeObject* m, QzWord object) {
   return Qz_DoMethod(m->header.super, kGroupAddTail, row);
 }
 
-// A press on a row that is not marked yet marks it.
+Qz_Object* rowAt(MutualExcludeObject* m, uint32_t index) {
+  return index == kMutualExcludeNoRow ? nullptr
+                                      : reinterpret_cast<Qz_Object*>(Qz_DoMethod(m->header.super, kGroupMemberAt, index));
+}
+
+// The ring goes round the row's mark and choice, not the space after them.
+void drawRing(Qz_Object* row) {
+  Qz_LayoutBox ring = Qz_RootInstance(row)->box;
+  Qz_Object* choice = reinterpret_cast<Qz_Object*>(Qz_DoMethod(row, kGroupNext, Qz_DoMethod(row, kGroupNext, markOf(row))));
+  if (const Qz_RootObject* c = choice ? Qz_RootInstance(choice) : nullptr)
+    ring.width = int16_t(std::min<int32_t>(ring.width, c->box.left + c->box.width + 2 - ring.left));
+  qz::gadgets::drawFocusRing(row, ring, 0);
+}
+
+void setFocused(MutualExcludeObject* m, Qz_Object* row) {
+  if (row == m->focused) return;
+  Qz_Object* left = std::exchange(m->focused, row);
+  if (left) qz::gadgets::redrawOverBackground(left);
+  if (row) drawRing(row);
+}
+
+QzWord draw(MutualExcludeObject* m, const QzWord* args) {
+  const QzWord drawn = Qz_DoMethodA(m->header.super, kRootDraw, args);
+  if (m->focused) drawRing(m->focused);
+  return drawn;
+}
+
+// A press on a row that is not marked yet marks it, as Space does on the
+// row with the ring; a press anywhere takes the ring away.
 QzWord handleInput(MutualExcludeObject* m, const QzWord* args) {
   Qz_Object* self = &m->header;
   const auto* e = reinterpret_cast<const Qz_InputEvent*>(args[0]);
+  if (e && e->cls == IDCMP_VANILLAKEY && e->code == ' ' && m->focused && !Qz_DoMethod(self, kRootDisableCount)) {
+    if (m->focused != m->marked) markRow(m, m->focused);
+    return 1;
+  }
+  if (e && e->cls == IDCMP_MOUSEBUTTONS && e->code == SELECTDOWN) setFocused(m, nullptr);
   if (e == nullptr || e->cls != IDCMP_MOUSEBUTTONS || e->code != SELECTDOWN ||
       Qz_IsCoordOverObject(self, e->mouseX, e->mouseY) == 0) {
     return Qz_DoMethodA(self->super, kRootHandleIDCMP, args);
@@ -76,9 +115,14 @@ QzWord columnDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
       return markRow(m, reinterpret_cast<Qz_Object*>(Qz_DoMethod(object->super, kGroupMemberAt, args[0])));
     case kMutualExcludeGetMarked:
       return m->marked != nullptr ? Qz_DoMethod(object->super, kGroupIndexOf, m->marked) : 0;
+    case kMutualExcludeSetFocused: setFocused(m, rowAt(m, uint32_t(args[0]))); return 0;
+    case kMutualExcludeGetFocused:
+      return m->focused ? Qz_DoMethod(object->super, kGroupIndexOf, m->focused) : kMutualExcludeNoRow;
     case kGroupRemove:
       if (args[0] == reinterpret_cast<QzWord>(m->marked)) m->marked = nullptr;
+      if (args[0] == reinterpret_cast<QzWord>(m->focused)) m->focused = nullptr;
       return Qz_DoMethodA(object->super, id, args);
+    case kRootDraw: return draw(m, args);
     case kRootHandleIDCMP: return handleInput(m, args);
     default: return qz::kit::inherited(object, id, args);
   }

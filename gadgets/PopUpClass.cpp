@@ -8,6 +8,12 @@
 // The pop-up window's open count moves by exactly one at each open and
 // each close, so a window closed meanwhile by its parent (a release) and
 // one that could not open keep the count balanced.
+//
+// In a box Tab can give it the focus (its button's dotted ring): Space then
+// chooses the line after the current one, as a release over it would.
+#include <algorithm>
+#include <vector>
+
 #include "gadgets/popup_placement.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_input_event.h"
@@ -31,6 +37,7 @@ struct Qz_PopUpObject {
   Qz_Object* ownerWindow = nullptr;  // the Window object the pop-up window joined
   uint32_t childrenInPopUp = 0;
   QzWord placement = 0;
+  Qz_Object* lastChosen = nullptr;  // the line chosen last, by a release or Space
   int32_t xOffset = 0, yOffset = 0;
   bool open = false, opened = false;
 };
@@ -134,14 +141,44 @@ QzWord Qz__Close(Qz_PopUpObject* p) {
 // The window reports what was released over (or nothing); the window is
 // closed by then, so the pop-up closes too.
 QzWord Qz__Chosen(Qz_PopUpObject* p, QzWord object) {
-  if (object) Qz_DoNotify(&p->header, kPopUpChosen, object);
+  if (object) {
+    p->lastChosen = reinterpret_cast<Qz_Object*>(object);
+    Qz_DoNotify(&p->header, kPopUpChosen, object);
+  }
   Qz__Close(p);
   return 0;
 }
 
+// The lines a release could choose in the content: its members, those of
+// plain groups among them taken in their place.
+void Qz__CollectLines(Qz_Object* group, std::vector<Qz_Object*>& lines, int depth) {
+  for (auto* m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(group, kGroupFirst)); m;
+       m = reinterpret_cast<Qz_Object*>(Qz_DoMethod(group, kGroupNext, m))) {
+    if (Qz_GetObjectClassID(m) == kGroupClassId && depth < 8) Qz__CollectLines(m, lines, depth + 1);
+    else lines.push_back(m);
+  }
+}
+
+// Space with the focus: the line after the one chosen last (or the one it
+// opens over), the first after the last, is chosen.
+QzWord Qz__ChooseNextLine(Qz_PopUpObject* p) {
+  std::vector<Qz_Object*> lines;
+  Qz__CollectLines(p->content, lines, 0);
+  if (lines.empty() || Qz_DoMethod(&p->header, kRootDisableCount)) return 1;
+  auto at = std::find(lines.begin(), lines.end(), p->lastChosen);
+  if (at == lines.end()) at = std::find(lines.begin(), lines.end(), reinterpret_cast<Qz_Object*>(p->placement));
+  const auto next = at == lines.end() || at + 1 == lines.end() ? lines.begin() : at + 1;
+  Qz__Chosen(p, reinterpret_cast<QzWord>(*next));
+  return 1;
+}
+
 QzWord Qz__Input(Qz_PopUpObject* p, const Qz_InputEvent* e) {
-  if (!e || e->cls != IDCMP_MOUSEBUTTONS) return 2;
+  if (!e) return 2;
   Qz_Object* self = &p->header;
+  if (e->cls == IDCMP_VANILLAKEY)
+    return e->code == ' ' && Qz_DoMethod(self->super, kButtonGetFocused) ? Qz__ChooseNextLine(p) : 2;
+  if (e->cls != IDCMP_MOUSEBUTTONS) return 2;
+  if (e->code == SELECTDOWN) Qz_DoMethod(self->super, kButtonSetFocused, 0);  // a click takes the ring away
   if (e->code == SELECTDOWN && Qz_IsCoordOverObject(self, e->mouseX, e->mouseY) &&
       !Qz_DoMethod(self, kRootDisableCount))
     Qz_DoMethod(Qz_GetTopMostObject(self), kRootSelect);

@@ -2,7 +2,10 @@
 // arrow; a press opens a list of every entry's label with the current line
 // under the pointer (or below the gadget), and the line released over
 // becomes current: kPopUpListSetEntry fires with the entry, then
-// kPopUpListSetIndex with its index, once per choice.
+// kPopUpListSetIndex with its index, once per choice. In a box Tab can give
+// it the focus (kButtonSetFocused, a dotted ring round it): Space then makes
+// the next entry current, the first after the last.
+#include "gadgets/focus_ring.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_input_event.h"
 #include "gadgets/qz_popups.h"
@@ -23,6 +26,7 @@ struct Qz_PopUpListObject {
   uint32_t flags = 1;
   bool listBuilt = true;
   bool lineChosen = false;
+  bool focused = false;
 };
 
 Qz_PopUpListObject* Qz__Self(Qz_Object* o) { return qz::kit::self<Qz_PopUpListObject>(o); }
@@ -103,9 +107,33 @@ void Qz__Closed(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
   l->lineChosen = false;
 }
 
+// The ring goes round the entry shown, as in a button's face.
+QzWord Qz__Draw(Qz_PopUpListObject* l, const QzWord* args) {
+  const QzWord drawn = qz::kit::inherited(&l->header, kRootDraw, args);
+  if (l->focused) {
+    const Qz_LayoutBox& face = Qz_RootInstance(l->entries)->box;
+    qz::gadgets::drawFocusRing(&l->header, face, qz::gadgets::faceRingInset(face));
+  }
+  return drawn;
+}
+
+void Qz__SetFocused(Qz_PopUpListObject* l, bool focused) {
+  if (l->focused == focused) return;
+  l->focused = focused;
+  qz::gadgets::redrawOverBackground(&l->header);
+}
+
+QzWord Qz__ChooseNext(Qz_PopUpListObject* l) {
+  const int32_t count = int32_t(Qz_DoMethod(l->entries, kGroupCount));
+  if (count > 0 && !Qz_DoMethod(&l->header, kRootDisableCount)) Qz__SetIndex(l, (Qz__CurrentIndex(l) + 1) % count);
+  return 1;
+}
+
 QzWord Qz__Input(Qz_PopUpListObject* l, const QzWord* args) {
   const auto* e = reinterpret_cast<const Qz_InputEvent*>(args[0]);
   Qz_Object* self = &l->header;
+  if (e && e->cls == IDCMP_VANILLAKEY) return e->code == ' ' && l->focused ? Qz__ChooseNext(l) : 2;
+  if (e && e->cls == IDCMP_MOUSEBUTTONS && e->code == SELECTDOWN) Qz__SetFocused(l, false);
   if (e && e->cls == IDCMP_MOUSEBUTTONS && e->code == SELECTDOWN && Qz_IsCoordOverObject(self, e->mouseX, e->mouseY) &&
       !Qz_DoMethod(self, kRootDisableCount))
     Qz_DoMethod(l->popUp, kRootSelect);
@@ -137,6 +165,9 @@ QzWord Qz__PopUpListDispatch(Qz_Object* object, uint32_t id, const QzWord* args)
     }
     case kPopUpListSetFlags: l->flags = args[0] & 0xFF; return 0;
     case kRootHandleIDCMP: return Qz__Input(l, args);
+    case kRootDraw: return Qz__Draw(l, args);
+    case kButtonSetFocused: Qz__SetFocused(l, args[0] != 0); return 0;
+    case kButtonGetFocused: return l->focused ? 1 : 0;
     case kRootSelect:  // opens and closes the list, as a pop-up does
     case kRootDeselect: return Qz_DoMethodA(l->popUp, id, args);
     default: return qz::kit::inherited(object, id, args);

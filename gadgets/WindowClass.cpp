@@ -223,6 +223,7 @@ bool openPlatformWindow(WindowObject* win) {
   request.yOffset = win->yOffset;
   request.bottomAnchored = win->kind == kWindowKindBottomAnchoredPopUp;
   request.popUp = (win->kind & kWindowKindPopUp) != 0;
+  request.keptWhole = (win->options & kWindowOptionKeptWhole) != 0;
   // A pop-up opens at the size its content asks for (a slider's one pixel
   // a value), not squeezed to its minimum.
   if (request.popUp && request.defaultWidth == 0) request.defaultWidth = b->width;

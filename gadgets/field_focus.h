@@ -1,8 +1,12 @@
 // Tab in a window: the typing moves on from the text field being edited to
 // the next one shown, in the order the fields stand in the window's tree,
-// the first after the last. In a box or requester (a free-standing window)
-// Tab also stops at its buttons, whose focus shows as a dotted ring; the
-// focused button answers Return and Space.
+// the first after the last; Shift+Tab goes back. In a box or requester (a
+// free-standing window) Tab also stops at every other control that takes
+// input: buttons, check boxes, pop-ups and each row of a radio column. A
+// dotted ring shows the control reached, and Space works it (presses the
+// button, switches the check box, chooses the pop-up's next line, marks
+// the row); Return presses a button reached, and is otherwise the default
+// button's.
 #pragma once
 
 #include "host/qz_export.h"
@@ -10,9 +14,9 @@
 
 namespace qz::gadgets {
 
-// True when a field was being edited or a button had the focus under root,
-// or root is a box's, and the focus moved on.
-QZ_EXPORT bool focusNextField(Qz_Object* root);
+// True when a field was being edited or a control had the focus under
+// root, or root is a box's, and the focus moved on (back with backward).
+QZ_EXPORT bool focusNextField(Qz_Object* root, bool backward = false);
 
 // The Window object whose tree shows o; null while o is in no open window.
 QZ_EXPORT Qz_Object* shownWindowOf(Qz_Object* o);

@@ -14,6 +14,11 @@ inline constexpr uint32_t kCheckBoxGetState = 0x150014;
 inline constexpr uint32_t kMutualExcludeClassId = 0x210000;
 inline constexpr uint32_t kMutualExcludeMark = 0x21000A;  // index; also the notification
 inline constexpr uint32_t kMutualExcludeGetMarked = 0x210014;
+// The row Tab has reached in a box (its index, or kMutualExcludeNoRow): a
+// dotted ring shows it, and Space marks it.
+inline constexpr uint32_t kMutualExcludeSetFocused = 0x21001E;
+inline constexpr uint32_t kMutualExcludeGetFocused = 0x210028;
+inline constexpr uint32_t kMutualExcludeNoRow = 0xFFFFFFFF;
 
 // ---- Cycle (a pop-up; not among the registered classes) ----
 inline constexpr uint32_t kCycleClassId = 0xA0000;

@@ -29,6 +29,10 @@ inline constexpr uint32_t kWindowSetKind = 0x900F0;
 inline constexpr uint32_t kWindowGetKind = 0x900FA;
 inline constexpr uint32_t kWindowSetOptions = 0x90104;
 inline constexpr uint32_t kWindowGetOptions = 0x9010E;
+// An option bit: the window opens wholly on the screen, moved back (or, larger
+// than the screen, cut to it) where giving up room down to its content's
+// minimum leaves it running off.
+inline constexpr uint32_t kWindowOptionKeptWhole = 0x2;
 inline constexpr uint32_t kWindowSetCentreObject = 0x90118;
 inline constexpr uint32_t kWindowGetCentreObject = 0x90122;
 inline constexpr uint32_t kWindowSetBoxTags = 0x9012C;

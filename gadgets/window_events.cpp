@@ -325,8 +325,10 @@ void handleMessage(WindowObject* win, InputMessage* im) {
         default: break;
       }
       const QzWord result = Qz_DoMethod(win->content, kRootHandleIDCMP, eventWord);
-      // Tab left the field being typed into: the next field takes the typing.
-      if (result == 2 && event.cls == IDCMP_VANILLAKEY && event.code == '\t' && qz::gadgets::focusNextField(win->content))
+      // Tab left the field being typed into: the next field takes the typing
+      // (Shift+Tab: the one before).
+      if (result == 2 && event.cls == IDCMP_VANILLAKEY && event.code == '\t' &&
+          qz::gadgets::focusNextField(win->content, (event.qualifier & IEQUALIFIER_SHIFT) != 0))
         return;
       if (result == 2 && event.cls == IDCMP_VANILLAKEY) passZoomKey(w, event.code, event.qualifier);
       if ((result == 2 && (event.qualifier & IEQUALIFIER_CONTROL) != 0 && event.cls != IDCMP_RAWKEYUP) ||

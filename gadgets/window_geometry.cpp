@@ -23,6 +23,13 @@ int32_t withinLimits(int32_t size, int32_t minimum, int32_t maximum) {
   return std::clamp<int32_t>(size, minimum, std::max(minimum, maximum));
 }
 
+// Along one axis, for a window kept whole: running off the far edge, it
+// moves back onto the screen; larger than the screen, it is cut to it.
+void keepWhole(int32_t& start, int32_t& size, int32_t room) {
+  if (start + size > room) start = std::max(0, room - size);
+  size = std::min(size, std::max(1, room - start));
+}
+
 }  // namespace
 
 WindowBox openingBox(const OpeningRequest& request, const SizeLimits& limits,
@@ -71,6 +78,10 @@ WindowBox placeOnScreen(WindowBox box, const OpeningRequest& request, const Size
   if (box.left < 0) {
     box.width = std::max<int32_t>(limits.minWidth, box.width + box.left);
     box.left = 0;
+  }
+  if (request.keptWhole) {
+    keepWhole(box.top, box.height, sh - bh);
+    keepWhole(box.left, box.width, sw - bw);
   }
   return box;
 }

@@ -34,6 +34,10 @@ struct OpeningRequest {
   int32_t xOffset = 0, yOffset = 0;
   bool bottomAnchored = false;  // opens upwards from y
   bool popUp = false;           // moves left rather than shrink at the right edge
+  // Kept wholly on the screen (a floating panel's window): what still runs
+  // off once it gave up room down to its content's minimum moves back, and
+  // a window larger than the screen is cut to it.
+  bool keptWhole = false;
 };
 
 // Room on the screen and what the window is placed against.
@@ -52,7 +56,8 @@ QZ_EXPORT WindowBox openingBox(const OpeningRequest& request, const SizeLimits& 
                                const std::optional<WindowBox>& remembered);
 
 // The second: the corner from centring, offsets and neighbours, then kept on
-// the screen by giving up room only down to the content's minimum.
+// the screen by giving up room only down to the content's minimum (and, kept
+// whole, by moving back onto it, cut to it last).
 QZ_EXPORT WindowBox placeOnScreen(WindowBox box, const OpeningRequest& request, const SizeLimits& limits,
                                   const Surroundings& around);
 

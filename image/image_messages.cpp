@@ -12,6 +12,7 @@
 #include "image/compositor_internal.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
+#include "image/image_view_internal.h"
 #include "image/interruptible_pass.h"
 #include "image/qz_tool_protocol.h"
 #include "image/qz_undo_list.h"
@@ -199,9 +200,12 @@ std::vector<Qz_Image*> documentsByLastUse(Qz_ImageBase* base, Qz_Image* leaving)
   return out;
 }
 
-QzWord openView(Qz_Image* image) {
+// Opens a view of the image in a window of its own: on the next cascade
+// step, or where the window of `inPlaceOf` (a view that is to go) stands.
+QzWord openView(Qz_Image* image, Qz_Object* inPlaceOf = nullptr) {
   Qz_Object* view = Qz_CreateObject("ImageView", kQzViewSetImage, image);
   if (!view) return 0;
+  if (inPlaceOf && view::isImageView(inPlaceOf)) view::takeWindowPlace(view::asView(view), view::asView(inPlaceOf));
   Qz_DoMethod(view, kQzImageOpenViewWindow);
   return qz::toWord(view);
 }
@@ -416,7 +420,11 @@ QzWord imageShellDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool
       // Run on the document's own thread, so it is still there when the load ends.
       if (image->type != kQzDocument || !image->name || !*image->name) return 0;
       const std::string path = image->name;
-      if (!Qz__LoadImageA(path.c_str(), nullptr, nullptr, 0, nullptr)) return 0;
+      Qz_Image* reverted = Qz__LoadImageA(path.c_str(), nullptr, nullptr, kQzLoadNoView, nullptr);
+      if (!reverted) return 0;
+      // Shown where this picture's window stands, as the load would show it.
+      openView(reverted, Qz_CurrentViewOf(image));
+      Qz_DoMethod(imageObject(reverted), kQzAppMakeActiveImage, reverted);
       Qz_AsyncDisposeObject(imageObject(image));
       return 1;
     }

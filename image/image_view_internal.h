@@ -70,6 +70,10 @@ struct Qz_ImageView {
   int32_t windowClosed;
   // The cascade step its document window holds while it has one, else -1.
   int32_t cascadeStep = -1;
+  // Where its document window goes when it took the place of another's
+  // (takeWindowPlace), instead of the cascade step's place.
+  bool placeTaken = false;
+  int32_t placeLeft = 0, placeTop = 0;
   QzWord closeNotify;
   // The status line under the picture: a "Done." text page and a progress page.
   Qz_Object* status;
@@ -152,6 +156,10 @@ void windowTookKeys(Qz_ImageView* view);
 void setWindowTitle(Qz_ImageView* view);
 // Where the document window goes, beside the panel and main windows.
 std::pair<int32_t, int32_t> documentCorner(const Qz_ImageView* view);
+// Before its window opens, the view takes the place of another view's
+// window, which is to go (a picture read again from its file): its window
+// opens where that one stands and holds its cascade step.
+void takeWindowPlace(Qz_ImageView* view, Qz_ImageView* from);
 // The height the status line takes under the picture.
 int32_t statusHeight(Qz_ImageView* view);
 // That height, or the room kept for the status line before it has one.

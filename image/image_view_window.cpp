@@ -86,7 +86,18 @@ std::pair<int32_t, int32_t> baseCorner() {
 // Where this view's window goes: a step down and right of the first for
 // each step the windows opened before it hold.
 std::pair<int32_t, int32_t> documentCorner(const Qz_ImageView* view) {
+  if (view && view->placeTaken) return {view->placeLeft, view->placeTop};
   return cascadedCorner(baseCorner(), view ? std::max<int32_t>(0, view->cascadeStep) : 0);
+}
+
+void takeWindowPlace(Qz_ImageView* view, Qz_ImageView* from) {
+  if (!from || !from->window || view->window) return;
+  const qz::gui::WindowBox box = edgesOf(from->window);
+  view->placeTaken = true;
+  view->placeLeft = box.left;
+  view->placeTop = box.top;
+  // Handed on, not released: no picture opened later is put in its place.
+  view->cascadeStep = std::exchange(from->cascadeStep, -1);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "image/qz_action_protocol.h"
 #include "image/qz_undo_list.h"
 #include "image/undo_list_internal.h"
+#include "image/unsaved_changes.h"
 #include "objects/qz_linked_list.h"
 
 namespace qz {
@@ -141,6 +142,17 @@ QzWord fix(Qz_Image* image, bool full) {
   return 1;
 }
 
+// A choice made again in the newest step, which the list took before: a
+// change of the picture where it shows, as a new step's is. Its layer's
+// changed rows are read under the lock a new step is added under.
+void noteChoiceMadeAgain(Qz_Image* layer) {
+  Qz_Image* document = owningDocumentOf(layer);
+  if (!document || !Qz_LockImageA(document, kQzLockRead, nullptr)) return;
+  const bool shows = choiceShows(layer);
+  Qz_UnlockImageA(document, kQzLockRead, nullptr);
+  if (shows) Qz_NoteImageEdit(layer);
+}
+
 bool modeClassExists(const char* name) {
   char className[kQzNameLength + 8];
   std::snprintf(className, sizeof className, "%sMode", name);
@@ -165,6 +177,7 @@ QzWord chooseMode(Qz_Image* layer, const char* name, bool anew = false) {
   Qz_Object* newest = anew ? nullptr : newestAction(document, kModeActionClassId, layer);
   if (newest && !Qz_DoMethod(document->redoList, kLinkedListFirst)) {
     Qz_DoMethod(newest, kModeActionSetName, name);
+    noteChoiceMadeAgain(layer);
     return Qz_DoMethod(newest, kActionApply);
   }
   Qz_Object* action = Qz_CreateObject("ModeAction");
@@ -192,6 +205,7 @@ QzWord setColour(Qz_Image* layer, uint32_t colour) {
   // The newest colour step takes the change only while nothing waits to be
   // redone: redone over it, an undone step would come back in the new colour.
   Qz_Object* action = redoListEmpty(document) ? newestAction(document, kColourActionClassId, layer) : nullptr;
+  if (action) noteChoiceMadeAgain(layer);
   if (!action) {
     action = Qz_CreateObject("ColourAction");
     if (!action) return 0;

@@ -159,7 +159,7 @@ bool Qz__AddLocked(Qz_Image* image, Qz_Object* list, Qz_Object* action, bool new
     added = Qz_DoMethod(list, kLinkedListAddHead, action) != 0;
     if (added) Qz__CapUndoMemory(image, list, action);
   }
-  if (added && newStep && tMoving == 0) Qz_NoteImageEdit(image);
+  if (added && newStep && tMoving == 0 && changesPicture(action)) Qz_NoteImageEdit(image);
   for (Qz_Object* gone : undone) {
     Qz_DoMethod(gone, kRootDeselect);
     Qz_DisposeObject(gone);
@@ -213,16 +213,29 @@ bool Qz__OnList(Qz_Object* list, Qz_Object* action) {
   return false;
 }
 
+// What a move of steps did: how many actions it moved, whether the target
+// was among them, and whether one of them changed the picture (a choice of
+// brush, colour or mode alone does not).
+struct MoveTally {
+  uint32_t moved = 0;
+  bool reached = false;
+  bool changedPicture = false;
+  void count(Qz_Object* action, Qz_Object* target) {
+    ++moved;
+    reached = reached || action == target;
+    changedPicture = changedPicture || changesPicture(action);
+  }
+};
+
 // Undoes one step: the newest action and the older ones chained to it (each
 // belongs to the one before it), until one of them cannot be undone. Notes
 // when `target` was among them; false when an action refused.
 bool Qz__UndoStep(Qz_Image* document, Qz_Object* undo, Qz_Object* redo, Qz_Object* target,
-                  std::vector<Qz_Image*>& rebuild, uint32_t& moved, bool& reached) {
+                  std::vector<Qz_Image*>& rebuild, MoveTally& tally) {
   while (Qz_Object* action = Qz__First(undo)) {
     const bool chained = Qz_DoMethod(action, kActionGetFlags) & kActionWithStepBefore;
     if (!Qz__UndoOne(document, undo, redo, action, rebuild)) return false;
-    ++moved;
-    reached = reached || action == target;
+    tally.count(action, target);
     if (!chained) return true;
   }
   return false;
@@ -230,23 +243,23 @@ bool Qz__UndoStep(Qz_Image* document, Qz_Object* undo, Qz_Object* redo, Qz_Objec
 
 // Redoes one step: the redo list's first action and the newer ones chained
 // to it. A redo that fails leaves its action where it is.
-bool Qz__RedoStep(Qz_Image* document, Qz_Object* undo, Qz_Object* redo, Qz_Object* target,
-                  uint32_t& moved, bool& reached) {
+bool Qz__RedoStep(Qz_Image* document, Qz_Object* undo, Qz_Object* redo, Qz_Object* target, MoveTally& tally) {
+  const uint32_t before = tally.moved;
   for (Qz_Object* action = Qz__First(redo); action;) {
     if (!Qz_DoMethod(action, kActionRedo)) return false;
     {
       std::lock_guard<std::recursive_mutex> guard(listMutex());
       Qz_DoMethod(redo, kLinkedListRemove, action);
     }
+    // Counted before the list may free it.
+    tally.count(action, target);
     // Under the lock already held the addition cannot be refused; a list
     // that fails to take the action still frees it.
     if (!Qz__AddLocked(document, undo, action, false)) Qz_DisposeObject(action);
-    ++moved;
-    reached = reached || action == target;
     action = Qz__First(redo);
     if (action && !(Qz_DoMethod(action, kActionGetFlags) & kActionWithStepBefore)) return true;
   }
-  return moved > 0;
+  return tally.moved > before;
 }
 
 // Undoes (or redoes) whole steps: one, or with a target every step down to
@@ -259,22 +272,22 @@ uint32_t Qz__MoveSteps(Qz_Image* image, Qz_Object* target, bool forward) {
   Qz_Object* undo = Qz_GetUndoList(document);
   Qz_Object* redo = Qz_GetRedoList(document);
   if (!undo || !redo || !Qz_LockImageA(document, kQzLockExclusive, nullptr)) return 0;
-  uint32_t moved = 0;
+  MoveTally tally;
   if (!target || Qz__OnList(forward ? redo : undo, target)) {
     ++tMoving;
     std::vector<Qz_Image*> rebuild;
-    bool reached = false;
     for (;;) {
-      const bool whole = forward ? Qz__RedoStep(document, undo, redo, target, moved, reached)
-                                 : Qz__UndoStep(document, undo, redo, target, rebuild, moved, reached);
-      if (!whole || !target || reached) break;
+      const bool whole = forward ? Qz__RedoStep(document, undo, redo, target, tally)
+                                 : Qz__UndoStep(document, undo, redo, target, rebuild, tally);
+      if (!whole || !target || tally.reached) break;
     }
     for (Qz_Image* layer : rebuild) Qz_RedoAllLayerActions(layer);
     --tMoving;
     // Whatever the steps put back, below which layer, counts as changed.
     Qz_NoteImageChange(document);
-    if (moved > 0) Qz_NoteImageEdit(document);
+    if (tally.changedPicture) Qz_NoteImageEdit(document);
   }
+  const uint32_t moved = tally.moved;
   Qz_UnlockImageA(document, kQzLockExclusive, nullptr);
   // Thumbnails of the document follow the step, as they follow a stroke.
   if (moved > 0)

@@ -77,6 +77,13 @@ void keepLayerCheckpoint(Qz_Object* action, Qz_Image* layer, Qz_Image* document)
 inline constexpr uint32_t kActionSetCheckpoint = 0x138901ea;
 inline constexpr uint32_t kActionGetCheckpoint = 0x138901f4;
 
+// Whether the step changed what the picture shows: 1 (RootAction's
+// answer), or 0 for a fix, which bakes what the layers show beneath them,
+// and for a choice that only sets what later strokes paint with: of brush,
+// or of colour or mode where it shows on nothing painted (qz::choiceShows).
+inline constexpr uint32_t kActionChangesPicture = 0x13890208;
+inline bool changesPicture(Qz_Object* action) { return Qz_DoMethod(action, kActionChangesPicture) != 0; }
+
 // Fills every pixel of the image's planes: the grey plane with the low byte
 // (depth 8), else R, G, B with the low, middle and high byte.
 void fillPlanes(Qz_Image* image, uint32_t colour);

@@ -33,6 +33,15 @@ bool stillOpen(Qz_ImageBase* base, Qz_Image* document, std::string* unsavedName)
 
 }  // namespace
 
+bool choiceShows(Qz_Image* layer) {
+  if (!layer || layer->type != kQzPaintLayer || !layer->spanGreatest) return true;
+  // Waiting for the fix, which bakes the paint as it shows now.
+  if (!choicesRenderAtOnce(layer)) return false;
+  for (int32_t y = 0; y < layer->height; ++y)
+    if (layer->spanGreatest[y] != kQzSpanUnchanged) return true;
+  return false;
+}
+
 bool askInMessageBox(const char* text) { return Qz_MessageBoxA("Quillantrix", text, kOkCancel, nullptr) == 1; }
 
 std::string documentDisplayName(const Qz_Image* document) {

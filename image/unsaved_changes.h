@@ -26,6 +26,12 @@ namespace qz {
 // box says why).
 inline constexpr uint32_t kQzImageRevertToFile = 0x7fff0010;
 
+// Whether a colour or mode chosen for the layer changes what the picture
+// shows: it does where the choice is rendered at once over paint that waits
+// on the layer to be fixed (a paint layer's changed rows); a choice for any
+// other layer counts as shown.
+bool choiceShows(Qz_Image* layer);
+
 // The name a question shows for the document: its file's name, or "Untitled".
 std::string documentDisplayName(const Qz_Image* document);
 

@@ -51,12 +51,15 @@ QzWord Qz__Close(Qz_Object* object) {
 
 // The main panel window (the layout's first) is part of the main window's
 // face and has no frame; every other one is framed like a document window,
-// with a caption to move it by and a close box. Decided at each open, as a
+// with a caption to move it by and a close box, and opens wholly on the
+// screen however low its panel was dropped. Decided at each open, as a
 // restored layout stores only the windows' boxes.
 void Qz__ChooseKind(Qz_Object* object) {
   Qz_Object* outer = Qz_GetTopMostObject(object);
   Qz_Object* panels = Qz_GetImageBase()->panels;
   const bool docked = panels && Qz_DoMethod(panels, kLinkedListFirst) == qz::toWord(outer);
+  const uint32_t options = uint32_t(Qz_DoMethod(object->super, kWindowGetOptions)) & ~kWindowOptionKeptWhole;
+  Qz_DoMethod(object->super, kWindowSetOptions, docked ? options : options | kWindowOptionKeptWhole);
   if (!docked) Qz_DoMethod(object->super, kWindowSetKind, kWindowKindFramed);
 }
 

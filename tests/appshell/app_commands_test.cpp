@@ -14,6 +14,7 @@
 
 #include "appshell_env.h"
 #include "image/app_commands.h"
+#include "image/qz_undo_list.h"
 #include "image/unsaved_changes.h"
 #include "objects/catalogue.h"
 #include "objects/message_box.h"
@@ -220,6 +221,61 @@ TEST_F(MediaPresetTest, AReusedPresetBringsItsModeToThePaintLayerAnActiveImageLa
   ASSERT_NE(imageLayer->activeLayer, nullptr);
   ASSERT_NE(Choose("Chalk"), 0u);
   EXPECT_STREQ(imageLayer->activeLayer->chosenModeName, "LevelTest");
+}
+
+// A choice of brush, colour or mode is a step of the undo list but no
+// change of the picture, undone or redone too: only where paint waits on
+// its layer (a layer over another keeps its paint; a picture's only layer
+// is fixed at once) does a colour or mode choice change what it shows.
+TEST_F(MediaPresetTest, AChoiceChangesThePictureOnlyWherePaintShowsIt) {
+  enum Step { kBrush, kColour, kMode, kUndo, kRedo, kFill, kNewLayer, kSaved, kAutoRedo };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int32_t unsaved;
+  };
+  const Case cases[] = {
+      {"brush, colour and mode", {kBrush, kColour, kMode}, 0},
+      {"choices undone and redone", {kColour, kMode, kUndo, kUndo, kRedo}, 0},
+      {"a fill after the choices", {kBrush, kColour, kMode, kFill}, 1},
+      {"choices after a saved fill of the only layer", {kFill, kSaved, kColour, kMode, kBrush}, 0},
+      {"choices over a saved empty layer over another", {kNewLayer, kSaved, kColour, kMode}, 0},
+      {"a colour over a saved fill of a layer over another", {kNewLayer, kFill, kSaved, kColour}, 1},
+      {"a mode over a saved fill of a layer over another", {kNewLayer, kFill, kSaved, kMode}, 1},
+      {"a colour chosen again over a saved fill", {kNewLayer, kFill, kColour, kSaved, kColour}, 1},
+      {"the saved fill undone past the choices", {kFill, kSaved, kColour, kUndo, kUndo}, 1},
+      // AutoRedo renders a choice at once, on the only layer too.
+      {"a colour over a saved fill with AutoRedo on", {kAutoRedo, kFill, kSaved, kColour}, 1},
+      {"a colour over nothing with AutoRedo on", {kAutoRedo, kColour, kMode}, 0},
+  };
+  const char* const kPresets[] = {"Chalk", "Pencil"};
+  const char* const kModes[] = {"LevelTest", "Paint"};
+  uint32_t colour = 0x102030;
+  int choice = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Qz_Image* document = ActiveDocument(6, 5);
+    ASSERT_NE(document, nullptr);
+    Qz_MarkImageSaved(document);  // as just loaded
+    for (Step step : c.steps) {
+      Qz_Image* layer = document->paintLayer;
+      ASSERT_NE(layer, nullptr);
+      switch (step) {
+        case kBrush: ASSERT_NE(Choose(kPresets[choice++ % 2]), 0u); break;
+        case kColour: Qz_DoMethod(&layer->object, kQzImageSetColour, colour += 0x111111); break;
+        case kMode: Qz_DoMethod(&layer->object, kQzImageSetLayerMode, kModes[choice++ % 2]); break;
+        case kUndo: Qz_UndoImageAction(document); break;
+        case kRedo: Qz_RedoImageAction(document); break;
+        case kFill: Qz_DoMethod(&document->object, 0x1000d2u, 0u); break;  // Fill Layer
+        case kNewLayer: Qz_DoMethod(&document->object, kQzImageMakeLayer, kQzPaintLayer, 6, 5, 8); break;
+        case kSaved: Qz_MarkImageSaved(document); break;
+        case kAutoRedo: Qz_GetImageBase()->autoRedo.store(1); break;
+      }
+    }
+    Qz_GetImageBase()->autoRedo.store(0);
+    EXPECT_EQ(Qz_ImageHasUnsavedChanges(document), c.unsaved);
+    DisposeAll();
+  }
 }
 
 // The program's application object, as far as quitting goes.

@@ -23,7 +23,10 @@ constexpr const char* kPicture = "400x300+295+70";
 
 // The keys of boxes and requesters, typed through the X server: Escape is
 // Cancel (or the close box), Return the default button, also from a text
-// field, and Tab shows which button has the focus. Each case: a part of the
+// field and from a check box or a radio row with the focus, and Tab shows
+// which button has the focus. Tab (Shift+Tab back) also reaches the check
+// boxes, pop-ups and radio rows, where Space ticks the box, chooses the
+// pop-up's next line or marks the row. Each case: a part of the
 // box and where its close box is, how it opens (from the screen as it stood
 // before), the keys, what must then be seen (a shell condition; it waits for
 // the screen, a minute at most) and what puts the picture back for the
@@ -36,6 +39,17 @@ TEST_F(ProgramRunOnX11, BoxesAndRequestersAnswerTheirKeys) {
   const std::string redSize =
       "redSize() { shot red.xwd; convert red.xwd -crop 1000x800+280+60 +repage -fill black +opaque '#FF0000' "
       "-trim -format '%wx%h' info:; }\n";
+  // How many colours a part of the photo scaled to 600 wide shows round
+  // the edge of its halves: 2 unless it was scaled smoothly.
+  const std::string edgeColours =
+      "edgeColours() { shot edge.xwd; convert edge.xwd -crop 500x200+320+120 +repage -unique-colors -format '%w' "
+      "info:; }\n";
+  // Scaled (its red half no longer 200 wide), and smoothly.
+  const char* const kScaledSmoothly = "[ \"$(redSize)\" != 200x300 ] && [ \"$(edgeColours)\" -gt 2 ]";
+  // The extent of the new picture filled with the current colour (the start's 64B1FF).
+  const std::string filledSize =
+      "filledSize() { shot filled.xwd; convert filled.xwd -crop 1300x900+300+60 +repage -fill black "
+      "+opaque '#64B1FF' -trim -format '%wx%h' info:; }\n";
   struct Case {
     const char* name;
     std::string box, closeBox, opens, keys, seen, after;
@@ -57,6 +71,15 @@ TEST_F(ProgramRunOnX11, BoxesAndRequestersAnswerTheirKeys) {
            " asked.png && echo ringed > ring.txt && region " + kQuestionBox + " one.png && xdotool key Tab && " +
            "waitForRegionChange " + kQuestionBox + " one.png; xdotool key Return; steady\n",
        "[ -s ring.txt ] && [ \"$(redSize)\" = 300x200 ]", QZ_STEP("key ctrl+z")},
+      {"Tab reaches Scale's check boxes, Space ticks Smooth and Return from it presses OK", kScaleBox, "905 395",
+       QZ_SCALE_ITEM, "typeIntoField 740 421 600; xdotool key Tab Tab Tab space Return; steady\n",
+       kScaledSmoothly, QZ_STEP("key ctrl+z")},
+      {"Shift+Tab goes back to Scale's Smooth", kScaleBox, "905 395", QZ_SCALE_ITEM,
+       "typeIntoField 740 421 600; xdotool key Tab Tab Tab Tab shift+Tab space Return; steady\n",
+       kScaledSmoothly, QZ_STEP("key ctrl+z")},
+      {"Tab to Scale's Cancel and Return presses it", kScaleBox, "905 395", QZ_SCALE_ITEM,
+       "typeIntoField 740 421 600; xdotool key Tab Tab Tab Tab Tab Tab Return; steady\n",
+       "[ \"$(redSize)\" = 200x300 ]", ""},
       {"Return from Scale's width field scales to what was typed", kScaleBox, "905 395", QZ_SCALE_ITEM,
        "typeIntoField 740 421 200; xdotool key Return; steady\n", "[ \"$(redSize)\" = 100x300 ]", ""},
       {"Return in Load Image's File field loads the file", "100x60+330+380", "515 46", "xdotool key ctrl+o\n",
@@ -64,8 +87,12 @@ TEST_F(ProgramRunOnX11, BoxesAndRequestersAnswerTheirKeys) {
        "waitForColour 00FF00 20000", ""},
       {"Return in New Image's width field makes the picture", "150x250+715+370", "873 373", "xdotool key ctrl+n\n",
        "typeIntoField 830 416 150; xdotool key Return; steady\n", "waitForColour FFFFFF 20000", ""},
+      // From the preset pop-up Shift+Tab goes round to Cancel, OK and the last fill choice.
+      {"Space chooses New Image's first preset and its current colour fill", "150x250+715+370", "873 373",
+       "xdotool key ctrl+n\n", "xdotool key Tab space shift+Tab shift+Tab shift+Tab space Return; steady\n",
+       "[ \"$(filledSize)\" = 320x240 ]", ""},
   };
-  script << startLines("FF0000") << redSize;
+  script << startLines("FF0000") << redSize << edgeColours << filledSize;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     const std::string box = c.box;

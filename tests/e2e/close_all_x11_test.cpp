@@ -15,18 +15,42 @@ using qztest::ProgramRunOnX11;
 constexpr const char* kQuestionIcon = "1E64B4";
 // Where a question box, over the middle of the screen, names its picture.
 constexpr const char* kQuestionText = "240x32+700+488";
+// Where the pictures' windows stand, right of the panel column.
+constexpr const char* kPictures = "900x600+300+60";
+
+// The pictures opened: red, green and yellow, 300x200 each.
+constexpr const char* kColours[] = {"FF0000", "00FF00", "FFFF00"};
+
+class CloseAllOnX11 : public ProgramRunOnX11 {
+ protected:
+  void SetUp() override {
+    ProgramRunOnX11::SetUp();
+    for (const char* colour : kColours)
+      ASSERT_EQ(std::system(("convert -size 300x200 xc:'#" + std::string(colour) + "' '" + dir.file(colour) +
+                             ".png'")
+                                .c_str()),
+                0);
+  }
+  // The script's lines that start the program on a state folder of the
+  // case's own and open the three pictures in turn, `onEach` done to each
+  // but the last as it shows.
+  void openThree(const std::string& caseName, const char* onEach) {
+    const std::string caseState = dir.file("state-" + caseName);
+    ASSERT_TRUE(qztest::makeQuietState(caseState));
+    script << qztest::programStartLines(program, caseState, dir.path(), "FF0000.png", "FF0000") << onEach;
+    for (const char* colour : {kColours[1], kColours[2]})
+      script << "'" << program << "' " << colour << ".png 2>>handover.log\n"
+             << "waitForColour " << colour << " 1000; xdotool mousemove 1500 900; steady\n"
+             << (colour == kColours[1] ? onEach : "");
+  }
+};
 
 // Under a virtual X server: a red, a green and a yellow picture opened in
 // turn, the first two turned a quarter (changes not saved). File > Close
 // All asks about the red one and then the green one, each by name: a
 // picture answered OK (Return) is closed, and Cancel (Escape) keeps the one
 // it was given for and the yellow one after it; OK to both closes all three.
-TEST_F(ProgramRunOnX11, CloseAllClosesEachPictureLetGoAndStopsAtCancel) {
-  const char* const kColours[] = {"FF0000", "00FF00", "FFFF00"};
-  for (const char* colour : kColours)
-    ASSERT_EQ(std::system(("convert -size 300x200 xc:'#" + std::string(colour) + "' '" + dir.file(colour) + ".png'")
-                              .c_str()),
-              0);
+TEST_F(CloseAllOnX11, CloseAllClosesEachPictureLetGoAndStopsAtCancel) {
   struct Case {
     const char* name;
     std::vector<std::string> answers;  // the keys for the questions, in turn
@@ -38,14 +62,8 @@ TEST_F(ProgramRunOnX11, CloseAllClosesEachPictureLetGoAndStopsAtCancel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string caseState = dir.file(std::string("state-") + std::to_string(&c - cases));
-    ASSERT_TRUE(qztest::makeQuietState(caseState));
-    script << qztest::programStartLines(program, caseState, dir.path(), "FF0000.png", "FF0000") << QZ_TURN_ITEM
-           << "'" << program << "' 00FF00.png 2>>handover.log\n"
-           << "waitForColour 00FF00 1000; xdotool mousemove 1500 900; steady\n"
-           << QZ_TURN_ITEM << "'" << program << "' FFFF00.png 2>>handover.log\n"
-           << "waitForColour FFFF00 1000; xdotool mousemove 1500 900; steady\n"
-           << "xdotool mousemove 18 9 click 1; steady\n"
+    ASSERT_NO_FATAL_FAILURE(openThree(std::to_string(&c - cases), QZ_TURN_ITEM));
+    script << "xdotool mousemove 18 9 click 1; steady\n"
            << "xdotool mousemove 46 292 click 1 mousemove 1500 900\n";  // Close All
     // Each answer waits for its box, and for that box to go (or give way to the next).
     for (size_t i = 0; i < c.answers.size(); ++i)
@@ -113,6 +131,50 @@ TEST_F(ProgramRunOnX11, CloseAllDoesNotAskAboutAPictureWhoseSaveIsUnderWay) {
   EXPECT_EQ(contents("size.txt"), "300x400") << "the saved file is not the turned picture, or not whole";
   EXPECT_EQ(contents("same.txt"), "0") << "the saved picture differs";
   expectCleanStop(err);
+}
+
+// Under a virtual X server: a red, a green and a yellow picture opened in
+// turn, then a brush (Pencil, from the Media page's preset pop-up), a colour
+// (a swatch of the Colour page's palette) and a mode (Negative) chosen.
+// Choices alone change no picture: File > Close All closes all three and
+// asks nothing (the close question's preference is off). A stroke after
+// them on the yellow picture is a change: Close All asks about that one
+// alone, and OK (Return) closes it with the others.
+TEST_F(CloseAllOnX11, CloseAllAsksNothingAfterBrushColourAndModeChoices) {
+  struct Case {
+    const char* name;
+    const char* after;  // the steps after the choices
+    const char* asked;  // how many questions Close All put
+  };
+  const Case cases[] = {
+      {"choices alone", "", "0"},
+      {"a stroke after them", QZ_STROKE(400, 200, 600, 300), "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(openThree("choices-" + std::to_string(&c - cases), ""));
+    script << QZ_STEP("mousemove 10 390 click 1")                                           // the Media page
+           << QZ_HOLD_AND_RELEASE(155, 116, "100x100+180+100", "258", "162") << "steady\n"  // Pencil
+           << QZ_STEP("mousemove 10 470 click 1")                                           // the Colour page
+           << QZ_STEP("mousemove 40 420 click 1")                                           // a swatch
+           << QZ_CHOOSE_MODE(QZ_NEGATIVE) << "steady\n"
+           << c.after << "xdotool mousemove 18 9 click 1; steady\n"
+           << "xdotool mousemove 46 292 click 1 mousemove 1500 900\n"  // Close All
+           // Each question is answered OK and counted, until no picture is left.
+           << "n=0; i=0; while [ $i -lt 240 ]; do shot now.xwd; "
+              "if [ \"$(countColour now.xwd " << kQuestionIcon << ")\" -ge 500 ]; then n=$((n+1)); region "
+           << kQuestionText << " question.png; xdotool key Return; waitForRegionChange " << kQuestionText
+           << " question.png; continue; fi; left=0; for colour in " << kColours[0] << " " << kColours[1] << " "
+           << kColours[2] << "; do left=$((left + $(countColour now.xwd $colour " << kPictures
+           << "))); done; "
+              "[ $left = 0 ] && break; sleep 0.25; i=$((i+1)); done; echo $n > asked.txt; echo $left > left.txt\n"
+           << qztest::stopLines(10, "exit.rc");
+    ASSERT_TRUE(run());
+    const std::string err = contents("err.log");
+    EXPECT_EQ(contents("asked.txt"), std::string(c.asked) + "\n") << err;
+    EXPECT_EQ(contents("left.txt"), "0\n") << "a picture was not closed\n" << err;
+    expectCleanStop(err);
+  }
 }
 
 }  // namespace

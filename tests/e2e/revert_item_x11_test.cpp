@@ -50,4 +50,39 @@ TEST_P(RevertItemOnX11, TheFileMenuShowsWhetherRevertHasAFile) {
 INSTANTIATE_TEST_SUITE_P(ProgramOnX11, RevertItemOnX11, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<RevertItemCase>& info) { return info.param.name; });
 
+// Under a virtual X server: the photo's window where it opened, or moved by
+// its title bar, a stroke painted and File > Revert answered OK. The
+// picture read again from its file shows in a window just where the
+// window stood, alike to the last pixel as the window was before the stroke.
+TEST_F(ProgramRunOnX11, RevertKeepsThePictureWindowWhereItStands) {
+  // Where the window stands and where it would go a cascade step on.
+  constexpr const char* kWindowArea = "700x500+270+50";
+  struct Case {
+    const char* name;
+    const char* move;  // what the user does with the window first
+  };
+  for (const Case& c : {Case{"where it opened", ""},
+                        Case{"moved", "xdotool mousemove 450 81 mousedown 1 mousemove 470 90 mousemove 490 101 "
+                                      "mouseup 1 mousemove 1500 900; steady\n"}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(qztest::writeRedAndBluePhoto(photo));
+    const std::string caseState = dir.file(std::string("state-") + c.name);
+    ASSERT_TRUE(qztest::makeQuietState(caseState));
+    script << qztest::programStartLines(program, caseState, dir.path(), "photo.png", "FF0000") << c.move
+           << "region " << kWindowArea << " before.png\n"
+           << QZ_STROKE(380, 180, 560, 300) << "region " << kWindowArea << " painted.png\n"
+           << QZ_REVERT_ITEM << QZ_STEP("key Return") << "waitForRegion " << kWindowArea
+           << " before.png; echo $? > kept.rc\n"
+           << "region " << kWindowArea << " after.png\n"
+           << "compare -metric AE before.png painted.png null: 2> painted.txt\n"
+           << "compare -metric AE before.png after.png null: 2> after.txt\n"
+           << qztest::stopLines(10, "exit.rc");
+    ASSERT_TRUE(run());
+    const std::string err = contents("err.log");
+    EXPECT_GT(number("painted.txt"), 1000) << "no stroke was painted\n" << err;
+    EXPECT_EQ(contents("kept.rc"), "0\n") << contents("after.txt") << " pixels differ\n" << err;
+    expectCleanStop(err);
+  }
+}
+
 }  // namespace

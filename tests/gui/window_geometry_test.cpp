@@ -56,8 +56,8 @@ TEST(WindowGeometry, PlacementCentresFollowsNeighboursAndKeepsToTheScreen) {
     OpeningRequest request;  // x and y default to the box's corner
     Surroundings extra;      // centre and neighbours only
     WindowBox want;
+    SizeLimits limits = {50, 40, 1000, 1000};
   };
-  const SizeLimits limits{50, 40, 1000, 1000};
   const Case cases[] = {
       {"offsets added", {10, 20, 100, 80}, {.xOffset = 5, .yOffset = 7}, {}, {15, 27, 100, 80}},
       {"centred on the screen", {0, 0, 100, 80}, {.x = kCentred, .y = kCentred}, {}, {346, 247, 100, 80}},
@@ -65,6 +65,13 @@ TEST(WindowGeometry, PlacementCentresFollowsNeighboursAndKeepsToTheScreen) {
       {"right of one, below another", {10, 10, 100, 80}, {},
        {.rightOf = WindowBox{0, 0, 150, 300}, .below = WindowBox{0, 0, 400, 90}}, {150, 90, 100, 80}},
       {"too tall gives up height down to the minimum", {0, 550, 100, 80}, {}, {}, {0, 550, 100, 40}},
+      // A floating panel's window: moved up, and cut only when larger than the screen.
+      {"kept whole gives up height, then moves up", {0, 550, 100, 80}, {.keptWhole = true}, {}, {0, 534, 100, 40}},
+      {"kept whole at its minimum moves up", {30, 580, 100, 200}, {.keptWhole = true}, {}, {30, 374, 100, 200},
+       {50, 200, 1000, 1000}},
+      {"kept whole and taller than the screen is cut to it", {30, 100, 100, 700}, {.keptWhole = true}, {},
+       {30, 0, 100, 574}, {50, 700, 1000, 1000}},
+      {"kept whole at the right edge moves left", {750, 10, 100, 80}, {.keptWhole = true}, {}, {742, 10, 50, 80}},
       {"above the screen moves down and shrinks", {0, -30, 100, 80}, {}, {}, {0, 0, 100, 50}},
       {"a pop-up moves left of the right edge", {750, 10, 100, 80}, {.popUp = true}, {}, {684, 10, 100, 80}},
       {"a pop-up moves up from the bottom edge", {300, 560, 100, 80}, {.popUp = true}, {}, {300, 494, 100, 80}},
@@ -83,7 +90,7 @@ TEST(WindowGeometry, PlacementCentresFollowsNeighboursAndKeepsToTheScreen) {
     around.screenHeight = 600;
     around.borderWidth = 8;
     around.borderHeight = 26;
-    EXPECT_EQ(placeOnScreen(c.box, request, limits, around), c.want);
+    EXPECT_EQ(placeOnScreen(c.box, request, c.limits, around), c.want);
   }
 }
 
