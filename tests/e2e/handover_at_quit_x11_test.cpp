@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "e2e/gated_program.h"
 #include "e2e/program_run_on_x11.h"
+#include "image/app_commands.h"
 
 namespace {
 
@@ -72,6 +74,73 @@ TEST_F(ProgramRunOnX11, AFileStartedAsTheQuitQuestionIsAnsweredIsNeverLost) {
                                            << err << contents("stacks.txt");
     EXPECT_EQ(contents("shown.txt"), "1\n") << "the started picture was lost\n" << err;
     expectCleanStop(err);
+  }
+}
+
+// Under a virtual X server: File > Quit is chosen while the program is
+// busy loading a picture from a slow disk, and a start hands another
+// picture over before the quit comes to be asked: the program took it, so
+// it must open it. Answered OK, the program ends and a program of its own
+// (started by the one ending) shows it; answered Cancel, the program asked
+// shows it, and ends later without starting another for it.
+TEST_F(ProgramRunOnX11, AFileHandedOverBehindTheQuitIsOpenedWhateverTheAnswer) {
+  ASSERT_EQ(std::system(("convert -size 300x200 xc:'#" + std::string(kOtherColour) + "' '" + dir.file("other.png") +
+                         "' && cp '" + photo + "' '" + dir.file("slow.png") + "'")
+                            .c_str()),
+            0);
+  // The quit is queued by the menu's thread: the case hears when.
+  ASSERT_TRUE(qztest::makeGatedProgram(dir, "QZ_GATE_LOAD=slow.png QZ_GATE_POSTED=" + std::to_string(qz::kQzAppQuit) +
+                                                " QZ_GATE_POSTED_MARK='" + dir.file("quit.queued") + "'"));
+  struct Case {
+    const char* name;
+    const char* answer;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"answered OK", "Return", true},
+      {"answered Cancel", "Escape", false},
+  };
+  // The program started for the picture is no child of the script's.
+  const std::string startedForIt = "pgrep -f -x '.*/Quillantrix " + dir.file("other.png") + "'";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string caseState = dir.file(std::string("state-") + std::to_string(&c - cases));
+    ASSERT_TRUE(qztest::makeQuietState(caseState));
+    script << qztest::programStartLines(dir.file("gated.sh"), caseState, dir.path(), "photo.png", "FF0000")
+           << "rm -f quit.queued\n"
+           // Taken: the program's loading thread now waits at the gate.
+           << "'" << program << "' slow.png 2>slow.err\n"
+           // File > Quit, queued behind that load.
+           << "xdotool mousemove 18 9 click 1; steady\n"
+           << "xdotool mousemove 30 400 click 1 mousemove 1500 900\n"
+           << "i=0; while [ ! -e quit.queued ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+           // Taken too, and queued behind the quit.
+           << "'" << program << "' other.png 2>other.err; echo $? > other.rc\n"
+           << "echo > gate\n"
+           << "waitForColour " << kQuestionIcon << " 500 && echo 1 > asked.txt\n"
+           << "xdotool key " << c.answer << "\n";
+    if (c.ends) {
+      script << "(sleep 30; if kill -0 $P 2>/dev/null; then " << qztest::stacksCommand("stacks.txt")
+             << "; kill -KILL $P; fi) & W=$!\n"
+             << "wait $P; echo $? > first.rc; kill $W 2>/dev/null\n"
+             << "waitForColour " << kOtherColour << " 1000 && echo 1 > shown.txt\n"
+             << "C=$(" << startedForIt << ")\n"
+             << "[ -n \"$C\" ] && kill -TERM $C\n"
+             << "i=0; while [ -n \"$C\" ] && kill -0 $C 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+             << "[ -n \"$C\" ] && kill -0 $C 2>/dev/null && kill -KILL $C\n";
+    } else {
+      script << "waitForColour " << kOtherColour << " 1000 && echo 1 > shown.txt\n"
+             << qztest::stopLines(10, "first.rc") << startedForIt << " > started.txt\n";
+    }
+    for (const char* file : {"asked.txt", "shown.txt", "first.rc", "other.rc", "started.txt"})
+      std::remove(dir.file(file).c_str());
+    ASSERT_TRUE(run());
+    const std::string err = contents("err.log") + contents("other.err");
+    EXPECT_EQ(contents("other.rc"), "0\n") << "the start was not told its picture was taken\n" << err;
+    ASSERT_EQ(contents("asked.txt"), "1\n") << "the quit question did not show\n" << err;
+    EXPECT_EQ(contents("first.rc"), "0\n") << err << contents("stacks.txt");
+    EXPECT_EQ(contents("shown.txt"), "1\n") << "the picture handed over was lost\n" << err;
+    EXPECT_EQ(contents("started.txt"), "") << "a program was started for a picture already open";
   }
 }
 
