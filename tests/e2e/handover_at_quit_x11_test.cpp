@@ -77,13 +77,15 @@ TEST_F(ProgramRunOnX11, AFileStartedAsTheQuitQuestionIsAnsweredIsNeverLost) {
   }
 }
 
-// Under a virtual X server: File > Quit is chosen while the program is
-// busy loading a picture from a slow disk, and a start hands another
-// picture over before the quit comes to be asked: the program took it, so
-// it must open it. Answered OK, the program ends and a program of its own
-// (started by the one ending) shows it; answered Cancel, the program asked
-// shows it, and ends later without starting another for it.
-TEST_F(ProgramRunOnX11, AFileHandedOverBehindTheQuitIsOpenedWhateverTheAnswer) {
+// Under a virtual X server: a start hands a picture over while the program
+// is busy loading another from a slow disk, and the program is told to end
+// before it gets to the picture: by File > Quit chosen before the start (the
+// quit waits for the load, the picture behind the quit) or by a stop from
+// the terminal after it. The program took the picture, so it is never lost:
+// when the program ends, a program it starts for the picture shows it; when
+// the quit is answered Cancel, the program asked shows it, and ends later
+// without starting another for it.
+TEST_F(ProgramRunOnX11, AFileTakenBeforeTheProgramEndsIsOpenedWhateverTheEnd) {
   ASSERT_EQ(std::system(("convert -size 300x200 xc:'#" + std::string(kOtherColour) + "' '" + dir.file("other.png") +
                          "' && cp '" + photo + "' '" + dir.file("slow.png") + "'")
                             .c_str()),
@@ -93,13 +95,15 @@ TEST_F(ProgramRunOnX11, AFileHandedOverBehindTheQuitIsOpenedWhateverTheAnswer) {
                                                 " QZ_GATE_POSTED_MARK='" + dir.file("quit.queued") + "'"));
   struct Case {
     const char* name;
-    const char* answer;
+    const char* answer;  // to the quit question; none: a stop from the terminal instead
     bool ends;
   };
   const Case cases[] = {
-      {"answered OK", "Return", true},
-      {"answered Cancel", "Escape", false},
+      {"File > Quit answered OK", "Return", true},
+      {"File > Quit answered Cancel", "Escape", false},
+      {"a stop from the terminal", nullptr, true},
   };
+  const std::string handOver = "'" + program + "' other.png 2>other.err; echo $? > other.rc\n";
   // The program started for the picture is no child of the script's.
   const std::string startedForIt = "pgrep -f -x '.*/Quillantrix " + dir.file("other.png") + "'";
   for (const Case& c : cases) {
@@ -109,16 +113,19 @@ TEST_F(ProgramRunOnX11, AFileHandedOverBehindTheQuitIsOpenedWhateverTheAnswer) {
     script << qztest::programStartLines(dir.file("gated.sh"), caseState, dir.path(), "photo.png", "FF0000")
            << "rm -f quit.queued\n"
            // Taken: the program's loading thread now waits at the gate.
-           << "'" << program << "' slow.png 2>slow.err\n"
-           // File > Quit, queued behind that load.
-           << "xdotool mousemove 18 9 click 1; steady\n"
-           << "xdotool mousemove 30 400 click 1 mousemove 1500 900\n"
-           << "i=0; while [ ! -e quit.queued ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
-           // Taken too, and queued behind the quit.
-           << "'" << program << "' other.png 2>other.err; echo $? > other.rc\n"
-           << "echo > gate\n"
-           << "waitForColour " << kQuestionIcon << " 500 && echo 1 > asked.txt\n"
-           << "xdotool key " << c.answer << "\n";
+           << "'" << program << "' slow.png 2>slow.err\n";
+    if (c.answer) {
+      // File > Quit, queued behind that load, and the picture behind the quit.
+      script << "xdotool mousemove 18 9 click 1; steady\n"
+             << "xdotool mousemove 30 400 click 1 mousemove 1500 900\n"
+             << "i=0; while [ ! -e quit.queued ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+             << handOver << "echo > gate\n"
+             << "waitForColour " << kQuestionIcon << " 500 && echo 1 > asked.txt\n"
+             << "xdotool key " << c.answer << "\n";
+    } else {
+      script << handOver << "kill -TERM $P\n"
+             << "echo > gate\n";
+    }
     if (c.ends) {
       script << "(sleep 30; if kill -0 $P 2>/dev/null; then " << qztest::stacksCommand("stacks.txt")
              << "; kill -KILL $P; fi) & W=$!\n"
@@ -137,7 +144,9 @@ TEST_F(ProgramRunOnX11, AFileHandedOverBehindTheQuitIsOpenedWhateverTheAnswer) {
     ASSERT_TRUE(run());
     const std::string err = contents("err.log") + contents("other.err");
     EXPECT_EQ(contents("other.rc"), "0\n") << "the start was not told its picture was taken\n" << err;
-    ASSERT_EQ(contents("asked.txt"), "1\n") << "the quit question did not show\n" << err;
+    if (c.answer) {
+      ASSERT_EQ(contents("asked.txt"), "1\n") << "the quit question did not show\n" << err;
+    }
     EXPECT_EQ(contents("first.rc"), "0\n") << err << contents("stacks.txt");
     EXPECT_EQ(contents("shown.txt"), "1\n") << "the picture handed over was lost\n" << err;
     EXPECT_EQ(contents("started.txt"), "") << "a program was started for a picture already open";
