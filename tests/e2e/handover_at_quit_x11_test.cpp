@@ -15,6 +15,15 @@ using qztest::ProgramRunOnX11;
 constexpr const char* kQuestionIcon = "1E64B4";
 constexpr const char* kOtherColour = "00FF00";
 
+// The script's lines that wait for the program asked ($P) to end by itself
+// (its status in first.rc; one still running 30 s later has its stacks
+// taken and is killed), then for the other picture to show (shown.txt).
+std::string endsThenShowsLines() {
+  return "(sleep 30; if kill -0 $P 2>/dev/null; then " + qztest::stacksCommand("stacks.txt") +
+         "; kill -KILL $P; fi) & W=$!\n" + "wait $P; echo $? > first.rc; kill $W 2>/dev/null\n" + "waitForColour " +
+         kOtherColour + " 1000 && echo 1 > shown.txt\n";
+}
+
 // Under a virtual X server: File > Quit's question, and a start on another
 // picture with the same state folder close to the answer. The start's
 // picture is never lost with the program that ends: answered OK, that
@@ -55,11 +64,7 @@ TEST_F(ProgramRunOnX11, AFileStartedAsTheQuitQuestionIsAnsweredIsNeverLost) {
       script << "xdotool key " << c.answer << "; sleep " << c.delay << "; " << start;
     if (ends) {
       // The program asked ends; the start runs on as the program showing its picture.
-      script << "(sleep 30; if kill -0 $P 2>/dev/null; then " << qztest::stacksCommand("stacks.txt")
-             << "; kill -KILL $P; fi) & W=$!\n"
-             << "wait $P; echo $? > first.rc; kill $W 2>/dev/null\n"
-             << "waitForColour " << kOtherColour << " 1000 && echo 1 > shown.txt\n"
-             << "P=$S\n";
+      script << endsThenShowsLines() << "P=$S\n";
     } else {
       // The start hands its picture over and ends; the program asked shows it.
       script << "wait $S; echo $? > first.rc\n"
@@ -127,11 +132,7 @@ TEST_F(ProgramRunOnX11, AFileTakenBeforeTheProgramEndsIsOpenedWhateverTheEnd) {
              << "echo > gate\n";
     }
     if (c.ends) {
-      script << "(sleep 30; if kill -0 $P 2>/dev/null; then " << qztest::stacksCommand("stacks.txt")
-             << "; kill -KILL $P; fi) & W=$!\n"
-             << "wait $P; echo $? > first.rc; kill $W 2>/dev/null\n"
-             << "waitForColour " << kOtherColour << " 1000 && echo 1 > shown.txt\n"
-             << "C=$(" << startedForIt << ")\n"
+      script << endsThenShowsLines() << "C=$(" << startedForIt << ")\n"
              << "[ -n \"$C\" ] && kill -TERM $C\n"
              << "i=0; while [ -n \"$C\" ] && kill -0 $C 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
              << "[ -n \"$C\" ] && kill -0 $C 2>/dev/null && kill -KILL $C\n";
