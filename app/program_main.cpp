@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/decrypt_command.h"
@@ -11,6 +14,7 @@
 #include "app/startup.h"
 #include "app/stop_signals.h"
 #include "app/waiting_documents.h"
+#include "platform/child_program.h"
 #include "platform/handover.h"
 #include "platform/heap_release.h"
 #include "platform/instance_lock.h"
@@ -25,6 +29,24 @@ std::string currentFolder() {
     buf.resize(buf.size() * 2);
   }
   return buf.data();
+}
+
+// Files handed over to this program that it never opened, though their
+// starts were told it would: each gets a program of its own, which waits
+// for the state folder's lock, held here until this program has ended, and
+// then opens the file, or says on stderr that it could not.
+void startProgramsForUnopenedFiles() {
+  // The program's own name where it still has one (a replaced program's has not).
+  std::error_code error;
+  std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  if (error || access(self.c_str(), X_OK) != 0) self = "/proc/self/exe";
+  for (const std::string& path : qz::handover::unopenedFiles()) {
+    qz::child::ChildProgram program;
+    program.arguments = {self, path};
+    int why = 0;
+    if (qz::child::startChild(program, &why) < 0)
+      std::fprintf(stderr, "Quillantrix: \"%s\" was not opened: %s.\n", path.c_str(), std::strerror(why));
+  }
 }
 
 }  // namespace
@@ -90,5 +112,6 @@ int Qz_ProgramMain(int argc, char** argv) {
   // own meanwhile; a start from now on waits until this program has ended.
   if (session.listening) instance.acquire(stateRoot);
   shutDown(session);
+  startProgramsForUnopenedFiles();
   return session.exitCode;
 }

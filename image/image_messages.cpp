@@ -21,6 +21,7 @@
 #include "objects/async_methods.h"
 #include "objects/catalogue.h"
 #include "objects/qz_root.h"
+#include "platform/handover.h"
 #include "platform/key_order.h"
 
 namespace qz {
@@ -412,7 +413,8 @@ QzWord imageShellDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool
       // Senders (drops, the hand-over, the command line) hand over a block
       // from AllocVec; the receiver frees it once the load is done.
       char* path = reinterpret_cast<char*>(args[0]);
-      Qz_Image* loaded = Qz__LoadImageA(path, nullptr, nullptr, 0, nullptr);
+      // A file handed over to a program that has begun to end opens elsewhere.
+      Qz_Image* loaded = Qz_HandoverOpening(path) ? Qz__LoadImageA(path, nullptr, nullptr, 0, nullptr) : nullptr;
       FreeVec(path);
       return qz::toWord(loaded);
     }

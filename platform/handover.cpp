@@ -105,6 +105,12 @@ bool peerIsUs(int fd) {
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
 }
 
+struct HandedOverFile {
+  uint64_t serial;
+  std::string path;
+  bool confirmed;
+};
+
 struct Listener {
   std::mutex lock;  // starting and stopping
   std::thread thread;
@@ -121,6 +127,10 @@ struct Listener {
   std::condition_variable answerChanged;
   bool taking = false;
   int holds = 0;  // questions whether to quit that are up
+  // Paths handed on and not yet opened; each is confirmed once its sender
+  // has been told it was taken.
+  std::vector<HandedOverFile> handedOver;
+  uint64_t lastSerial = 0;
 };
 
 Listener& listener() {
@@ -154,11 +164,33 @@ bool senderGone(int fd) {
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR));
 }
 
-// The answer goes only while the program takes records: once it has begun
-// to end, no sender learns its record was taken.
-bool confirm(Listener& l, int fd) {
+// The path a record names, noted before it is handed on: its open may begin
+// before the sender is answered. 0 when it names none.
+uint64_t noteHandedOver(Listener& l, uint32_t tag, const std::vector<uint8_t>& body) {
+  if (tag != kHandoverOpenFile) return 0;
+  const char* text = reinterpret_cast<const char*>(body.data());
+  std::string path(text, strnlen(text, body.size()));
+  // A start sends its path absolute; anything else could not be opened by a
+  // program started for it either.
+  if (path.empty() || path[0] != '/') return 0;
   std::lock_guard<std::mutex> guard(l.answerLock);
-  return l.taking && writeAll(fd, &kTaken, 1, kPeerTimeoutMs);
+  l.handedOver.push_back({++l.lastSerial, std::move(path), false});
+  return l.lastSerial;
+}
+
+// The answer goes only while the program takes records: once it has begun
+// to end, no sender learns its record was taken. A path the sender was not
+// told of is its own to open.
+bool confirm(Listener& l, int fd, uint64_t serial) {
+  std::lock_guard<std::mutex> guard(l.answerLock);
+  const bool confirmed = l.taking && writeAll(fd, &kTaken, 1, kPeerTimeoutMs);
+  const auto noted = std::find_if(l.handedOver.begin(), l.handedOver.end(),
+                                  [&](const HandedOverFile& f) { return f.serial == serial; });
+  if (noted != l.handedOver.end()) {
+    if (confirmed) noted->confirmed = true;
+    else l.handedOver.erase(noted);
+  }
+  return confirmed;
 }
 
 // Reads one record and hands it on; only a record handed on is confirmed. A
@@ -198,9 +230,10 @@ void serveConnection(Listener& l, int fd, const Handler& handler) {
     return;
   }
   if (senderGone(fd)) return;
+  const uint64_t serial = noteHandedOver(l, tag, body);
   handler(tag, body.data(), body.size());
   // Ending began while it was handed on: the sender is refused and opens it itself.
-  if (!confirm(l, fd)) shutDoor(l);
+  if (!confirm(l, fd, serial)) shutDoor(l);
 }
 
 void listenLoop(Listener& l, int socketFd, int wakeFd, Handler handler) {
@@ -338,6 +371,7 @@ bool startListening(const std::string& stateRoot, Handler handler) {
     std::lock_guard<std::mutex> answers(l.answerLock);
     l.taking = true;
     l.holds = 0;
+    l.handedOver.clear();
   }
   {
     std::lock_guard<std::mutex> socket(l.socketLock);
@@ -364,6 +398,28 @@ void stopTaking() {
   }
   l.answerChanged.notify_all();
   shutDoor(l);
+}
+
+bool opening(const std::string& path) {
+  Listener& l = listener();
+  std::lock_guard<std::mutex> guard(l.answerLock);
+  const auto noted =
+      std::find_if(l.handedOver.begin(), l.handedOver.end(), [&](const HandedOverFile& f) { return f.path == path; });
+  if (noted == l.handedOver.end()) return true;
+  // Once ending has begun, a file handed over goes to the program started
+  // after this one, or back to its sender when it was never confirmed.
+  if (!l.taking) return false;
+  l.handedOver.erase(noted);
+  return true;
+}
+
+std::vector<std::string> unopenedFiles() {
+  Listener& l = listener();
+  std::lock_guard<std::mutex> guard(l.answerLock);
+  std::vector<std::string> paths;
+  for (const HandedOverFile& f : l.handedOver)
+    if (f.confirmed) paths.push_back(f.path);
+  return paths;
 }
 
 void stopListening() {
@@ -403,6 +459,10 @@ int32_t Qz_HandoverListen(const char* stateRoot) {
 void Qz_HandoverHold(int32_t hold) { qz::handover::holdTaking(hold != 0); }
 
 void Qz_HandoverStopTaking(void) { qz::handover::stopTaking(); }
+
+int32_t Qz_HandoverOpening(const char* absolutePath) {
+  return !absolutePath || qz::handover::opening(absolutePath) ? 1 : 0;
+}
 
 void Qz_HandoverStop(void) { qz::handover::stopListening(); }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/qz_export.h"
 
@@ -38,6 +39,12 @@ QZ_EXPORT void Qz_HandoverStopTaking(void);
 // Stops taking and listening, and removes the socket's name unless another
 // program has taken it over meanwhile.
 QZ_EXPORT void Qz_HandoverStop(void);
+// The program is about to open the file at the path (null: one the user
+// chooses). 1: open it; a file handed over counts as opened from now on. 0:
+// the program has begun to end and the file was handed over, so it is left
+// to the program started for it once this one has ended (unopenedFiles), or
+// to its sender when it was never confirmed.
+QZ_EXPORT int32_t Qz_HandoverOpening(const char* absolutePath);
 
 QZ_EXTERN_C_END
 
@@ -66,5 +73,10 @@ QZ_EXPORT bool startListening(const std::string& stateRoot, Handler handler = {}
 QZ_EXPORT void holdTaking(bool hold);
 QZ_EXPORT void stopTaking();
 QZ_EXPORT void stopListening();
+QZ_EXPORT bool opening(const std::string& path);
+// The paths whose senders were told they were taken and whose opening never
+// began while the program took files, in the order they came; complete once
+// listening has stopped. The program opens none of them any more.
+QZ_EXPORT std::vector<std::string> unopenedFiles();
 
 }  // namespace qz::handover

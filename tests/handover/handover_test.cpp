@@ -284,4 +284,48 @@ TEST_F(HandoverTest, ARecordWaitsForTheQuitQuestionsAnswer) {
   }
 }
 
+// A path the program took is its own to open until it begins to: one whose
+// start was told it was taken and whose opening never began while the
+// program took files is left to a program started for it; one refused is
+// its start's, and one the program began to open is no longer waited for.
+TEST_F(HandoverTest, APathTakenAndNeverOpenedIsLeftToAProgramOfItsOwn) {
+  enum class Then { OpenedAsHandedOn, OpenedLater, OpenedOnceEndingBegan, NeverOpened, EndingBeganFirst };
+  struct Case {
+    const char* name;
+    const char* path;
+    Then then;
+    bool taken;
+    bool left;
+  };
+  const Case cases[] = {
+      {"opened as it was handed on", "/tmp/at-once.png", Then::OpenedAsHandedOn, true, false},
+      {"opened after its start was answered", "/tmp/later.png", Then::OpenedLater, true, false},
+      {"opened only once ending began", "/tmp/too-late.png", Then::OpenedOnceEndingBegan, true, true},
+      {"never opened", "/tmp/never.png", Then::NeverOpened, true, true},
+      {"handed over once ending began", "/tmp/refused.png", Then::EndingBeganFirst, false, false},
+      {"a path no start sends", "relative.png", Then::NeverOpened, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.path;
+    qz::handover::stopListening();
+    ASSERT_TRUE(qz::handover::startListening(root_.path(), [&](uint32_t, const uint8_t*, std::size_t) {
+      if (c.then == Then::OpenedAsHandedOn) {
+        EXPECT_TRUE(qz::handover::opening(path));
+      }
+    }));
+    if (c.then == Then::EndingBeganFirst) qz::handover::stopTaking();
+    EXPECT_EQ(qz::handover::send(root_.path(), kHandoverOpenFile, path.c_str(), path.size() + 1), c.taken);
+    if (c.then == Then::OpenedLater) {
+      EXPECT_TRUE(qz::handover::opening(path));
+    }
+    if (c.then == Then::OpenedOnceEndingBegan) {
+      qz::handover::stopTaking();
+      EXPECT_FALSE(qz::handover::opening(path)) << "the ending program opened a file it leaves to another";
+    }
+    qz::handover::stopListening();
+    EXPECT_EQ(qz::handover::unopenedFiles(), c.left ? std::vector<std::string>{path} : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
