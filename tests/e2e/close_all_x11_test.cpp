@@ -14,12 +14,17 @@ using qztest::ProgramRunOnX11;
 constexpr const char* kQuestionIcon = "1E64B4";
 // Where a question box, over the middle of the screen, names its picture.
 constexpr const char* kQuestionText = "240x32+700+488";
+// A part of the red picture's caption, the first window's, that the later ones leave uncovered.
+constexpr const char* kRedCaption = "310 81";
 
 // Under a virtual X server: a red, a green and a yellow picture opened in
 // turn, the first two turned a quarter (changes not saved). File > Close
 // All asks about the red one and then the green one, each by name: a
 // picture answered OK (Return) is closed, and Cancel (Escape) keeps the one
 // it was given for and the yellow one after it; OK to both closes all three.
+// With the red one current (its caption clicked), closing it hands the keys
+// on behind the green one's question, which still takes them: Return and
+// Escape answer it without a click.
 TEST_F(ProgramRunOnX11, CloseAllClosesEachPictureLetGoAndStopsAtCancel) {
   const char* const kColours[] = {"FF0000", "00FF00", "FFFF00"};
   for (const char* colour : kColours)
@@ -30,10 +35,13 @@ TEST_F(ProgramRunOnX11, CloseAllClosesEachPictureLetGoAndStopsAtCancel) {
     const char* name;
     std::vector<std::string> answers;  // the keys for the questions, in turn
     bool shown[3];                     // each picture still shown after them
+    bool redCurrent;                   // the red picture's caption clicked first
   };
   const Case cases[] = {
-      {"OK, then Cancel", {"Return", "Escape"}, {false, true, true}},
-      {"OK to both", {"Return", "Return"}, {false, false, false}},
+      {"OK, then Cancel", {"Return", "Escape"}, {false, true, true}, false},
+      {"OK to both", {"Return", "Return"}, {false, false, false}, false},
+      {"the red one current: OK, then Cancel", {"Return", "Escape"}, {false, true, true}, true},
+      {"the red one current: OK to both", {"Return", "Return"}, {false, false, false}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,6 +52,7 @@ TEST_F(ProgramRunOnX11, CloseAllClosesEachPictureLetGoAndStopsAtCancel) {
            << "waitForColour 00FF00 1000; xdotool mousemove 1500 900; steady\n"
            << QZ_TURN_ITEM << "'" << program << "' FFFF00.png 2>>handover.log\n"
            << "waitForColour FFFF00 1000; xdotool mousemove 1500 900; steady\n"
+           << (c.redCurrent ? "xdotool mousemove " + std::string(kRedCaption) + " click 1 mousemove 1500 900; steady\n" : "")
            << "xdotool mousemove 18 9 click 1; steady\n"
            << "xdotool mousemove 46 292 click 1 mousemove 1500 900\n";  // Close All
     // Each answer waits for its box, and for that box to go (or give way to the next).

@@ -121,6 +121,48 @@ TEST_F(KeysHandedOnTest, AWindowThatAppearsTakesTheKeysUnlessARequesterOrAQuesti
   }
 }
 
+// The program brings a window forward (the picture made current after
+// another closed, a requester asked for again): it takes the keys as a
+// window that appears does. Behind an active requester or a question
+// waiting for its answer it comes to the top of its band instead, and
+// takes them once that one goes.
+TEST_F(KeysHandedOnTest, AWindowBroughtForwardTakesTheKeysUnlessARequesterOrAQuestionKeepsThem) {
+  struct Case {
+    const char* name;
+    bool requesterActive;  // an active requester shows above the windows
+    bool questionWaits;    // a question waits, its box shown
+    bool takes;
+  } const cases[] = {
+      {"another picture holds the keys", false, false, true},
+      {"an active requester above", true, false, false},
+      {"a question waits", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window* first = open(100, 100, 200, 150, WFLG_ACTIVATE, "First");
+    Window* second = open(150, 150, 200, 150, WFLG_ACTIVATE, "Second");
+    ASSERT_EQ(Qz_GetActiveWindow(), second);
+    const uint32_t activeCaption = captionColour(second);
+    Window* requester = c.requesterActive ? openAbove(&gRequesterOwner, "Requester") : nullptr;
+    if (c.questionWaits) Qz_HoldInputForAnswer(&gBoxOwner);
+    Window* question = c.questionWaits ? openAbove(&gBoxOwner, "Question") : nullptr;
+    Window* keysBefore = Qz_GetActiveWindow();
+    ActivateWindow(first);
+    EXPECT_EQ(Qz_GetActiveWindow(), c.takes ? first : keysBefore);
+    for (Window* w : {first, second}) EXPECT_EQ(captionColour(w) == activeCaption, Qz_GetActiveWindow() == w) << w->Title;
+    // The box goes as a message box goes: input is let through first.
+    if (question) {
+      Qz_ReleaseInputForAnswer(&gBoxOwner);
+      close(question);
+    }
+    if (requester) close(requester);
+    EXPECT_EQ(Qz_GetActiveWindow(), first);
+    for (Window* w : open_) drain(w);
+    close(second);
+    close(first);
+  }
+}
+
 // The layers above hear of activations late, each on its window's own
 // thread; the order the windows took the keys in tells them which came last.
 TEST_F(KeysHandedOnTest, TheOrderWindowsTookTheKeysInIsKept) {
