@@ -59,10 +59,11 @@ bool leavesKeysToTopLevel(Window* w) {
   return d.active && d.active != w && hostOf(d.active)->band == kBandTopLevel && hostOf(w)->band == kBandChildren;
 }
 
+// Of the windows a waiting question leaves alone.
 Window* topMostFramed() {
   Desk& d = desk();
   auto next = std::find_if(d.stack.rbegin(), d.stack.rend(), [](Window* o) {
-    return !o->Starting && hostOf(o)->band != kBandPopUps && !(o->Flags & WFLG_BORDERLESS);
+    return !o->Starting && hostOf(o)->band != kBandPopUps && !(o->Flags & WFLG_BORDERLESS) && !heldFromInput(o);
   });
   return next != d.stack.rend() ? *next : nullptr;
 }
@@ -75,7 +76,8 @@ bool handOnAfterClose() {
   // Nothing changes when another window has taken the keys meanwhile.
   if (desk().active) return false;
   Window* next = topMostFramed();
-  return activate(next ? next : inStack(mainWindow) ? mainWindow : nullptr);
+  if (!next && inStack(mainWindow) && !heldFromInput(mainWindow)) next = mainWindow;
+  return activate(next);
 }
 
 }  // namespace

@@ -50,12 +50,14 @@ TEST_F(KeysHandedOnTest, TheWindowBelowTakesTheKeysWhenTheActiveRequesterCloses)
     bool picture;
     bool box;             // a message box over the requester closes, not the requester
     bool pictureClicked;  // after the requester opened
+    bool questionWaits;   // its box not opened yet
     const char* takes;
   } const cases[] = {
-      {"a picture below", true, false, false, "picture"},
-      {"no picture", false, false, false, "main"},
-      {"a message box over the requester", true, true, false, "requester"},
-      {"the picture clicked meanwhile", true, false, true, "picture"},
+      {"a picture below", true, false, false, false, "picture"},
+      {"no picture", false, false, false, false, "main"},
+      {"a message box over the requester", true, true, false, false, "requester"},
+      {"the picture clicked meanwhile", true, false, true, false, "picture"},
+      {"a question waits", true, false, false, true, "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,9 +68,10 @@ TEST_F(KeysHandedOnTest, TheWindowBelowTakesTheKeysWhenTheActiveRequesterCloses)
     if (c.pictureClicked) hl::click(cx(picture), cy(picture));
     Window* closing = box ? box : requester;
     for (Window* w : open_) drain(w);
+    if (c.questionWaits) Qz_HoldInputForAnswer(&gBoxOwner);
     close(closing);
     const std::string takes = c.takes;
-    Window* expected = takes == "picture" ? picture : takes == "main" ? main_ : requester;
+    Window* expected = takes == "picture" ? picture : takes == "main" ? main_ : takes == "none" ? nullptr : requester;
     EXPECT_EQ(Qz_GetActiveWindow(), expected);
     // A plain key reaches it at once, as it reaches a clicked window.
     hl::typeKey('<', U'<');
@@ -77,6 +80,7 @@ TEST_F(KeysHandedOnTest, TheWindowBelowTakesTheKeysWhenTheActiveRequesterCloses)
       for (const Msg& m : drain(w)) keyed = keyed || (m.cls == IDCMP_VANILLAKEY && m.code == '<');
       EXPECT_EQ(keyed, w == expected) << w->Title;
     }
+    if (c.questionWaits) Qz_ReleaseInputForAnswer(&gBoxOwner);
     for (Window* w : {box == closing ? requester : nullptr, picture})
       if (w) close(w);
   }
