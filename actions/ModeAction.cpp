@@ -23,6 +23,7 @@ struct ModeActionData {
   Qz_Object* before;  // the layer's current mode when it was made
   char beforeName[kQzNameLength];
   bool ownsMine, ownsBefore;  // out of the layer, in this step's keeping
+  bool anew;                  // chooses a new object even of the mode in force
 };
 
 const Qz_Method kMethods[] = {
@@ -48,16 +49,19 @@ std::unique_lock<std::recursive_mutex> Qz__Guard() { return std::unique_lock<std
 QzWord Qz__Apply(ModeActionData* m) {
   Qz_Image* layer = m->layer;
   if (!layer) return 1;
+  bool first = false;
   {
     auto guard = Qz__Guard();
     if (m->mine && !m->ownsMine && currentMode(layer) == m->mine && std::strcmp(Qz__CurrentName(layer), m->name) == 0)
       return 1;
     // The first time, the layer's current mode is what an undo brings back;
     // a choice made again in this step keeps that.
-    if (!m->mine && !m->before && (m->before = currentMode(layer)))
+    first = !m->mine && !m->before;
+    if (first && (m->before = currentMode(layer)))
       qz::copyName(m->beforeName, sizeof m->beforeName, Qz__CurrentName(layer));
   }
-  const int32_t chosen = Qz__ApplyLayerMode(layer, m->name);
+  const int32_t chosen =
+      m->anew && first ? chooseNewLayerMode(layer, m->name) : Qz__ApplyLayerMode(layer, m->name);
   auto guard = Qz__Guard();
   if (chosen && std::strcmp(Qz__CurrentName(layer), m->name) == 0) m->mine = currentMode(layer);
   return QzWord(uint32_t(chosen));
@@ -189,6 +193,7 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
     case kActionRedo: return Qz__Redo(m);
     case kActionUndo: return Qz__Undo(object, m);
     case kModeActionLetGo: return Qz__LetGo(m, reinterpret_cast<Qz_Object*>(args[0]), args[1] != 0);
+    case kModeActionChooseAnew: m->anew = true; return 0;
     default: break;
   }
   return qz::kit::inherited(object, id, args);

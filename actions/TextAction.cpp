@@ -2,7 +2,8 @@
 // glyph into its transparency, so the layer's mode paints the letters. The
 // box is the action's first and third points; the text is UTF-8. Input
 // from the text tool edits it in place (caret, keys, pasted text); each
-// edit replays the layer on the next tick, which draws the text anew.
+// edit replays the layer at once, which draws the text anew, and the ticks
+// blink the caret.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -32,7 +33,6 @@ struct TextData {
   std::string fontName = "DejaVu Sans";
   std::string stored;  // the text as UTF-8, answered by the getter
   TextEdit edit;
-  int32_t changes = 0;  // edits not yet drawn
   bool caretShown = false;
   int32_t caretX = 0, caretY = 0, caretHeight = 0;  // where it was drawn, layer pixels
   bool grows = false;
@@ -115,7 +115,6 @@ QzWord Qz__Apply(Qz_Object* self, TextData* t) {
   const DrawnArea area = drawTextLines(*l.font, t->edit.text, l.lines, l.box, {layer->grey, layer->width, layer->height},
                                        t->trans);
   if (!area.empty()) Qz_ModifiedImageData(layer, area.x0, area.y0, area.x1, area.y1);
-  t->changes = 0;
   return 1;
 }
 
@@ -161,7 +160,6 @@ void Qz__Grow(Qz_Object* self, TextData* t) {
 void Qz__Redraw(Qz_Object* self, TextData* t) {
   Qz__Grow(self, t);
   if (Qz_Image* layer = Qz__Layer(self)) Qz_RedoAllLayerActions(layer);
-  t->changes = 0;
 }
 
 QzWord Qz__SetGrows(Qz_Object* self, TextData* t, QzWord on) {
@@ -232,37 +230,37 @@ void Qz__PlaceCaret(Qz_Object* self, TextData* t, Qz_Image* layer, const Qz_Inpu
   t->edit.cursor = characterAt(*l.font, t->edit.text, l.lines, t->fontSize, x, y);
 }
 
-// An edit of the text: stored again and drawn on the next tick.
-void Qz__Edited(TextData* t) {
-  t->stored = toUtf8(t->edit.text);
-  ++t->changes;
-}
-
-void Qz__Paste(TextData* t) {
+// What a key or a paste puts in or takes out; false when the text is as it was.
+bool Qz__Paste(TextData* t) {
   char* clip = Qz_ClipboardGetText();
-  if (!clip) return;
-  if (insertAtCursor(t->edit, fromUtf8(clip)) > 0) Qz__Edited(t);
+  if (!clip) return false;
+  const bool pasted = insertAtCursor(t->edit, fromUtf8(clip)) > 0;
   FreeVec(clip);
+  return pasted;
 }
 
-void Qz__Key(TextData* t, const Qz_InputEvent* e) {
+bool Qz__EditByKey(TextData* t, const Qz_InputEvent* e) {
   const bool shift = e->qualifier & kShiftQualifiers, control = e->qualifier & kControlQualifier;
   switch (e->code) {
-    case kBackspaceKey:
-      if (applyEditKey(t->edit, shift ? EditKey::BackspaceAll : EditKey::Backspace)) Qz__Edited(t);
-      return;
-    case kDeleteKey:
-      if (applyEditKey(t->edit, shift ? EditKey::DeleteAll : EditKey::Delete)) Qz__Edited(t);
-      return;
+    case kBackspaceKey: return applyEditKey(t->edit, shift ? EditKey::BackspaceAll : EditKey::Backspace);
+    case kDeleteKey: return applyEditKey(t->edit, shift ? EditKey::DeleteAll : EditKey::Delete);
     default: break;
   }
-  if (e->code == kControlV || (control && (e->code == 'v' || e->code == 'V'))) {
-    Qz__Paste(t);
-    return;
-  }
-  if (control || e->code == 0 || e->code > 0x10FFFF || (e->code < 32 && e->code != '\r' && e->code != '\t')) return;
+  if (e->code == kControlV || (control && (e->code == 'v' || e->code == 'V'))) return Qz__Paste(t);
+  if (control || e->code == 0 || e->code > 0x10FFFF || (e->code < 32 && e->code != '\r' && e->code != '\t'))
+    return false;
   const char32_t c = e->code == '\r' ? U'\n' : char32_t(e->code);
-  if (insertAtCursor(t->edit, std::u32string_view(&c, 1)) > 0) Qz__Edited(t);
+  return insertAtCursor(t->edit, std::u32string_view(&c, 1)) > 0;
+}
+
+// A typed key: an edit is stored and drawn at once. The keys reach the
+// picture whose window has them wherever the pointer rests, and the ticks
+// only the window under the pointer, so a drawing left to a tick could
+// wait for the pointer to come back.
+void Qz__Key(Qz_Object* self, TextData* t, const Qz_InputEvent* e) {
+  if (!Qz__EditByKey(t, e)) return;
+  t->stored = toUtf8(t->edit.text);
+  Qz__Redraw(self, t);
 }
 
 QzWord Qz__Input(Qz_Object* self, TextData* t, const Qz_InputEvent* e) {
@@ -281,16 +279,12 @@ QzWord Qz__Input(Qz_Object* self, TextData* t, const Qz_InputEvent* e) {
       if (e->code == kRightKey) applyEditKey(t->edit, EditKey::Right);
       if (e->code == kLeftKey) applyEditKey(t->edit, EditKey::Left);
       return 0;
-    case IDCMP_VANILLAKEY: Qz__EraseCaret(self, t); Qz__Key(t, e); return 0;
+    case IDCMP_VANILLAKEY: Qz__EraseCaret(self, t); Qz__Key(self, t, e); return 0;
     case IDCMP_INTUITICKS:
-      if (t->changes > 0) {
+      if (t->caretShown)
         Qz__EraseCaret(self, t);
-        Qz__Redraw(self, t);
-      } else if (t->caretShown) {
-        Qz__EraseCaret(self, t);
-      } else {
+      else
         Qz__DrawCaret(self, t);
-      }
       return 0;
     default: return 0;
   }
@@ -318,6 +312,11 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
       return Qz__Input(object, t, reinterpret_cast<const Qz_InputEvent*>(args[1]));
     case kActionApply: case kActionApplyQuiet: return Qz__Apply(object, t);
     case kRootDeselect: Qz__EraseCaret(object, t); break;
+    case kActionUndo:
+      // The text tool stops typing into a box that is no longer there.
+      if (Qz_Image* app = Qz_GetImageBase()->applicationImage)
+        Qz_DoNotify(&app->object, kTextActionUndone, Qz__Outer(object));
+      break;
     case kActionGetName: return qz::toWord("Text");
     default: break;
   }

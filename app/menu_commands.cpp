@@ -20,6 +20,7 @@
 #include "image/qz_mirror.h"
 #include "image/qz_scaling.h"
 #include "image/qz_undo_list.h"
+#include "image/saves_under_way.h"
 #include "image/unsaved_changes.h"
 #include "objects/async_methods.h"
 #include "objects/catalogue.h"
@@ -360,11 +361,13 @@ qz::AskUser confirmThrough(MenuCommandContext& c) {
 
 // Pictures with unsaved changes are asked about by name, one by one: each
 // let go is closed, and Cancel keeps that one and the rest. Without any, the
-// preference's question.
+// preference's question. A picture whose save is under way counts as saved
+// once the save is done.
 void closeAll(MenuCommandContext& c) {
+  c.releaseLock();
+  waitForSaves();
   const bool noneUnsaved = unsavedDocumentNames(c.base).empty();
   if (noneUnsaved && c.base->closeQuestion.load() && !c.effects->confirm(kCloseAllQuestion)) return;
-  c.releaseLock();
   closeEachAsking(c.base, [&c](Qz_Image* image) { c.effects->dispose(image); }, confirmThrough(c));
 }
 
@@ -657,7 +660,9 @@ class ProgramEffects final : public MenuEffects {
     }
     if (name == kScaleRequester && image) {
       int32_t w = image->width, h = image->height;
-      uint32_t flags = 0;
+      // The layers scale with the picture unless the user says otherwise,
+      // as Half and Double Size scale them.
+      uint32_t flags = kQzScaleLayers;
       return Qz_DoScaleRequestor(image, &w, &h, &flags);
     }
     if (name == kRotateRequester && image) {

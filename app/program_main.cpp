@@ -73,6 +73,7 @@ int Qz_ProgramMain(int argc, char** argv) {
   instance.release();
   if (session.exitCode != kExitOk) {  // start-up has torn down what it built
     stopStopSignalWatch();
+    if (!line.path.empty()) std::fprintf(stderr, "Quillantrix: \"%s\" was not opened.\n", line.path.c_str());
     return session.exitCode;
   }
   // The image control panel opens it on its first draw; without one it opens now.
@@ -81,8 +82,12 @@ int Qz_ProgramMain(int argc, char** argv) {
     else openDocumentLater(line.path);
   }
   if (!setStopTarget(session.app)) run(session);
+  // However the run ended, no file is taken from now on: a start that hands
+  // one over from here opens it in a program of its own.
+  Qz_HandoverStopTaking();
   stopStopSignalWatch();
-  // A start from now on waits until this program has ended, and then starts one of its own.
+  // The socket's name goes under the lock, unless a start has made it its
+  // own meanwhile; a start from now on waits until this program has ended.
   if (session.listening) instance.acquire(stateRoot);
   shutDown(session);
   return session.exitCode;

@@ -83,9 +83,11 @@ void hookScannerBlock(void* block, size_t bytes) {
   if (!target || !Qz_DoAsyncMethod(target, kScannerBlock, block, static_cast<QzWord>(bytes))) FreeVec(block);
 }
 
-// The display gone, the program ends at once: a save under way finishes
-// first, and a box it may ask, which nobody can answer now, is dismissed.
+// The display gone, the program ends at once: it takes no more files
+// handed over, a save under way finishes first, and a box it may ask, which
+// nobody can answer now, is dismissed.
 void finishSavesWhenDisplayIsLost() {
+  Qz_HandoverStopTaking();
   qz::msgbox::dismissBoxes(true);
   Qz_AtomicFileFinishWriters();
 }

@@ -10,6 +10,7 @@
 #include "image/unsaved_changes.h"
 #include "objects/message_box.h"
 #include "objects/qz_object.h"
+#include "platform/handover.h"
 
 namespace qz::app {
 namespace {
@@ -102,6 +103,7 @@ void startStopSignalWatch() {
         gStopRequested = true;
         Qz_Object* app = gTarget.load();
         if (!app) return;  // still starting: the application will not run
+        Qz_HandoverStopTaking();
         Qz_DoMethod(app, kRootClose);
         return;
       }

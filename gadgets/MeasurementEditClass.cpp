@@ -2,8 +2,12 @@
 // unit the user chose (followed by its suffix) while keeping the value in an
 // internal unit. Every field listens to one global units object, so
 // choosing a unit anywhere changes it in all fields; a field showing dots
-// per inch keeps its unit. Numbers are printed and read in the C locale.
+// per inch keeps its unit. Numbers are printed in the C locale and read
+// with a decimal point or comma; pixels are whole.
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <optional>
 #include <string>
 
 #include "gadgets/measurement_units.h"
@@ -59,13 +63,33 @@ void Qz__Show(Qz_MeasurementEditObject* m, const std::string& number, double val
   m->shownValue = value;
 }
 
-// The field's number, converted from the shown unit into the kept one.
+// Whole pixels; the other units take a fraction.
+qz::measure::NumberForm Qz__Form(int32_t unit) {
+  return unit == qz::measure::kPixels ? qz::measure::NumberForm::Whole : qz::measure::NumberForm::Fraction;
+}
+
+// The unit's name as a number may be followed by it: "cm" of " cm".
+std::string Qz__UnitName(int32_t unit) {
+  std::string name = qz::measure::unitSuffix(unit);
+  return name.empty() ? name : name.substr(1);
+}
+
+// The text field reads what the shown unit takes, its name after it.
+void Qz__TellField(Qz_MeasurementEditObject* m) {
+  const bool whole = Qz__Form(m->unit) == qz::measure::NumberForm::Whole;
+  Qz_DoMethod(m->field, kStringEditSetNumberForm, whole ? kStringEditWholeNumber : kStringEditFraction);
+  const std::string name = Qz__UnitName(m->unit);
+  Qz_DoMethod(m->field, kStringEditSetUnit, name.c_str());
+}
+
+// The field's number, converted from the shown unit into the kept one; a
+// text that cannot be read keeps the value shown before it.
 double Qz__Value(Qz_MeasurementEditObject* m) {
   const auto* text = reinterpret_cast<const char*>(Qz_DoMethod(m->field, kStringEditGetText));
   if (text && m->shownText == text) return m->shownValue;
-  double shown = 0;
-  qz::measure::parseNumber(text, &shown);
-  return qz::measure::convert(shown, m->unit, m->internalUnit, m->resolution);
+  const auto shown = qz::measure::readTypedNumber(text ? text : "", Qz__Form(m->unit), Qz__UnitName(m->unit));
+  if (!shown) return m->shownValue;
+  return qz::measure::convert(*shown, m->unit, m->internalUnit, m->resolution);
 }
 
 // Whole millimetres and pixels, thousandths of the others, as a value set
@@ -74,13 +98,16 @@ int Qz__Decimals(int32_t unit) {
   return unit == qz::measure::kMillimetres || unit == qz::measure::kPixels ? 0 : 3;
 }
 
-// A value carried into another unit: thousandths without trailing zeros,
-// short enough for the field ("640 pixels", not "640.000000 pi" cut off) and
-// close enough to read back as the value when typed over.
-std::string Qz__Carried(double value) {
-  std::string text = qz::measure::formatFixed(value, 3);
-  while (!text.empty() && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
+// A value carried into another unit: thousandths without trailing zeros
+// (whole pixels, which is all a pixel field takes), short enough for the
+// field ("640 pixels", not "640.000000 pi" cut off) and close enough to
+// read back as the value when typed over.
+std::string Qz__Carried(double value, int32_t unit) {
+  std::string text = qz::measure::formatFixed(value, unit == qz::measure::kPixels ? 0 : 3);
+  if (text.find('.') != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
   return text == "-0" ? "0" : text;
 }
 
@@ -88,15 +115,45 @@ QzWord Qz__SetUnit(Qz_MeasurementEditObject* m, int32_t unit) {
   if (m->unit == qz::measure::kDotsPerInch) return uint32_t(m->unit);
   const double value = Qz__Value(m);
   m->unit = unit;
-  Qz__Show(m, Qz__Carried(qz::measure::convert(value, m->internalUnit, unit, m->resolution)), value);
+  Qz__TellField(m);
+  Qz__Show(m, Qz__Carried(qz::measure::convert(value, m->internalUnit, unit, m->resolution), unit), value);
   return uint32_t(m->unit);
 }
 
+// The number the user typed, as typed (its unit left off), and its value in
+// the kept unit; nothing while the text is the field's own or unreadable.
+struct TypedNumber {
+  std::string digits;
+  double value;
+};
+
+std::optional<TypedNumber> Qz__Typed(Qz_MeasurementEditObject* m) {
+  const auto* text = reinterpret_cast<const char*>(Qz_DoMethod(m->field, kStringEditGetText));
+  if (!text || m->shownText == text) return std::nullopt;
+  const std::string unit = Qz__UnitName(m->unit);
+  const auto shown = qz::measure::readTypedNumber(text, Qz__Form(m->unit), unit);
+  if (!shown) return std::nullopt;
+  std::string digits = text;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!digits.empty() && blank(digits.back())) digits.pop_back();
+  // A text that reads holds letters only in the unit's name at its end.
+  if (!digits.empty() && std::isalpha(static_cast<unsigned char>(digits.back())))
+    digits.resize(digits.size() - std::min(digits.size(), unit.size()));
+  while (!digits.empty() && blank(digits.back())) digits.pop_back();
+  digits.erase(0, digits.find_first_not_of(" \t"));
+  return TypedNumber{digits, qz::measure::convert(*shown, m->unit, m->internalUnit, m->resolution)};
+}
+
+// A value set is shown in the shown unit; the very number the user typed
+// stays as typed ("0,75", "12,5"), not rounded to the unit's decimals.
 QzWord Qz__SetValue(Qz_MeasurementEditObject* m, QzWord pattern) {
   const double value = Qz__Float(pattern);
-  Qz__Show(m, qz::measure::formatFixed(qz::measure::convert(value, m->internalUnit, m->unit, m->resolution),
-                                       Qz__Decimals(m->unit)),
-           value);
+  if (const auto typed = Qz__Typed(m); typed && float(typed->value) == float(value))
+    Qz__Show(m, typed->digits, value);
+  else
+    Qz__Show(m, qz::measure::formatFixed(qz::measure::convert(value, m->internalUnit, m->unit, m->resolution),
+                                         Qz__Decimals(m->unit)),
+             value);
   Qz_DoNotify(&m->header, kMeasurementSetValue, uint32_t(pattern));
   return 0;
 }
@@ -145,6 +202,7 @@ bool Qz__SetUp(Qz_Object* object) {
   // A value with its unit is short: squeezed, "10 mm" would read "10".
   m->field = Qz_CreateObject("StringEdit", kStringEditSetShowsWhole, 1);
   if (!m->field) return false;
+  Qz__TellField(m);
   Qz_DoMethod(object->super, kGroupAddTail, m->field);
   Qz_AddNotify(m->field, kStringEditSetText, kNotifyAnyValue, object, 2, kMeasurementEdited, kNotifySameWord);
   if (Qz_Object* units = Qz__UnitsObject())

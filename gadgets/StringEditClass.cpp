@@ -4,12 +4,18 @@
 // elsewhere, the window going inactive); Enter and Escape then go on to the
 // window, for its default and cancel buttons. A change fires
 // kStringEditSetText with the text, or kStringEditSetNumber with the number
-// for a numeric field; reading back the same text fires nothing.
+// for a numeric field; reading back the same text fires nothing, and
+// neither does a number field whose text cannot be read (see
+// kStringEditSetNumberForm).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "gadgets/field_focus.h"
 #include "gadgets/measurement_units.h"
+#include "gadgets/number_refusal.h"
 #include "gadgets/qz_input_event.h"
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_widgets.h"
@@ -41,6 +47,8 @@ struct Qz_StringEditObject {
   bool editing = false;
   bool live = false;
   uint32_t showsWhole = 0;
+  uint32_t numberForm = kStringEditAnyText;
+  std::string unit;  // may follow the number
   QzEditControl control = 0;
   Window* window = nullptr;  // the platform window holding the field
 };
@@ -57,9 +65,35 @@ void Qz__Store(Qz_StringEditObject* f, const char* text) {
   f->firstVisible = std::min(f->firstVisible, f->cursor);
 }
 
+uint32_t Qz__Form(const Qz_StringEditObject* f) { return (f->numeric & 1) ? kStringEditWholeNumber : f->numberForm; }
+
+// The number the text reads as; nothing for a text of no number, or one
+// the field cannot read whole.
+std::optional<double> Qz__Number(const Qz_StringEditObject* f, const char* text) {
+  const uint32_t form = Qz__Form(f);
+  if (form == kStringEditAnyText) return std::nullopt;
+  return qz::measure::readTypedNumber(text, form == kStringEditWholeNumber ? qz::measure::NumberForm::Whole
+                                                                           : qz::measure::NumberForm::Fraction,
+                                      f->unit);
+}
+
+bool Qz__Reads(const Qz_StringEditObject* f, const char* text) {
+  return Qz__Form(f) == kStringEditAnyText || Qz__Number(f, text).has_value();
+}
+
 void Qz__FireChange(Qz_StringEditObject* f) {
-  if (f->numeric & 1) Qz_DoNotify(&f->header, kStringEditSetNumber, uint32_t(qz::measure::parseInteger(f->text)));
+  if (!Qz__Reads(f, f->text)) return;
+  if (f->numeric & 1) Qz_DoNotify(&f->header, kStringEditSetNumber, uint32_t(int32_t(*Qz__Number(f, f->text))));
   else Qz_DoNotify(&f->header, kStringEditSetText, f->text);
+}
+
+// In a box or requester the answer button checks the numbers, so the text
+// typed stays for the user to mend; so it does in a field read as it is
+// typed, which a half-typed number must not interrupt.
+bool Qz__AnswerChecksNumbers(Qz_StringEditObject* f) {
+  if (f->live) return true;
+  Qz_Object* window = qz::gadgets::shownWindowOf(&f->header);
+  return window && (Qz_DoMethod(window, kWindowGetKind) & kWindowKindFreeStanding) != 0;
 }
 
 QzWord Qz__Draw(Qz_StringEditObject* f) {
@@ -106,11 +140,18 @@ QzWord Qz__SetNumber(Qz_StringEditObject* f, int32_t number) {
   return Qz__SetText(f, text);
 }
 
-// The editor's text becomes the field's; a change fires once.
-QzWord Qz__ReadBack(Qz_StringEditObject* f) {
+// The editor's text becomes the field's; a change fires once. A number
+// the field cannot read, where the field applies what it reads at once,
+// is refused: the old text comes back, and the user is told when `tell`.
+QzWord Qz__ReadBack(Qz_StringEditObject* f, bool tell) {
   if (!f->control) return 0;
   char typed[kReadBackBytes + 1] = {};
   Qz_GetEditControlText(f->control, typed, sizeof typed);
+  if (std::strcmp(typed, f->text) != 0 && !Qz__Reads(f, typed) && !Qz__AnswerChecksNumbers(f)) {
+    Qz_SetEditControlText(f->control, f->text);
+    if (tell) qz::gadgets::tellNumberRefused(&f->header, typed);
+    return 1;
+  }
   char before[sizeof f->text];
   std::memcpy(before, f->text, sizeof before);
   Qz__Store(f, typed);
@@ -120,7 +161,7 @@ QzWord Qz__ReadBack(Qz_StringEditObject* f) {
 
 void Qz__EndEditing(Qz_StringEditObject* f) {
   if (!f->control) return;
-  Qz__ReadBack(f);
+  Qz__ReadBack(f, true);
   Qz_DestroyEditControl(f->control);
   f->control = 0;
   f->editing = false;
@@ -216,10 +257,22 @@ QzWord Qz__Measure(Qz_StringEditObject* f) {
     b->minWidth = std::max(b->minWidth, clamp16(shown + caretRoom + 1));
   }
   b->maxWidth = std::max(b->minWidth, clamp16(int64_t(f->maxLength) * charWidth));
+  // A frame round the field alone is drawn as its edge: the field fills it.
+  b->flags |= kQzBoxFillsFrame;
   b->width = std::clamp(clamp16(textWidth), b->minWidth, b->maxWidth);
   // Room above and below the text for the line editor's margin.
   b->height = b->minHeight = b->maxHeight = clamp16(height + 4);
   return 0;
+}
+
+// Placed as Root places; a width beyond the maximum is the frame the field
+// stands in alone, which it fills (no layout gives more otherwise).
+QzWord Qz__Place(Qz_StringEditObject* f, const QzWord* args) {
+  const QzWord placed = qz::kit::inherited(&f->header, kRootPlace, args);
+  Qz_LayoutBox* b = &Qz_RootInstance(&f->header)->box;
+  const int32_t given = int32_t(args[2]);
+  if (given > b->width && given <= 0x7FFF) b->width = int16_t(given);
+  return placed;
 }
 
 // Entering a window, or leaving it (NULL): the editor belongs to one window.
@@ -227,7 +280,7 @@ QzWord Qz__SetDrawInfo(Qz_StringEditObject* f, const QzWord* args) {
   auto* info = reinterpret_cast<Qz_DrawInfo*>(args[0]);
   if (!info) {
     if (f->control) {
-      Qz__ReadBack(f);
+      Qz__ReadBack(f, false);  // the field is leaving its window: no box now
       Qz_DestroyEditControl(f->control);
       f->control = 0;
       f->editing = false;
@@ -249,13 +302,18 @@ QzWord Qz__StringEditDispatch(Qz_Object* object, uint32_t id, const QzWord* args
       return f->maxLength;
     case kStringEditSetNumber: return Qz__SetNumber(f, int32_t(args[0]));
     case kStringEditSetLive: f->live = args[0] != 0; return 0;
-    case kStringEditGetNumber: return uint32_t(qz::measure::parseInteger(f->text));
-    case kStringEditReadBack: return Qz__ReadBack(f);
+    case kStringEditGetNumber:
+      return uint32_t(int32_t(qz::measure::readTypedNumber(f->text, qz::measure::NumberForm::Whole).value_or(0)));
+    case kStringEditReadBack: return Qz__ReadBack(f, true);
     case kStringEditGetCursor: return uint32_t(f->cursor);
     case kStringEditGetEditing: return f->control ? 1 : 0;
+    case kStringEditGetNumberForm: return Qz__Form(f);
+    case kStringEditSetUnit: f->unit = args[0] ? reinterpret_cast<const char*>(args[0]) : ""; return 0;
+    case kStringEditTextReads: return Qz__Reads(f, f->text) ? 1 : 0;
     case kStringEditBeginEditing: return Qz__TakeFocus(f);
     case kStringEditEndEditing: Qz__EndEditing(f); return 0;
     case kRootMeasure: return Qz__Measure(f);
+    case kRootPlace: return Qz__Place(f, args);
     case kRootDraw: return Qz__Draw(f);
     case kRootSetDrawInfo: return Qz__SetDrawInfo(f, args);
     case kRootHandleIDCMP: return Qz__Input(f, reinterpret_cast<const Qz_InputEvent*>(args[0]));
@@ -272,6 +330,7 @@ void Qz__TearDown(Qz_Object* object) {
 const qz::kit::Attribute kStringEditAttributes[] = {
     {.setter = kStringEditSetNumeric, .field = qz::kit::field(&Qz_StringEditObject::numeric)},
     {.setter = kStringEditSetShowsWhole, .field = qz::kit::field(&Qz_StringEditObject::showsWhole)},
+    {.setter = kStringEditSetNumberForm, .field = qz::kit::field(&Qz_StringEditObject::numberForm)},
 };
 
 const qz::kit::ClassDecl kStringEdit = {

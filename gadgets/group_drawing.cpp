@@ -47,6 +47,7 @@ LayoutMember memberOf(Qz_Object* m, Qz_LayoutBox* box) {
   lm.hidden = isHidden(m);
   if (box != nullptr) {
     lm.sizes = {box->width, box->height, box->minWidth, box->minHeight, box->maxWidth, box->maxHeight};
+    lm.fillsFrame = (box->flags & kQzBoxFillsFrame) != 0;
   }
   Qz_RootObject* root = Qz_RootInstance(m);
   lm.weight = root != nullptr ? root->weight : 0;

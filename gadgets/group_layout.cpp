@@ -234,6 +234,16 @@ PlaceResult placeGroup(const GroupParams& g, const std::vector<LayoutMember>& me
     ++placedCount;
   }
   if (placedCount >= 2) total += static_cast<int64_t>(g.spacing) * (placedCount - 1);
+  // A field alone in a frame (one as wide as its caption, say) is as wide
+  // as the frame drawn round it, so a click anywhere inside reaches it.
+  if (placedCount == 1 && (hasFrame(g) || g.hasLabel)) {
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (!r.placed[i] || !members[i].fillsFrame || r.members[i].width >= area.width) continue;
+      if (row) total = area.width;
+      r.members[i].width = std::max(area.width, 0);
+      widest = std::max(widest, r.members[i].width);
+    }
+  }
 
   int64_t cursor = row ? area.x : area.y;
   if (row && (g.alignment & kAlignEnd) != 0 && area.width > total) cursor += area.width - total;

@@ -39,6 +39,7 @@ struct LayoutMember {
   LayoutSizes sizes;
   int32_t weight = 100;
   bool hidden = false;
+  bool fillsFrame = false;  // alone in a framed group, takes its whole inside
 };
 
 struct LayoutRect {

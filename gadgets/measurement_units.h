@@ -1,12 +1,13 @@
 // Lengths and resolutions in the units a measurement field shows, and the
-// number texts of the text fields. Numbers are printed and read in the C
-// locale whatever LC_NUMERIC says, so stored and typed texts mean the same
-// everywhere.
+// number texts of the text fields. Numbers are printed in the C locale
+// whatever LC_NUMERIC says; typed ones take a decimal point or comma.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/qz_export.h"
 
@@ -27,13 +28,18 @@ QZ_EXPORT const char* unitSuffix(int32_t unit);
 // printf-style fixed notation with that many decimals, in the C locale.
 QZ_EXPORT std::string formatFixed(double value, int decimals);
 
-// The number at the start of the text as "%f" reads it (leading blanks
-// skipped), in the C locale; false when there is none.
-QZ_EXPORT bool parseNumber(const char* text, double* value);
+// What a typed number may hold besides its digits and sign.
+enum class NumberForm { Whole, Fraction };
 
-// The text as strtol with base 0 reads it: "0x10" is 16, a leading 0 is
-// octal, so "010" is 8 and "08" is 0 (the 8 is not an octal digit). Kept
-// from stored object texts; clamped to 32 bits.
-QZ_EXPORT int32_t parseInteger(const char* text);
+// The number a user typed, read whole: blanks around it, an optional sign,
+// digits and, for a fraction, one decimal point or decimal comma (either
+// is a decimal mark, whatever the locale), then the field's own unit name
+// (blanks before it allowed) when one is given; a whole number may also be
+// "0x" and hexadecimal digits. A leading 0 is decimal, as a user means it.
+// Nothing for any other text: empty, a second mark, a mark in a whole
+// number, letters, exponents, nor a whole number beyond 32 bits: such a
+// text is refused, never cut or guessed.
+QZ_EXPORT std::optional<double> readTypedNumber(std::string_view text, NumberForm form,
+                                                std::string_view unit = {});
 
 }  // namespace qz::measure

@@ -29,6 +29,18 @@ inline constexpr uint32_t kStringEditEndEditing = 0x1E008C;
 // 1: the field is never laid out narrower than its text, so a short value
 // (a length with its unit) always shows whole.
 inline constexpr uint32_t kStringEditSetShowsWhole = 0x1E0096;
+// What the field's text must read as: kStringEditAnyText, or a number
+// (whole, or with a decimal point or comma). A numeric field reads whole
+// numbers whatever this says. A number that cannot be read is never fired:
+// in a box or requester the answer button refuses it, elsewhere the field
+// refuses it as the typing leaves it, saying so, and shows its old text.
+inline constexpr uint32_t kStringEditSetNumberForm = 0x1E0104;
+inline constexpr uint32_t kStringEditGetNumberForm = 0x1E010E;
+inline constexpr uint32_t kStringEditAnyText = 0, kStringEditWholeNumber = 1, kStringEditFraction = 2;
+// The unit's name that may follow the number (copied), e.g. "cm".
+inline constexpr uint32_t kStringEditSetUnit = 0x1E0118;
+// 1 when the text reads as the field's number (always, for any text).
+inline constexpr uint32_t kStringEditTextReads = 0x1E0122;
 inline constexpr uint32_t kStringEditTextBytes = 256;
 inline constexpr uint32_t kStringEditDefaultMaxLength = 255;
 

@@ -9,6 +9,7 @@
 
 #include "gadgets/answer_hold.h"
 #include "gadgets/box_keys.h"
+#include "gadgets/number_refusal.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
@@ -54,6 +55,23 @@ void noteOpen(const std::string& title, Qz_Object* window, bool open) {
     return;
   }
   std::erase_if(gOpen, [window](const auto& entry) { return entry.second == window; });
+}
+
+// What Ok's press reaches: the content it answers for, and the flag the
+// waiting loop watches.
+struct OkAnswer {
+  Qz_Object* content;
+  Qz_Object* ok;
+  uint32_t* running;
+};
+
+// Ok is taken once every number typed in the content can be read; else the
+// user is told which cannot, and the requester stays as it is.
+void okPressed(QzWord user, Qz_Object*, uint32_t, const QzWord*) {
+  auto* answer = reinterpret_cast<OkAnswer*>(user);
+  if (!qz::gadgets::numbersReadOrTell(answer->content)) return;
+  Qz_DoMethod(answer->ok, kRootSetUserData, 1);
+  std::atomic_ref<uint32_t>(*answer->running).store(0, std::memory_order_release);
 }
 
 }  // namespace
@@ -150,8 +168,8 @@ QZ_EXPORT QzWord Qz_ShowRequesterA(const char* title, Qz_Object* content, QzWord
 
   Qz_AddNotify(window, kWindowToFront, kNotifyAnyValue, ok, 2, kRootSetUserData, 1);
   Qz_AddNotify(window, kWindowToFront, kNotifyAnyValue, ok, 3, kRootPoke32, &running, 0);
-  Qz_AddNotify(ok, kButtonPressed, kNotifyAnyValue, ok, 2, kRootSetUserData, 1);
-  Qz_AddNotify(ok, kButtonPressed, kNotifyAnyValue, ok, 3, kRootPoke32, &running, 0);
+  OkAnswer answer{content, ok, &running};
+  Qz_AddCallBackNotify(ok, kButtonPressed, kNotifyAnyValue, okPressed, reinterpret_cast<QzWord>(&answer));
   Qz_AddNotify(cancel, kButtonPressed, kNotifyAnyValue, cancel, 3, kRootPoke32, &running, 0);
   Qz_AddNotify(window, kWindowClose, kNotifyAnyValue, ok, 3, kRootPoke32, &running, 0);
 

@@ -19,6 +19,7 @@
 #include "objects/object_text.h"
 #include "objects/qz_linked_list.h"
 #include "objects/qz_root.h"
+#include "platform/handover.h"
 #include "platform/scanner_block.h"
 #include "qzio/root_qzio.h"
 
@@ -131,17 +132,30 @@ QzWord chooseMedia(Qz_Image* receiver, const char* name) {
 
 // ---- quitting and output -------------------------------------------------------------------
 
+// A file another start hands over while the user is asked whether to quit
+// waits for the answer: this program takes it when it goes on; once it ends
+// it takes nothing more, and that start opens the file itself.
+class HandoverHeldWhileAsking {
+ public:
+  HandoverHeldWhileAsking() { Qz_HandoverHold(1); }
+  ~HandoverHeldWhileAsking() { Qz_HandoverHold(0); }
+  HandoverHeldWhileAsking(const HandoverHeldWhileAsking&) = delete;
+  HandoverHeldWhileAsking& operator=(const HandoverHeldWhileAsking&) = delete;
+};
+
 // Pictures with unsaved changes are asked about by name (Cancel keeps the
 // program running); without any, the quit question, unless only those were
 // to be asked about (a stop from the terminal).
 QzWord quit(Qz_Image* receiver, uint32_t flags) {
   Qz_ImageBase* base = baseOf(receiver);
+  const HandoverHeldWhileAsking held;
   bool noneUnsaved = false;
   const bool dropUnsaved = askBeforeDroppingUnsaved(base, "Quit", &noneUnsaved);
   if (!noneUnsaved && !dropUnsaved) return 0;
   if (noneUnsaved && !(flags & kQzQuitAskUnsavedOnly) &&
       Qz_MessageBoxA("Quillantrix", Qz_CatalogString(kQuitQuestion), 2, nullptr) != 1)
     return 0;
+  Qz_HandoverStopTaking();
   if (base->application) Qz_DoMethod(base->application, kRootClose);
   return 1;
 }

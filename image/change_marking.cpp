@@ -24,6 +24,10 @@ bool Qz__ClampToImage(const Qz_Image* image, int32_t& x0, int32_t& y0, int32_t& 
 
 namespace qz {
 
+bool choicesRenderAtOnce(Qz_Image* layer) {
+  return Qz_GetImageBase()->autoRedo.load() != 0 || (layer->type == kQzPaintLayer && prev_layer(layer));
+}
+
 void markRecomposited(Qz_Image* document, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (!document) return;
   noteShownChange(document);
@@ -88,15 +92,9 @@ QZ_EXPORT int32_t Qz_LayerNeedsFixing(Qz_Image* layer) {
   if (!layer) return 0;
   layer->needsFixing.fetch_add(1);
   const int32_t autoRedo = Qz_GetImageBase()->autoRedo.load();
-  if (autoRedo) {
-    Qz_RedoLayerChanges(layer);
-    return autoRedo;
-  }
-  if (layer->type == kQzPaintLayer && prev_layer(layer)) {
-    Qz_RedoLayerChanges(layer);
-    return 1;
-  }
-  return autoRedo;
+  if (!qz::choicesRenderAtOnce(layer)) return autoRedo;
+  Qz_RedoLayerChanges(layer);
+  return autoRedo ? autoRedo : 1;
 }
 
 QZ_EXPORT QzWord Qz_RedoLayerChanges(Qz_Image* layer) {

@@ -11,6 +11,7 @@
 
 #include "image/alpha_for_saving.h"
 #include "image/current_picture.h"
+#include "image/saves_under_way.h"
 #include "image/file_choice.h"
 #include "image/file_progress.h"
 #include "image/image_internal.h"
@@ -574,6 +575,7 @@ QZ_EXPORT int32_t Qz__SaveImageA(Qz_Image* image, const char* fileName, const ch
   header->keepBackup = Qz_GetImageBase()->backups.load() && !(flags & kQzSaveNoBackup) ? 1 : 0;
   // Its progress shows in the picture's own status line when it has one.
   const qz::image::PictureAtWork atWork(image);
+  const qz::SaveUnderWay underWay(image);
   // Readers only: the save runs beside redraws but not beside a resize.
   const bool locked = Qz_LockImageA(image, kQzLockRead, nullptr) != 0;
   // A picture with an alpha goes with it; without memory for that, nothing

@@ -62,10 +62,11 @@ int32_t zoomedLength(int64_t length, int32_t zoomed, int32_t imageSide) {
   return imageSide > 0 ? int32_t(length * zoomed / imageSide) : 0;
 }
 
-// The clone mode in force on the document's active layer, or none.
+// The clone mode the document's active layer paints its next stroke with
+// (the one waiting to be fixed, else the one in force), or none.
 Qz_Object* cloneModeOf(Qz_Image* image) {
   Qz_Image* layer = image->activeLayer;
-  Qz_Object* mode = layer ? layer->mode : nullptr;
+  Qz_Object* mode = layer ? (layer->chosenMode ? layer->chosenMode : layer->mode) : nullptr;
   return mode && mode->objectClass && mode->objectClass->classId == kQzCloneModeClassId ? mode : nullptr;
 }
 

@@ -147,19 +147,22 @@ bool modeClassExists(const char* name) {
   return Qz_FindClassFromName(className) != nullptr;
 }
 
-QzWord chooseMode(Qz_Image* layer, const char* name) {
+// anew: a new object of the mode even when it is the one in force (a step of
+// its own, never the newest choice made again).
+QzWord chooseMode(Qz_Image* layer, const char* name, bool anew = false) {
   if (!name || !*name || layer->type == kQzDocument) return 0;
   Qz_Image* document = owningDocumentOf(layer);
   if (!document) return 0;
   // A choice still waiting to be fixed is what will be in force.
   const char* coming = layer->chosenMode ? layer->chosenModeName : layer->modeName;
-  if (std::strcmp(name, coming) == 0) return 0;
+  if (!anew && std::strcmp(name, coming) == 0) return 0;
   // An unknown mode would only leave an empty step on the undo list.
   if (!modeClassExists(name)) return 0;
-  if (!Qz_FindClassFromName("ModeAction")) return QzWord(uint32_t(Qz__ApplyLayerMode(layer, name)));
+  if (!Qz_FindClassFromName("ModeAction"))
+    return QzWord(uint32_t(anew ? undo::chooseNewLayerMode(layer, name) : Qz__ApplyLayerMode(layer, name)));
   // The newest step, a choice for this layer, is made again; not while steps
   // undone wait to be redone over it, which a new choice ends.
-  Qz_Object* newest = newestAction(document, kModeActionClassId, layer);
+  Qz_Object* newest = anew ? nullptr : newestAction(document, kModeActionClassId, layer);
   if (newest && !Qz_DoMethod(document->redoList, kLinkedListFirst)) {
     Qz_DoMethod(newest, kModeActionSetName, name);
     return Qz_DoMethod(newest, kActionApply);
@@ -171,6 +174,7 @@ QzWord chooseMode(Qz_Image* layer, const char* name) {
     return 0;
   }
   Qz_DoMethod(action, kModeActionSetName, name);
+  if (anew) Qz_DoMethod(action, kModeActionChooseAnew);
   return Qz_DoMethod(action, kActionApply);
 }
 
@@ -281,6 +285,13 @@ QzWord setMedia(Qz_Image* image, Qz_Object* media) {
 }
 
 }  // namespace
+
+QzWord chooseModeInForceAnew(Qz_Image* layer) {
+  if (!layer || layer->chosenMode || !layer->mode) return 0;
+  char name[kQzNameLength];
+  copyName(name, sizeof name, layer->modeName);
+  return chooseMode(layer, name, true);
+}
 
 QzWord layerCommandDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool& handled) {
   handled = true;

@@ -84,13 +84,8 @@ void announceLayerMode(Qz_Image* layer) {
   }
 }
 
-}  // namespace qz::undo
-
-QZ_EXTERN_C_BEGIN
-
-QZ_EXPORT int32_t Qz__ApplyLayerMode(Qz_Image* layer, const char* name) {
+int32_t chooseNewLayerMode(Qz_Image* layer, const char* name) {
   if (!layer || !name) return 0;
-  if (std::strcmp(name, layer->chosenModeName) == 0) return 1;
   char className[kQzNameLength + 8];
   std::snprintf(className, sizeof className, "%sMode", name);
   Qz_Object* mode = Qz_CreateObject(className);
@@ -110,6 +105,16 @@ QZ_EXPORT int32_t Qz__ApplyLayerMode(Qz_Image* layer, const char* name) {
   announceLayerMode(layer);
   Qz_LayerNeedsFixing(layer);
   return 1;
+}
+
+}  // namespace qz::undo
+
+QZ_EXTERN_C_BEGIN
+
+QZ_EXPORT int32_t Qz__ApplyLayerMode(Qz_Image* layer, const char* name) {
+  if (!layer || !name) return 0;
+  if (std::strcmp(name, layer->chosenModeName) == 0) return 1;
+  return qz::undo::chooseNewLayerMode(layer, name);
 }
 
 QZ_EXPORT void Qz__RetireLayerMode(Qz_Image* layer, Qz_Object* mode) {

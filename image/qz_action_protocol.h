@@ -120,6 +120,10 @@ inline constexpr uint32_t kModeActionSetName = 0x10005a;
 inline constexpr uint32_t kModeActionGetName = 0x10005b;
 // {mode, may keep}: the mode leaves its layer; 1 when the step takes it into its keeping.
 inline constexpr uint32_t kModeActionLetGo = 0x1398000a;
+// The step chooses a new object of its mode even when the layer has that
+// mode in force, so that settings made on the new one leave the work painted
+// through the old one as it shows (its first apply only; not stored).
+inline constexpr uint32_t kModeActionChooseAnew = 0x13980014;
 inline constexpr uint32_t kMediaSettingsSetName = 0x100068;
 inline constexpr uint32_t kMediaSettingsGetName = 0x100069;
 inline constexpr uint32_t kTransformActionSetFlags = 0x139d0032;

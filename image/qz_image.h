@@ -298,7 +298,7 @@ struct Qz_ImageBase {
   // Owned by the tools and panels.
   Qz_Object* currentTool;
   Qz_Object* defaultTool;          // the first freehand tool made
-  std::atomic<int32_t> liveUpdate;  // clone offsets re-render during a drag
+  std::atomic<int32_t> liveUpdate;  // clone offsets follow a drag (else set at its release)
   Qz_Object* panelGroups[2];
   Qz_Object* modePanelGroup;
   Qz_Object* panels;
@@ -552,5 +552,10 @@ namespace qz {
 inline Qz_Image* paintLayerFor(Qz_Image* layer) {
   return layer && layer->type == kQzImageLayer && layer->activeLayer ? layer->activeLayer : layer;
 }
+
+// Whether a mode or colour chosen for the layer is rendered into what it
+// holds at once (the image base's auto-redo is on, or it is a paint layer
+// over another layer), rather than waiting until the layer is fixed.
+bool choicesRenderAtOnce(Qz_Image* layer);
 
 }  // namespace qz

@@ -61,3 +61,15 @@ QZ_EXPORT int32_t Qz__ApplyLayerMode(Qz_Image* layer, const char* name);
 QZ_EXPORT void Qz__RetireLayerMode(Qz_Image* layer, Qz_Object* mode);
 
 QZ_EXTERN_C_END
+
+namespace qz {
+
+// Chooses the layer's mode in force again, as a new object of that mode
+// waiting to be fixed, recorded as a step of its own: settings made on the
+// new one then leave the work painted through the old one as it shows, and
+// undoing the step brings the old one back. 0 (nothing done) while a choice
+// already waits, or when the choice could not be made.
+QzWord chooseModeInForceAnew(Qz_Image* layer);
+
+}  // namespace qz
+

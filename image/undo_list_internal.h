@@ -122,6 +122,12 @@ Qz_Object* commitKeepingModeInForce(Qz_Image* layer, char (&name)[kQzNameLength]
 // waiting for the next fix.
 void putChoiceBack(Qz_Image* layer, Qz_Object* mode, const char* name);
 
+// Makes a new "<name>Mode" object the layer's chosen mode, waiting to be
+// fixed (a choice still waiting is replaced), whatever mode the layer has:
+// the work of Qz__ApplyLayerMode once it found a choice to make. 1 when
+// chosen, 0 when no object could be made.
+int32_t chooseNewLayerMode(Qz_Image* layer, const char* name);
+
 // Tells the layer, the application and the mode selector which mode the
 // layer's next stroke paints with.
 void announceLayerMode(Qz_Image* layer);

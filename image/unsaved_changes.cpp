@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "image/image_internal.h"
+#include "image/saves_under_way.h"
 #include "objects/qz_object.h"
 
 namespace qz {
@@ -84,6 +85,8 @@ bool closeEachAsking(Qz_ImageBase* base, const std::function<void(Qz_Image*)>& c
   }
   ReleaseSemaphore(&base->semaphore);
   for (Qz_Image* document : documents) {
+    // Its save under way may leave it with nothing to ask about.
+    waitForSaves(document);
     // One may go while a question waits: each is looked at only while still open.
     std::string unsavedName;
     if (!stillOpen(base, document, &unsavedName)) continue;

@@ -56,8 +56,9 @@ bool askBeforeDroppingUnsaved(Qz_ImageBase* base, const char* doing, bool* none,
 
 // Hands the open documents to `close` one by one, in list order; each with
 // unsaved changes is asked about first, by name ("Close it and lose
-// them?"). Cancel keeps that document and those after it; the ones before
-// are closed. False when Cancel stopped it.
+// them?"), once a save of it under way has ended. Cancel keeps that
+// document and those after it; the ones before are closed. False when
+// Cancel stopped it.
 bool closeEachAsking(Qz_ImageBase* base, const std::function<void(Qz_Image*)>& close,
                      const AskUser& ask = askInMessageBox);
 

@@ -137,12 +137,15 @@ struct Qz_LayoutBox {
   int16_t left, top, width, height;
   int16_t minWidth, minHeight, maxWidth, maxHeight;
   Qz_Object* parent;        // the container the object is placed in
-  uint32_t flags;           // bit 0: hidden
+  uint32_t flags;           // kQzBox...
   QzWord reserved;
   Region* clipRegion;
   Region* savedRegion;      // the region the clip replaced while drawing
 };
 inline constexpr uint32_t kQzBoxHidden = 0x1;
+// Alone in a framed group, the object is placed across the frame's whole
+// inside, however narrow it measures: the frame is drawn as its edge.
+inline constexpr uint32_t kQzBoxFillsFrame = 0x2;
 
 // ---- Root method ids (answered by every object) ----------------------------
 inline constexpr uint32_t kRootClassId = 0x10000;

@@ -9,11 +9,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -103,9 +105,70 @@ bool peerIsUs(int fd) {
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
 }
 
-// Reads one record and hands it on; only an accepted record is confirmed.
-void serveConnection(int fd, const Handler& handler) {
+struct Listener {
+  std::mutex lock;  // starting and stopping
+  std::thread thread;
+  int wakeFds[2] = {-1, -1};
+  std::string path;
+  dev_t device = 0;  // the socket this process made at `path`
+  ino_t inode = 0;
+
+  std::mutex socketLock;  // the listening descriptor, shut from any thread
+  int socketFd = -1;
+
+  // What a record that comes meets.
+  std::mutex answerLock;
+  std::condition_variable answerChanged;
+  bool taking = false;
+  int holds = 0;  // questions whether to quit that are up
+};
+
+Listener& listener() {
+  static Listener* l = new Listener;
+  return *l;
+}
+
+// No connection gets in any more: a start now finds nobody listening and
+// can take the name. Connections already waiting are still accepted.
+void shutDoor(Listener& l) {
+  std::lock_guard<std::mutex> guard(l.socketLock);
+  if (l.socketFd >= 0) ::shutdown(l.socketFd, SHUT_RDWR);
+}
+
+bool taking(Listener& l) {
+  std::lock_guard<std::mutex> guard(l.answerLock);
+  return l.taking;
+}
+
+// Waits while the user is asked whether to quit; whether the record may be taken.
+bool mayTake(Listener& l) {
+  std::unique_lock<std::mutex> guard(l.answerLock);
+  l.answerChanged.wait(guard, [&] { return l.holds == 0 || !l.taking; });
+  return l.taking;
+}
+
+// A sender that gave up waiting has closed its end (not only its writing
+// side, which a sender may shut once it has sent): it opens the file itself.
+bool senderGone(int fd) {
+  pollfd p{fd, 0, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR));
+}
+
+// The answer goes only while the program takes records: once it has begun
+// to end, no sender learns its record was taken.
+bool confirm(Listener& l, int fd) {
+  std::lock_guard<std::mutex> guard(l.answerLock);
+  return l.taking && writeAll(fd, &kTaken, 1, kPeerTimeoutMs);
+}
+
+// Reads one record and hands it on; only a record handed on is confirmed. A
+// refused sender learns it only once the door is shut behind it.
+void serveConnection(Listener& l, int fd, const Handler& handler) {
   if (!peerIsUs(fd)) return;
+  if (!taking(l)) {
+    shutDoor(l);
+    return;
+  }
   uint8_t header[8];
   if (!readAll(fd, header, sizeof(header))) return;
   const uint32_t tag = u32le(header), length = u32le(header + 4);
@@ -130,37 +193,43 @@ void serveConnection(int fd, const Handler& handler) {
   } else {
     return;
   }
+  if (!mayTake(l)) {
+    shutDoor(l);
+    return;
+  }
+  if (senderGone(fd)) return;
   handler(tag, body.data(), body.size());
-  writeAll(fd, &kTaken, 1, kPeerTimeoutMs);
+  // Ending began while it was handed on: the sender is refused and opens it itself.
+  if (!confirm(l, fd)) shutDoor(l);
 }
 
-struct Listener {
-  std::mutex lock;
-  std::thread thread;
-  int socketFd = -1;
-  int wakeFds[2] = {-1, -1};
-  std::string path;
-};
-
-Listener& listener() {
-  static Listener* l = new Listener;
-  return *l;
-}
-
-void listenLoop(int socketFd, int wakeFd, Handler handler) {
+void listenLoop(Listener& l, int socketFd, int wakeFd, Handler handler) {
+  bool doorOpen = true;
   for (;;) {
-    pollfd fds[2] = {{socketFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
+    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {socketFd, POLLIN, 0}};
+    if (::poll(fds, doorOpen ? 2 : 1, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    if (fds[1].revents) return;
-    if (!(fds[0].revents & POLLIN)) continue;
+    if (fds[0].revents) return;
+    if (!(fds[1].revents & (POLLIN | POLLHUP))) continue;
     const int peer = ::accept4(socketFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (peer < 0) continue;
-    serveConnection(peer, handler);
+    if (peer < 0) {
+      // Shut, and nobody waits behind the door any more.
+      if (errno == EINVAL) doorOpen = false;
+      continue;
+    }
+    serveConnection(l, peer, handler);
     ::close(peer);
   }
+}
+
+// The name goes only while it still names the socket this process made:
+// a program started since may have taken it over.
+void removeOwnName(const Listener& l) {
+  struct stat st {};
+  if (::lstat(l.path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == l.device && st.st_ino == l.inode)
+    ::unlink(l.path.c_str());
 }
 
 int connectTo(const std::string& path) {
@@ -238,14 +307,14 @@ bool sendTo(const std::string& path, uint32_t tag, const void* bytes, std::size_
 bool startListening(const std::string& stateRoot, Handler handler) {
   Listener& l = listener();
   std::lock_guard<std::mutex> guard(l.lock);
-  if (l.socketFd >= 0) return true;
+  if (l.thread.joinable()) return taking(l);
   const std::string path = socketPath(stateRoot);
   sockaddr_un addr;
   if (!fillAddress(path, &addr)) return false;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-    // Someone listens already, or an instance that crashed left its socket behind.
+    // Someone listens already, or a program that crashed or is ending left its name behind.
     const int other = errno == EADDRINUSE ? connectTo(path) : -1;
     if (other >= 0 || errno != ECONNREFUSED || ::unlink(path.c_str()) != 0 ||
         ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
@@ -255,31 +324,65 @@ bool startListening(const std::string& stateRoot, Handler handler) {
     }
   }
   ::chmod(path.c_str(), 0600);
-  if (::listen(fd, 8) != 0 || ::pipe2(l.wakeFds, O_CLOEXEC) != 0) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || ::listen(fd, 8) != 0 || ::pipe2(l.wakeFds, O_CLOEXEC) != 0) {
     ::close(fd);
     ::unlink(path.c_str());
     return false;
   }
   if (!handler) handler = [](uint32_t tag, const uint8_t* b, std::size_t n) { qz::host::copyDataReceived(tag, b, n); };
-  l.socketFd = fd;
   l.path = path;
-  l.thread = std::thread(listenLoop, fd, l.wakeFds[0], std::move(handler));
+  l.device = st.st_dev;
+  l.inode = st.st_ino;
+  {
+    std::lock_guard<std::mutex> answers(l.answerLock);
+    l.taking = true;
+    l.holds = 0;
+  }
+  {
+    std::lock_guard<std::mutex> socket(l.socketLock);
+    l.socketFd = fd;
+  }
+  l.thread = std::thread(listenLoop, std::ref(l), fd, l.wakeFds[0], std::move(handler));
   return true;
+}
+
+void holdTaking(bool hold) {
+  Listener& l = listener();
+  {
+    std::lock_guard<std::mutex> guard(l.answerLock);
+    l.holds = hold ? l.holds + 1 : std::max(l.holds - 1, 0);
+  }
+  l.answerChanged.notify_all();
+}
+
+void stopTaking() {
+  Listener& l = listener();
+  {
+    std::lock_guard<std::mutex> guard(l.answerLock);
+    l.taking = false;
+  }
+  l.answerChanged.notify_all();
+  shutDoor(l);
 }
 
 void stopListening() {
   Listener& l = listener();
   std::lock_guard<std::mutex> guard(l.lock);
-  if (l.socketFd < 0) return;
+  if (!l.thread.joinable()) return;
+  stopTaking();
   const uint8_t wake = 1;
   (void)!::write(l.wakeFds[1], &wake, 1);
   l.thread.join();
-  ::close(l.socketFd);
+  {
+    std::lock_guard<std::mutex> socket(l.socketLock);
+    ::close(l.socketFd);
+    l.socketFd = -1;
+  }
   ::close(l.wakeFds[0]);
   ::close(l.wakeFds[1]);
-  ::unlink(l.path.c_str());
-  l.socketFd = -1;
   l.wakeFds[0] = l.wakeFds[1] = -1;
+  removeOwnName(l);
   l.path.clear();
 }
 
@@ -296,6 +399,10 @@ int32_t Qz_HandoverToRunningInstance(const char* stateRoot, const char* absolute
 int32_t Qz_HandoverListen(const char* stateRoot) {
   return stateRoot && qz::handover::startListening(stateRoot) ? 1 : 0;
 }
+
+void Qz_HandoverHold(int32_t hold) { qz::handover::holdTaking(hold != 0); }
+
+void Qz_HandoverStopTaking(void) { qz::handover::stopTaking(); }
 
 void Qz_HandoverStop(void) { qz::handover::stopListening(); }
 

@@ -21,11 +21,22 @@ inline constexpr uint32_t kHandoverScanner = 0x54574149;  // "TWAI"
 QZ_EXTERN_C_BEGIN
 
 // Start-up with a path: 1 when a running instance for this state root took
-// it (the caller then ends with code 0), 0 when none runs.
+// it (the caller then ends with code 0), 0 when none runs or the one running
+// has begun to end (the caller then opens it in a program of its own).
 QZ_EXPORT int32_t Qz_HandoverToRunningInstance(const char* stateRoot, const char* absolutePath);
 // Becomes the listening instance; 1 on success, 0 when another instance
 // listens or the socket cannot be made (the program then runs without it).
 QZ_EXPORT int32_t Qz_HandoverListen(const char* stateRoot);
+// While the user is asked whether to quit (from hold 1 to hold 0; holds
+// nest), a record that comes waits for the answer: taken when the program
+// goes on, refused when it ends (Qz_HandoverStopTaking).
+QZ_EXPORT void Qz_HandoverHold(int32_t hold);
+// The program begins to end: from now on nothing is taken, and the socket
+// refuses connections. Never waits for a sender; a record taken before it
+// returns has been handed on already. Any thread, any number of times.
+QZ_EXPORT void Qz_HandoverStopTaking(void);
+// Stops taking and listening, and removes the socket's name unless another
+// program has taken it over meanwhile.
 QZ_EXPORT void Qz_HandoverStop(void);
 
 QZ_EXTERN_C_END
@@ -52,6 +63,8 @@ QZ_EXPORT bool sendTo(const std::string& path, uint32_t tag, const void* bytes, 
 // the handler (by default the window layer's copy-data entry).
 using Handler = std::function<void(uint32_t tag, const uint8_t* bytes, std::size_t length)>;
 QZ_EXPORT bool startListening(const std::string& stateRoot, Handler handler = {});
+QZ_EXPORT void holdTaking(bool hold);
+QZ_EXPORT void stopTaking();
 QZ_EXPORT void stopListening();
 
 }  // namespace qz::handover

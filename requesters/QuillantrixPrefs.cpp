@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gadgets/box_keys.h"
+#include "gadgets/number_refusal.h"
 #include "gadgets/qz_choice.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_pages.h"
@@ -230,7 +231,8 @@ QzWord Qz__PrefsDispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
 }
 
 // Save writes the file first; Use and Save then apply at once on this
-// thread (a thread per press would race the last one over the globals).
+// thread (a thread per press would race the last one over the globals),
+// once the undo memory typed can be read.
 // Cancel, Escape and the close box show the settings in force again. The
 // window closes once the work is done.
 void Qz__PrefsButton(QzWord user, Qz_Object* source, uint32_t, const QzWord*) {
@@ -238,6 +240,8 @@ void Qz__PrefsButton(QzWord user, Qz_Object* source, uint32_t, const QzWord*) {
   Qz_PrefsObject* p = Qz__Self(object);
   if (p->closing) return;
   const QzWord which = source == object->super ? kPrefsCancel : Qz_DoMethod(source, kRootGetUserData);
+  // A number that cannot be read keeps the window open, nothing applied.
+  if ((which == kPrefsSave || which == kPrefsUse) && !qz::gadgets::numbersReadOrTell(object->super)) return;
   switch (which) {
     case kPrefsSave:
       Qz_StoreObjectToDisk(object, kPrefsFile);

@@ -1,8 +1,12 @@
 // CloneTool: gives the active layer the clone mode; a drag with Control held
 // sets the mode's offset from the point copied from to the point painted
 // at, and other strokes are painted by the freehand tool, through the mode.
+// Neither the choice nor a source changes paint the layer already holds.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_input_event.h"
@@ -10,6 +14,7 @@
 #include "gadgets/qz_widgets.h"
 #include "image/qz_image.h"
 #include "image/qz_mode_protocol.h"
+#include "image/qz_undo_list.h"
 #include "image/view_outline.h"
 #include "objects/catalogue.h"
 #include "objects/draw/qz_draw.h"
@@ -40,6 +45,7 @@ struct CloneToolObject {
   int32_t startX = 0, startY = 0;
   int32_t dx = 0, dy = 0;
   int32_t pressed = 0;
+  bool sourceTaken = false;  // the drag's offsets have a clone mode to go to
   // Read by the view on its thread.
   std::atomic<int32_t> offsetSet{1};
   std::atomic<int32_t> echo{0};  // raised while the tool writes the fields itself
@@ -53,14 +59,70 @@ bool Qz__IsCloneMode(Qz_Object* mode) {
   return mode && mode->objectClass && mode->objectClass->classId == kQzCloneModeClassId;
 }
 
-// The clone mode of the layer that paints while `layer` is active (the
-// paint layer an image layer holds): the one in force, else the one chosen;
-// none when neither is one.
+// The clone mode that the next stroke paints with on the layer that paints
+// while `active` is active (the paint layer an image layer holds): the one
+// chosen and waiting to be fixed, else the one in force; none when that is
+// no clone mode.
 Qz_Object* Qz__CloneModeOf(Qz_Image* active) {
   Qz_Image* layer = qz::paintLayerFor(active);
   if (!layer) return nullptr;
-  if (Qz__IsCloneMode(layer->mode)) return layer->mode;
-  return Qz__IsCloneMode(layer->chosenMode) ? layer->chosenMode : nullptr;
+  Qz_Object* coming = layer->chosenMode ? layer->chosenMode : layer->mode;
+  return Qz__IsCloneMode(coming) ? coming : nullptr;
+}
+
+// Whether the layer holds paint not yet fixed into the picture, which shows
+// through its mode in force.
+bool Qz__HoldsPaint(const Qz_Image* layer) {
+  if (!layer->spanLeast || !layer->spanGreatest) return false;
+  const Qz_Plane planes[3] = {layer->depth == 8 ? layer->grey : layer->r, layer->depth == 8 ? nullptr : layer->g,
+                              layer->depth == 8 ? nullptr : layer->b};
+  for (int32_t y = 0; y < layer->height; ++y) {
+    const int32_t least = std::max(layer->spanLeast[y], 0), greatest = std::min(layer->spanGreatest[y], layer->width - 1);
+    for (Qz_Plane plane : planes)
+      if (plane && greatest >= least &&
+          std::any_of(plane[y] + least, plane[y] + greatest + 1, [](uint8_t v) { return v != 0; }))
+        return true;
+  }
+  return false;
+}
+
+// Offsets for a new source, quietly: no re-render is asked for, which would
+// commit a clone mode waiting to be fixed and render the layer's paint
+// anew through it. What is painted next is painted through the offsets.
+void Qz__SendOffsets(Qz_Object* mode, std::initializer_list<std::pair<uint32_t, int32_t>> offsets) {
+  Qz_DoMethod(mode, kQzCloneSetQuiet, 1u);
+  for (const auto& [setter, value] : offsets) Qz_DoMethod(mode, setter, uint32_t(value));
+  Qz_DoMethod(mode, kQzCloneSetQuiet, 0u);
+}
+
+// A mode chosen for a layer holding paint is rendered into that paint at
+// once where choices render at once (Qz_LayerNeedsFixing): the paint is
+// fixed into the picture first, as it shows. Elsewhere the choice waits and
+// the next stroke fixes the paint in the mode it was painted with.
+void Qz__FixPaintBeforeChoice(Qz_Image* image, Qz_Image* layer) {
+  if (Qz__HoldsPaint(layer) && qz::choicesRenderAtOnce(layer)) Qz_DoMethod(&image->object, kQzImageFix, 0u);
+}
+
+// The clone mode a new source goes to: the one the next stroke paints with.
+// Where the layer's paint shows through that mode, a new source on it would
+// move the paint: the layer is given a clone mode of its own for the source,
+// a choice like any other (a step that undoes back to the old one), and the
+// paint keeps the mode it shows through until it is fixed. None when the
+// layer has no clone mode, or that choice could not be made.
+Qz_Object* Qz__ModeForNewSource(Qz_Image* image, Qz_Image* active) {
+  Qz_Object* mode = Qz__CloneModeOf(active);
+  Qz_Image* layer = qz::paintLayerFor(active);
+  if (!mode || mode != layer->mode || !Qz__HoldsPaint(layer)) return mode;
+  const QzWord wrap = Qz_DoMethod(mode, kQzCloneGetWrap);
+  const int32_t x = int32_t(Qz_DoMethod(mode, kQzCloneGetX)), y = int32_t(Qz_DoMethod(mode, kQzCloneGetY));
+  Qz__FixPaintBeforeChoice(image, layer);
+  if (!qz::chooseModeInForceAnew(layer)) return nullptr;
+  Qz_Object* own = Qz__CloneModeOf(active);
+  if (!own || own == mode) return nullptr;
+  // It starts as the old one stands; a typed offset changes one axis only.
+  Qz_DoMethod(own, kQzCloneSetWrap, wrap);
+  Qz__SendOffsets(own, {{kQzCloneSetX, x}, {kQzCloneSetY, y}});
+  return own;
 }
 
 void Qz__ShowOffsets(CloneToolObject* t, int32_t x, int32_t y) {
@@ -70,20 +132,13 @@ void Qz__ShowOffsets(CloneToolObject* t, int32_t x, int32_t y) {
   t->echo.fetch_sub(1);
 }
 
-// Both offsets as one change: the mode is told to stay quiet in between.
-void Qz__SendOffsets(Qz_Object* mode, int32_t dx, int32_t dy) {
-  Qz_DoMethod(mode, kQzCloneSetQuiet, 1u);
-  Qz_DoMethod(mode, kQzCloneSetX, uint32_t(dx));
-  Qz_DoMethod(mode, kQzCloneSetY, uint32_t(dy));
-  Qz_DoMethod(mode, kQzCloneSetQuiet, 0u);
-}
-
-// An offset typed into a field goes to the active layer's clone mode.
+// An offset typed into a field is a new source for the active layer.
 QzWord Qz__Typed(CloneToolObject* t, uint32_t id, QzWord value) {
   if (t->echo.load()) return 0;
   Qz_Image* image = Qz_LockActiveImageA(kQzLockRead, nullptr);
   if (!image) return 0;
-  if (Qz_Object* mode = Qz__CloneModeOf(image->activeLayer)) Qz_DoMethod(mode, id, value);
+  if (Qz_Object* mode = Qz__ModeForNewSource(image, image->activeLayer))
+    Qz__SendOffsets(mode, {{id, int32_t(uint32_t(value))}});
   Qz_UnlockImageA(image, kQzLockRead, nullptr);
   return 0;
 }
@@ -96,10 +151,9 @@ void Qz__Band(CloneToolObject* t, Qz_Image* image, Qz_Image* layer) {
 
 void Qz__Release(CloneToolObject* t, Qz_Image* image, Qz_Image* layer) {
   const bool live = Qz_GetImageBase()->liveUpdate.load() != 0;
-  if (Qz_Object* mode = Qz__CloneModeOf(layer)) {
+  if (Qz_Object* mode = t->sourceTaken ? Qz__CloneModeOf(layer) : nullptr) {
     if (!live) Qz_DoMethod(&image->object, kQzImageFix, 0u);
-    Qz__SendOffsets(mode, t->dx, t->dy);
-    if (live) Qz_DoMethod(&image->object, kQzImageRerender, 0u);
+    Qz__SendOffsets(mode, {{kQzCloneSetX, t->dx}, {kQzCloneSetY, t->dy}});
   }
   Qz__ShowOffsets(t, t->dx, t->dy);
   t->pressed = 0;
@@ -125,15 +179,13 @@ QzWord Qz__Input(CloneToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
     t->startX = x, t->startY = y;
     t->dx = t->dy = 0;
     t->offsetSet.store(0);
+    t->sourceTaken = Qz__ModeForNewSource(image, layer) != nullptr;
     Qz__Band(t, image, layer);
   } else if (e->cls == IDCMP_MOUSEMOVE && t->pressed) {
     Qz__Band(t, image, layer);
     t->dx = x - t->startX, t->dy = y - t->startY;
-    Qz_Object* mode = Qz__CloneModeOf(layer);
-    if (mode && base->liveUpdate.load()) {
-      Qz__SendOffsets(mode, t->dx, t->dy);
-      Qz_DoMethod(&image->object, kQzImageRerender, 0u);
-    }
+    Qz_Object* mode = t->sourceTaken ? Qz__CloneModeOf(layer) : nullptr;
+    if (mode && base->liveUpdate.load()) Qz__SendOffsets(mode, {{kQzCloneSetX, t->dx}, {kQzCloneSetY, t->dy}});
     Qz__Band(t, image, layer);
     Qz__ShowOffsets(t, t->dx, t->dy);
   } else if (release && t->pressed) {
@@ -169,8 +221,10 @@ void Qz__Notice(QzWord userData, Qz_Object*, uint32_t, const QzWord*) {
 
 QzWord Qz__Activate(Qz_Object* object, CloneToolObject* t, const QzWord* args) {
   if (Qz_Image* image = Qz_LockActiveImageA(kQzLockRead, nullptr)) {
-    if (Qz_Image* layer = qz::paintLayerFor(image->activeLayer))
+    if (Qz_Image* layer = qz::paintLayerFor(image->activeLayer)) {
+      if (!Qz__CloneModeOf(layer)) Qz__FixPaintBeforeChoice(image, layer);
       Qz_DoMethod(&layer->object, kQzImageSetLayerMode, kCloneModeName);
+    }
     Qz_UnlockImageA(image, kQzLockRead, nullptr);
   }
   Qz_DoMethod(Qz_GetImageBase()->panelGroups[1], kPanelRelayout);

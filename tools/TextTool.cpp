@@ -4,9 +4,10 @@
 // to the second mode, where a press inside the newest box, typing and the
 // ticks go to that action and everything else to the inner handle editor,
 // which moves and sizes the box. The panel chooses the mode, size and style.
-// A box being edited ends with its picture: when another picture becomes
-// the current one (its own closed or reverted among them), the tool starts
-// afresh, making a new box.
+// A box being edited ends with its picture, when another picture becomes
+// the current one (its own closed or reverted among them), and when it is
+// undone: the tool starts afresh, making a new box, and the old box's
+// handles go.
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -68,9 +69,10 @@ struct TextToolObject {
   std::vector<std::string> sizeLabels;
   // Set from the panel's thread and the views'.
   std::atomic<uint32_t> mode{kModeNew};
-  // The document whose box is being edited, none while no box is.
+  // The box being edited and its document, none while no box is.
+  std::atomic<Qz_Object*> box{nullptr};
   std::atomic<Qz_Image*> boxPicture{nullptr};
-  QzWord activeFollow = 0;  // the notify following the current picture
+  QzWord activeFollow = 0, undoFollow = 0;  // the notifies following the current picture and undone boxes
   bool dragging = false, typing = false;
   int32_t startX = 0, startY = 0, width = 0, height = 0;
 };
@@ -117,16 +119,35 @@ void Qz__SetMode(TextToolObject* t, uint32_t mode) {
     Qz_DoMethod(t->modeChooser, kMutualExcludeMark, mode);
 }
 
-// The box being edited ends once `current` (none: no picture) is not its
-// picture: the next press makes a new box, on whichever picture it lands.
-void Qz__EndBoxUnlessOn(TextToolObject* t, Qz_Image* current) {
-  Qz_Image* box = t->boxPicture.load();
-  if (!box || box == current || !t->boxPicture.compare_exchange_strong(box, nullptr)) return;
+// The box being edited on `picture` ends: the next press makes a new box,
+// on whichever picture it lands, and the old box shows no caret and no
+// handles. Its picture may have been closed, the box with it: the lock
+// refuses a closed picture, and a box still selected there is still there.
+void Qz__EndBox(TextToolObject* t, Qz_Image* picture) {
+  if (!picture || !t->boxPicture.compare_exchange_strong(picture, nullptr)) return;
+  Qz_Object* box = t->box.exchange(nullptr);
   Qz__SetMode(t, kModeNew);
+  if (Qz_LockImageA(picture, kQzLockRead, nullptr)) {
+    if (box && Qz__SelectedText(picture) == box) Qz_DoMethod(box, kTextActionEraseCursor);
+    Qz_UnlockImageA(picture, kQzLockRead, nullptr);
+  }
+  hideHandles(picture);
+}
+
+// The box being edited ends once `current` (none: no picture) is not its picture.
+void Qz__EndBoxUnlessOn(TextToolObject* t, Qz_Image* current) {
+  Qz_Image* picture = t->boxPicture.load();
+  if (picture != current) Qz__EndBox(t, picture);
 }
 
 void Qz__CurrentPictureChanged(QzWord userData, Qz_Object*, uint32_t, const QzWord* value) {
   Qz__EndBoxUnlessOn(reinterpret_cast<TextToolObject*>(userData), reinterpret_cast<Qz_Image*>(value[0]));
+}
+
+// What is typed after an undo goes into a new box, not the undone one.
+void Qz__BoxUndone(QzWord userData, Qz_Object*, uint32_t, const QzWord* value) {
+  auto* t = reinterpret_cast<TextToolObject*>(userData);
+  if (reinterpret_cast<Qz_Object*>(value[0]) == t->box.load()) Qz__EndBox(t, t->boxPicture.load());
 }
 
 void Qz__MakeText(TextToolObject* t, Qz_Image* image, bool grows) {
@@ -144,6 +165,7 @@ void Qz__MakeText(TextToolObject* t, Qz_Image* image, bool grows) {
     Qz_DoMethod(action, kTextActionSetGrows, uint32_t(grows));
     if (Qz_AddLayerAction(image->activeLayer, action, 0)) {
       Qz_DoMethod(action, kRootSelect);
+      t->box = action;
       t->boxPicture = qz::undo::owningDocument(image);
     } else
       Qz_DisposeObject(action);
@@ -209,15 +231,21 @@ QzWord Qz__EditBox(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
 QzWord Qz__Input(TextToolObject* t, Qz_Image* image, const Qz_InputEvent* e) {
   if (!image || !e || !image->activeLayer) return kToolInputDone;
   Qz_Image* document = qz::undo::owningDocument(image);
-  Qz__EndBoxUnlessOn(t, document);
+  // A press on another picture ends the box; the pointer passing or resting
+  // over one sends its moves and ticks here too, and the typing goes on.
+  const bool press = e->cls == IDCMP_MOUSEBUTTONS && e->code == SELECTDOWN;
+  if (press) Qz__EndBoxUnlessOn(t, document);
   if (t->mode == kModeNew || t->dragging) return Qz__NewBox(t, image, e);
   const QzWord result = Qz__EditBox(t, image, e);
-  // A box chosen for editing belongs to this picture.
-  if (Qz__SelectedText(image)) t->boxPicture = document;
+  // A box chosen for editing, or typed into, belongs to this picture.
+  if (Qz_Object* chosen = Qz__SelectedText(image); chosen && (press || e->cls == IDCMP_VANILLAKEY))
+    t->box = chosen, t->boxPicture = document;
   if (e->cls != IDCMP_INTUITICKS && result != 0)
     showHandles(qz::undo::owningDocument(image), Qz__SelectedText(image));
-  // A tick draws what was typed: the box then shows whether it holds more than it shows.
-  if (e->cls == IDCMP_INTUITICKS) refreshHandles(qz::undo::owningDocument(image), Qz__SelectedText(image));
+  // A key draws what it typed and a panel setting redraws by the next tick:
+  // the box then shows whether it holds more than it shows.
+  if (e->cls == IDCMP_VANILLAKEY || e->cls == IDCMP_INTUITICKS)
+    refreshHandles(qz::undo::owningDocument(image), Qz__SelectedText(image));
   return result;
 }
 
@@ -378,17 +406,20 @@ bool Qz__SetUp(Qz_Object* object) {
   t->families = textFamilyList(qz::fonts::scalableFamilies());
   t->family = chooseTextFamily(t->families);
   Qz__BuildPanel(t, object, t->families);
-  if (Qz_Image* app = Qz_GetImageBase()->applicationImage)
+  if (Qz_Image* app = Qz_GetImageBase()->applicationImage) {
     t->activeFollow = Qz_AddCallBackNotify(&app->object, kQzAppMakeActiveImage, kNotifyAnyValue,
                                            Qz__CurrentPictureChanged, qz::toWord(t));
+    t->undoFollow = Qz_AddCallBackNotify(&app->object, kTextActionUndone, kNotifyAnyValue, Qz__BoxUndone,
+                                         qz::toWord(t));
+  }
   return true;
 }
 
 void Qz__TearDown(Qz_Object* object) {
   TextToolObject* t = Qz__Self(object);
-  if (Qz_Image* app = Qz_GetImageBase()->applicationImage; app && t->activeFollow)
-    Qz_RemoveNotify(&app->object, t->activeFollow);
-  t->activeFollow = 0;
+  if (Qz_Image* app = Qz_GetImageBase()->applicationImage)
+    for (QzWord follow : {t->activeFollow, t->undoFollow}) Qz_RemoveNotify(&app->object, follow);
+  t->activeFollow = t->undoFollow = 0;
   Qz_DisposeObject(t->handleEditor);
   t->handleEditor = nullptr;
 }

@@ -78,6 +78,13 @@ void Qz__LeftOutMark(RastPort* rp, const WindowBox& clip, int32_t x0, int32_t y0
   RectFill(rp, mx, y0 + 1, mx, y1 - 1);
 }
 
+// Only a document still open is redrawn: the lock refuses one that has gone.
+void Qz__RedrawIfOpen(Qz_Image* document) {
+  if (!Qz_LockImageA(document, kQzLockRead, nullptr)) return;
+  Qz_FullRedrawImage(document);
+  Qz_UnlockImageA(document, kQzLockRead, nullptr);
+}
+
 }  // namespace
 
 void showHandles(Qz_Image* document, Qz_Object* action) {
@@ -110,6 +117,14 @@ void refreshHandles(Qz_Image* document, Qz_Object* action) {
   showHandles(document, action);
 }
 
+void hideHandles(Qz_Image* document) {
+  {
+    std::lock_guard<std::mutex> hold(gOverlayMutex);
+    if (gOverlays.erase(document) == 0) return;
+  }
+  Qz__RedrawIfOpen(document);
+}
+
 void hideAllHandles() {
   std::vector<Qz_Image*> shown;
   {
@@ -117,12 +132,7 @@ void hideAllHandles() {
     for (const auto& [document, overlay] : gOverlays) shown.push_back(const_cast<Qz_Image*>(document));
     gOverlays.clear();
   }
-  // Only a document still open is redrawn: the lock refuses one that has gone.
-  for (Qz_Image* document : shown)
-    if (Qz_LockImageA(document, kQzLockRead, nullptr)) {
-      Qz_FullRedrawImage(document);
-      Qz_UnlockImageA(document, kQzLockRead, nullptr);
-    }
+  for (Qz_Image* document : shown) Qz__RedrawIfOpen(document);
 }
 
 void drawHandles(Qz_Image* document, RastPort* rp, int32_t left, int32_t top, int32_t width, int32_t height) {

@@ -25,6 +25,9 @@ QZ_EXPORT void showHandlePoints(Qz_Image* document, Qz_Object* action, std::span
 // action (a text box that comes to hold more than it shows is marked).
 QZ_EXPORT void refreshHandles(Qz_Image* document, Qz_Object* action);
 
+// Takes the document's handles away, also from a document that may have
+// been closed since they were shown.
+QZ_EXPORT void hideHandles(Qz_Image* document);
 // Takes every document's handles away (the tool that showed them is put down).
 QZ_EXPORT void hideAllHandles();
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "gadgets/measurement_units.h"
@@ -175,19 +176,13 @@ TEST_P(MeasureUnits, ConversionsPrintAndReadTheSameInEveryLocale) {
     SCOPED_TRACE(testing::Message() << c.value << " " << c.from << "->" << c.to);
     const double converted = convert(c.value, c.from, c.to, c.resolution);
     EXPECT_EQ(formatFixed(converted, c.decimals), c.text);
-    double back = 0;
-    ASSERT_TRUE(parseNumber(formatFixed(converted, 9).c_str(), &back));
-    EXPECT_NEAR(convert(back, c.to, c.from, c.resolution), c.value, 1e-6);
+    const auto back = readTypedNumber(formatFixed(converted, 9), NumberForm::Fraction);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_NEAR(convert(*back, c.to, c.from, c.resolution), c.value, 1e-6);
     // Converted there and back without printing, exact to 1e-9.
     EXPECT_NEAR(convert(converted, c.to, c.from, c.resolution), c.value, 1e-9);
   }
-  double v = 0;
-  EXPECT_TRUE(parseNumber("  2.5 inches", &v));
-  EXPECT_EQ(v, 2.5);
-  EXPECT_TRUE(parseNumber("-1e2", &v));
-  EXPECT_EQ(v, -100);
-  EXPECT_FALSE(parseNumber("inches", &v));
-  EXPECT_FALSE(parseNumber("", &v));
+  EXPECT_EQ(readTypedNumber("  2,5 inches", NumberForm::Fraction, "inches"), 2.5);
   EXPECT_STREQ(unitSuffix(kCentimetres), " cm");
   EXPECT_STREQ(unitSuffix(kMillimetres), " mm");
   EXPECT_STREQ(unitSuffix(kInches), " inches");
@@ -197,17 +192,68 @@ TEST_P(MeasureUnits, ConversionsPrintAndReadTheSameInEveryLocale) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, MeasureUnits, testing::Values("C", "de_DE.UTF-8"));
 
-TEST(NumberText, IntegersReadAsStrtolWithBaseZero) {
+// What a user types into a number field: a decimal point or a decimal
+// comma where a fraction is taken, and nothing else but digits, a sign, the
+// field's unit and blanks around; any other text is refused whole.
+TEST(NumberText, TypedNumbersReadWholeOrNotAtAll) {
+  using qz::measure::NumberForm;
+  constexpr NumberForm kWhole = NumberForm::Whole, kFraction = NumberForm::Fraction;
   struct Case {
     const char* text;
-    int32_t value;
+    NumberForm form;
+    const char* unit;
+    std::optional<double> value;
   };
-  const Case cases[] = {{"42", 42},   {"0x10", 16}, {"010", 8},  {"08", 0},   {"-7", -7},
-                        {"abc", 0},   {"", 0},      {" 12x", 12}, {"99999999999", INT32_MAX}};
+  const Case cases[] = {
+      {"0,75", kFraction, "", 0.75},
+      {"0.75", kFraction, "", 0.75},
+      {" 21,0 ", kFraction, "", 21.0},
+      {"29,7 cm", kFraction, "cm", 29.7},
+      {"29,7cm", kFraction, "cm", 29.7},
+      {"2.5 INCHES", kFraction, "inches", 2.5},
+      {"640 pixels", kWhole, "pixels", 640},
+      {",5", kFraction, "", 0.5},
+      {"5.", kFraction, "", 5.0},
+      {"-3", kWhole, "", -3},
+      {"-3", kFraction, "", -3},
+      {"+4,5", kFraction, "", 4.5},
+      {"-0", kWhole, "", 0},
+      {"010", kWhole, "", 10},  // decimal, not octal
+      {"2147483647", kWhole, "", 2147483647.0},
+      {"-2147483648", kWhole, "", -2147483648.0},
+      // Refused: a mark in a whole number, a second mark, letters, nothing.
+      {"1,024", kWhole, "", std::nullopt},
+      {"1.5", kWhole, "", std::nullopt},
+      {"2,5,1", kFraction, "", std::nullopt},
+      {"1.000,5", kFraction, "", std::nullopt},
+      {"12abc", kWhole, "", std::nullopt},
+      {"12abc", kFraction, "", std::nullopt},
+      {"1e3", kFraction, "", std::nullopt},
+      {"0x10", kWhole, "", 16},
+      {"-0x1F", kWhole, "", -31},
+      {"0x10", kFraction, "", std::nullopt},
+      {"0x", kWhole, "", std::nullopt},
+      {"0x1g", kWhole, "", std::nullopt},
+      {"0x80000000", kWhole, "", std::nullopt},
+      {"1 024", kWhole, "", std::nullopt},
+      {"- 3", kWhole, "", std::nullopt},
+      {"--3", kWhole, "", std::nullopt},
+      {"", kWhole, "", std::nullopt},
+      {"   ", kFraction, "", std::nullopt},
+      {"-", kWhole, "", std::nullopt},
+      {",", kFraction, "", std::nullopt},
+      {"cm", kFraction, "cm", std::nullopt},
+      {"12 mm", kFraction, "cm", std::nullopt},  // another unit than the field's
+      {"2147483648", kWhole, "", std::nullopt},   // beyond 32 bits
+      {"99999999999", kWhole, "", std::nullopt},
+      {"inf", kFraction, "", std::nullopt},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(qz::measure::parseInteger(c.text), c.value);
+    SCOPED_TRACE(testing::Message() << c.text << (c.form == kWhole ? " (whole)" : " (fraction)"));
+    EXPECT_EQ(qz::measure::readTypedNumber(c.text, c.form, c.unit), c.value);
   }
+  // Digits past what a double holds are not a number either.
+  EXPECT_EQ(qz::measure::readTypedNumber(std::string(400, '9'), kFraction), std::nullopt);
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "gadgets/measurement_units.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_popups.h"
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_window.h"
 #include "host/headless/headless_host.h"
 #include "host/host_input.h"
+#include "objects/message_box.h"
 #include "platform/windows.h"
 #include "chooser_support.h"
 #include "support/ui_harness.h"
@@ -65,9 +67,9 @@ TEST_F(TextFields, TextAndNumbersKeepTheirLimits) {
     const char* text;
     QzWord value;
   };
-  // Base 0 as stored texts expect: "010" is octal 8, and a typed "08" reads 0.
-  for (const Number& n : {Number{"0x10", 16}, Number{"010", 8}, Number{"08", 0}, Number{"abc", 0},
-                          Number{"-3", uint32_t(-3)}}) {
+  // Decimal as a user types it: "010" is ten, "0x10" sixteen; a text that is no whole number reads 0.
+  for (const Number& n : {Number{"0x10", 16}, Number{"010", 10}, Number{"08", 8}, Number{"abc", 0},
+                          Number{"-3", uint32_t(-3)}, Number{"2,5", 0}}) {
     Qz_DoMethod(f, kStringEditSetText, n.text);
     EXPECT_EQ(Qz_DoMethod(f, kStringEditGetNumber), n.value) << n.text;
   }
@@ -79,6 +81,7 @@ TEST_F(TextFields, TextAndNumbersKeepTheirLimits) {
   EXPECT_EQ(r.values(kStringEditSetText).size(), 1u);  // a text field fires its text
   r.clear();
   Qz_DoMethod(f, kStringEditSetNumeric, 1);
+  Qz_DoMethod(f, kStringEditSetText, "3,2");  // no number: nothing fires
   Qz_DoMethod(f, kStringEditSetText, "0x20");
   EXPECT_EQ(r.values(kStringEditSetNumber), std::vector<QzWord>{32});  // a numeric one its number
   Qz_DisposeObject(f);
@@ -124,6 +127,99 @@ TEST_F(TextFields, EditingFiresOnceForAChange) {
     ASSERT_TRUE(ui.settle(win));
     EXPECT_STREQ(textOf(a), c.text);
     EXPECT_EQ(r.values(kStringEditSetText).size(), c.changes);
+  }
+}
+
+// Outside a box or requester a number field applies what it reads as the
+// typing leaves it; a text it cannot read whole is refused there: a box
+// names the field by the label before it and quotes the text, the old
+// number comes back, and nothing fires. A number with blanks round it is
+// read and fired.
+TEST_F(TextFields, ANumberTheFieldCannotReadIsRefusedAndTheOldOneComesBack) {
+  Qz_Object* number = nullptr;
+  Qz_Object* other = nullptr;
+  Qz_Object* column = Qz_CreateObjects(0, kBuildVGroup, kBuildLabel, "X:", kBuildObject, "StringEdit",
+                                       kStringEditSetNumeric, 1, kBuildStoreLast, &number, kBuildClose,
+                                       kBuildObject, "StringEdit", kBuildStoreLast, &other, kBuildClose,
+                                       kBuildClose, kBuildEnd);
+  ASSERT_NE(column, nullptr);
+  win = ui.window("Fields", 100, 100, 200, 0);
+  Qz_DoMethod(win, kGroupAddTail, column);
+  ASSERT_TRUE(ui.open(win));
+  Qz_DoMethod(number, kStringEditSetNumber, 7);
+  qztest::Recorder r;
+  r.watch(number, kStringEditSetNumber);
+  const Qz_LayoutBox field = qztest::UiHarness::box(number), elsewhere = qztest::UiHarness::box(other);
+  struct Case {
+    const char* typed;
+    const char* box;  // the box's first line; none: the number is taken
+    const char* text;
+  };
+  const Case cases[] = {
+      {"2,5", "X: \"2,5\" is not a whole number.", "7"},
+      {"12abc", "X: \"12abc\" is not a whole number.", "7"},
+      {"", "X: \"\" is not a whole number.", "7"},
+      {" 12 ", nullptr, " 12 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    qz::msgbox::resetScript();
+    r.clear();
+    ui.click(win, field.left + field.width / 2, field.top + 4);
+    ASSERT_TRUE(ui.settle(win));
+    qz::headless::keyDown(qz::host::kVkControl);
+    qz::headless::typeKey('A');
+    qz::headless::keyUp(qz::host::kVkControl);
+    if (*c.typed) qz::headless::typeText(c.typed);
+    else qz::headless::typeKey(qz::host::kVkBack, 8);
+    ui.click(win, elsewhere.left + 4, elsewhere.top + 4);
+    ASSERT_TRUE(ui.settle(win));
+    ASSERT_TRUE(ui.settle(win));
+    EXPECT_STREQ(textOf(number), c.text);
+    const auto boxes = qz::msgbox::shownBoxes();
+    if (c.box) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), c.box);
+      EXPECT_TRUE(r.values(kStringEditSetNumber).empty());
+    } else {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(r.values(kStringEditSetNumber), std::vector<QzWord>{12});
+    }
+  }
+  qz::msgbox::resetScript();
+}
+
+// A value set into a measurement field that is the very number the user
+// typed there (as a requester does when it shows all its fields afresh
+// after one changed) keeps the number as typed, decimal comma and all;
+// any other value is shown in the unit's decimals.
+TEST_F(TextFields, TheNumberTypedIsShownBackAsTyped) {
+  struct Case {
+    int32_t unit;
+    const char* typed;
+    float value;  // in millimetres
+    const char* kept;
+  };
+  const Case cases[] = {
+      {qz::measure::kMillimetres, "12,5", 12.5f, "12,5 mm"},
+      {qz::measure::kInches, " 0,75 inches ", float(qz::measure::convert(0.75, 3, 2, 72)), "0,75 inches"},
+      {qz::measure::kCentimetres, "2.5cm", 25.0f, "2.5 cm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Qz_Object* m = Qz_CreateObject("MeasurementEdit", kMeasurementSetInternalUnit, qz::measure::kMillimetres,
+                                   kMeasurementSetUnit, c.unit);
+    ASSERT_NE(m, nullptr);
+    Qz_DoMethod(Qz_MeasurementUnitsObject(), kMeasurementUnitChosen, uint32_t(c.unit));
+    auto* field = reinterpret_cast<Qz_Object*>(Qz_DoMethod(m, kGroupFirst));
+    Qz_DoMethod(field, kStringEditSetText, c.typed);
+    Qz_DoMethod(m, kMeasurementSetValue, Qz_FloatToULONG(c.value));
+    EXPECT_STREQ(textOf(field), c.kept);
+    Qz_DoMethod(m, kMeasurementSetValue, Qz_FloatToULONG(10.0f));
+    EXPECT_STREQ(textOf(field), c.unit == qz::measure::kMillimetres ? "10 mm"
+                                : c.unit == qz::measure::kInches   ? "0.394 inches"
+                                                                   : "1.000 cm");
+    Qz_DisposeObject(m);
   }
 }
 
@@ -241,13 +337,20 @@ TEST_P(MeasurementFields, ShareTheUnit) {
   // No resolution set counts as 72 dpi: never "inf" or "nan".
   Qz_DoMethod(mm, kMeasurementSetResolution, Qz_FloatToULONG(0.0f));
   EXPECT_EQ(Qz_ULONGToFloat(Qz_DoMethod(mm, kMeasurementGetResolution)), 72.0f);
+  // A pixel field takes whole pixels, and shows them; the value stays whole.
   Qz_DoMethod(mm, kMeasurementUnitChosen, 4);
-  EXPECT_STREQ(textOf(field(mm)), "28.346 pixels");
+  EXPECT_STREQ(textOf(field(mm)), "28 pixels");
+  EXPECT_NEAR(Qz_ULONGToFloat(Qz_DoMethod(mm, kMeasurementGetValue)), 10.0f, 1e-5);
 
-  // A typed text is an edit: the value in the internal unit is fired.
+  // A typed text is an edit: the value in the internal unit is fired. px
+  // shows pixels now: "3 inches" is no number of pixels and fires nothing,
+  // nor is a fraction of a pixel, and the value stays what it was.
   r.clear();
   Qz_DoMethod(field(px), kStringEditSetText, "3 inches");
-  // px shows pixels now: "3 inches" reads as 3 pixels.
+  Qz_DoMethod(field(px), kStringEditSetText, "3,5 pixels");
+  EXPECT_TRUE(r.values(kMeasurementSetValue).empty());
+  EXPECT_NEAR(Qz_ULONGToFloat(Qz_DoMethod(px, kMeasurementGetValue)), 144.0f, 1e-3);
+  Qz_DoMethod(field(px), kStringEditSetText, "3 pixels");
   ASSERT_EQ(r.values(kMeasurementSetValue).size(), 1u);
   EXPECT_NEAR(Qz_ULONGToFloat(r.values(kMeasurementSetValue)[0]), 3.0f, 1e-4);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/gated_program.h"
 #include "e2e/program_run_on_x11.h"
 
 namespace {
@@ -84,6 +85,43 @@ TEST_F(ProgramRunOnX11, CloseAllClosesEachPictureLetGoAndStopsAtCancel) {
     }
     expectCleanStop(err);
   }
+}
+
+// Under a virtual X server: a picture turned (changes not saved) and saved
+// (Ctrl+S), the save held half way (a stand-in for a slow disk holds one of
+// its writes), and File > Close All meanwhile. The picture being saved
+// counts as saved once the save is done: nothing asks about losing its
+// changes, neither while the save is held nor after, and once the write goes
+// on the picture closes and its file holds the turned picture, whole.
+TEST_F(ProgramRunOnX11, CloseAllDoesNotAskAboutAPictureWhoseSaveIsUnderWay) {
+  ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.ppm")));
+  ASSERT_TRUE(qztest::makeGatedProgram(dir));
+  script << qztest::programStartLines(dir.file("gated.sh"), state, dir.path(), "photo.ppm", "FF0000",
+                                      "HOME='" + dir.path() + "'")
+         << "convert photo.ppm -rotate 90 turned.ppm\n"
+         << QZ_TURN_ITEM
+         // The save's progress shows: it is held half way.
+         << "xdotool key ctrl+s; waitForColour 3CB4FF 200 && echo 1 > held.txt\n"
+         << "xdotool mousemove 18 9 click 1; steady\n"
+         << "xdotool mousemove 46 292 click 1 mousemove 1500 900; sleep 1; steady\n"
+         << "shot during.xwd; countColour during.xwd " << kQuestionIcon << " > asked-during.txt\n"
+         // The write goes on; the picture leaves the screen.
+         << "timeout 10 sh -c 'echo go > gate'\n"
+         << "i=0; while shot end.xwd && [ \"$(countColour end.xwd FF0000)\" != 0 ] && [ $i -lt 120 ]; do sleep 0.25; "
+            "i=$((i+1)); done\n"
+         << "steady; shot end.xwd; countColour end.xwd " << kQuestionIcon << " > asked-after.txt\n"
+         << "countColour end.xwd FF0000 > red.txt\n"
+         << "identify -format '%wx%h' photo.ppm > size.txt; compare -metric AE turned.ppm photo.ppm null: 2> same.txt\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  ASSERT_EQ(contents("held.txt"), "1\n") << "no save was under way\n" << err;
+  EXPECT_LT(number("asked-during.txt"), 500) << "a question asked while the save was held\n" << err;
+  EXPECT_LT(number("asked-after.txt"), 500) << "a question asked after the save\n" << err;
+  EXPECT_EQ(number("red.txt"), 0) << "the picture was not closed\n" << err;
+  EXPECT_EQ(contents("size.txt"), "300x400") << "the saved file is not the turned picture, or not whole";
+  EXPECT_EQ(contents("same.txt"), "0") << "the saved picture differs";
+  expectCleanStop(err);
 }
 
 }  // namespace

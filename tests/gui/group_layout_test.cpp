@@ -17,6 +17,13 @@ LayoutMember m(int minW, int minH, int maxW, int maxH, int weight = 100, bool hi
   return lm;
 }
 
+// A text field: alone in a framed group, it fills the frame.
+LayoutMember field(int minW, int minH, int maxW, int maxH) {
+  LayoutMember lm = m(minW, minH, maxW, maxH);
+  lm.fillsFrame = true;
+  return lm;
+}
+
 GroupParams row(int spacing = 0) {
   GroupParams p;
   p.mode = kGroupModeHorizontal;
@@ -122,6 +129,11 @@ TEST(GroupPlace, MembersGetTheBoxesTheRulesGive) {
   framedColumn.innerSpacing = 1;
   GroupParams columnCentred = column(0);
   columnCentred.alignment = kAlignCentre;
+  // A frame as wide as its caption, 100, round members narrower than that.
+  GroupParams captioned = column(0);
+  captioned.frameType = 2;
+  captioned.hasLabel = true;
+  captioned.labelWidth = 100;
   const Case cases[] = {
       {"20 spare: weights 100/100/0 give 10/10/0",
        row(4),
@@ -180,6 +192,30 @@ TEST(GroupPlace, MembersGetTheBoxesTheRulesGive) {
        {0, 0, 100, 20},
        {{10, 0, 10, 10}, {0, 10, 30, 10}},
        {0, 0, 30, 20},
+       false},
+      {"a field alone in a frame wider than it fills the frame", captioned,
+       {field(30, 13, 30, 13)},
+       {0, 0, 100, 30},
+       {{4, 13, 92, 13}},
+       {0, 0, 100, 30},
+       false},
+      {"another member alone in the frame keeps its maximum", captioned,
+       {m(30, 13, 30, 13)},
+       {0, 0, 100, 30},
+       {{4, 13, 30, 13}},
+       {0, 0, 100, 30},
+       false},
+      {"a field beside another member in the frame keeps its maximum", captioned,
+       {field(30, 13, 30, 13), m(20, 13, 20, 13)},
+       {0, 0, 100, 43},
+       {{4, 13, 30, 13}, {4, 26, 20, 13}},
+       {0, 0, 100, 43},
+       false},
+      {"a field alone in a column without a frame keeps its maximum", column(0),
+       {field(30, 13, 30, 13)},
+       {0, 0, 100, 13},
+       {{0, 0, 30, 13}},
+       {0, 0, 30, 13},
        false},
       {"smaller than the minimum: members keep their minimum, the group clips", row(0),
        {m(40, 10, 100, 10), m(40, 10, 100, 10)},

@@ -1,6 +1,7 @@
-// The text tool: boxes from clicks and drags either way, then typing, keys,
-// pasted text and the tick that draws it, undone in one step; the family a
-// new box starts with.
+// The text tool: boxes from clicks and drags either way, then typing, keys
+// and pasted text, each drawn at once, undone in one step; what an undo or
+// another picture's input leaves the tool editing; the family a new box
+// starts with.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -169,8 +170,7 @@ TEST_F(TextToolTest, TypingKeysAndPasteEditTheBoxAndOneUndoTakesItAway) {
   Key(22);  // Ctrl+V
   EXPECT_EQ(Text(action), "Halp\xC3\xA9st");
   EXPECT_EQ(Qz_DoMethod(action, kTextActionGetCursor), 7u);
-  Key(0, 0, IDCMP_INTUITICKS);  // the edits are drawn
-  bool changed = false;
+  bool changed = false;  // drawn as typed: no tick comes while the pointer rests off the picture
   for (int32_t y = 0; y < d_.layer->height; ++y)
     for (int32_t x = 0; x < d_.layer->width; ++x)
       changed |= d_.layer->grey[y][x] != before[size_t(y) * size_t(d_.layer->width) + size_t(x)];
@@ -185,7 +185,7 @@ TEST_F(TextToolTest, TypingKeysAndPasteEditTheBoxAndOneUndoTakesItAway) {
 
 // A click's box grows with the text typed: wider up to the layer's right
 // edge, then a line at a time downward, so every character shows; each
-// tick draws the text in the box the action stores, so an undo and a redo
+// key draws the text in the box the action stores, so an undo and a redo
 // give the same pixels. A box sized by hand keeps its size.
 TEST_F(TextToolTest, AClicksBoxGrowsWithItsTextAndKeepsWhatIsDrawn) {
   SetSize(10);
@@ -203,7 +203,6 @@ TEST_F(TextToolTest, AClicksBoxGrowsWithItsTextAndKeepsWhatIsDrawn) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.typed);
     Type(step.typed);  // "\r" is the Return key: the caret goes to a line of its own
-    Key(0, 0, IDCMP_INTUITICKS);
     const Points corners = actionPoints(action);
     ASSERT_EQ(corners.size(), 4u);
     EXPECT_EQ(corners[0], (HandlePoint{4, 6}));
@@ -221,7 +220,6 @@ TEST_F(TextToolTest, AClicksBoxGrowsWithItsTextAndKeepsWhatIsDrawn) {
   const Points sized = cornersOf(4, 6, 30, 12);
   setActionPoints(action, sized);
   Type("more");
-  Key(0, 0, IDCMP_INTUITICKS);
   EXPECT_EQ(actionPoints(action), sized);
   EXPECT_EQ(Qz_DoMethod(action, kTextActionGetLeftOut), 1u);
 
@@ -265,7 +263,6 @@ TEST_F(TextToolTest, ABoxTooSmallForItsTextSaysSoAndKeepsEveryCharacter) {
     Input(tool_, d_.doc, IDCMP_MOUSEBUTTONS, SELECTUP, 6, 6);
     Type(c.typed);
     Input(tool_, d_.doc, IDCMP_MOUSEMOVE, 0, 58, 48);  // the pointer leaves the box: its handles show
-    Key(0, 0, IDCMP_INTUITICKS);                        // what was typed is drawn
     EXPECT_EQ(Text(action), c.typed);
     EXPECT_EQ(Qz_DoMethod(action, kTextActionGetLeftOut), c.leftOut ? 1u : 0u);
     rastertest::Canvas cv(100, 90);
@@ -278,6 +275,50 @@ TEST_F(TextToolTest, ABoxTooSmallForItsTextSaysSoAndKeepsEveryCharacter) {
     EXPECT_EQ(cv.at(corners[2].x + beyond, corners[2].y + beyond), c.leftOut ? kRed : rastertest::kPaper)
         << "beyond the corner";
   }
+}
+
+// Once its box is undone the tool makes a new box again: the next click
+// makes one, which takes the typing, and the undone box is gone from the
+// redo list.
+TEST_F(TextToolTest, AnUndoneBoxIsEditedNoMore) {
+  SetSize(10);
+  Drag(tool_, d_.doc, 4, 4, 4, 4);
+  Qz_Object* first = d_.Newest();
+  Type("ab");
+  const uint32_t steps = d_.Steps();
+  ASSERT_EQ(Qz_UndoImageAction(d_.doc), 1u);
+  Qz_Object* chooser = FindGadget(panel_, kMutualExcludeClassId, 14);
+  EXPECT_EQ(Qz_DoMethod(chooser, kMutualExcludeGetMarked), 0u) << "New Text Box";
+  Drag(tool_, d_.doc, 20, 30, 20, 30);
+  Qz_Object* second = d_.Newest();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(d_.Steps(), steps);
+  EXPECT_EQ(actionPoints(second)[0], (HandlePoint{20, 30}));
+  Type("cd");
+  EXPECT_EQ(Text(second), "cd");
+  EXPECT_EQ(Qz_DoMethod(chooser, kMutualExcludeGetMarked), 1u) << "Edit Text Box";
+  EXPECT_EQ(Qz_RedoImageAction(d_.doc), 0u) << "the undone box came back";
+  EXPECT_NE(d_.Newest(), first);
+}
+
+// The pointer passing or resting over another picture sends the tool that
+// picture's moves and ticks while the keys still go to the box's picture:
+// the typing goes on into the box. A press there ends the box.
+TEST_F(TextToolTest, AnotherPicturesMovesAndTicksLeaveTheBoxAPressEndsIt) {
+  Document other;
+  other.Open(40, 30);
+  SetSize(10);
+  Drag(tool_, d_.doc, 4, 4, 4, 4);
+  Qz_Object* box = d_.Newest();
+  Type("a");
+  Input(tool_, other.doc, IDCMP_MOUSEMOVE, 0, 10, 10);
+  Input(tool_, other.doc, IDCMP_INTUITICKS, 0, 10, 10);
+  Type("b");
+  EXPECT_EQ(Text(box), "ab");
+  Input(tool_, other.doc, IDCMP_MOUSEBUTTONS, SELECTDOWN, 10, 10);
+  Input(tool_, other.doc, IDCMP_MOUSEBUTTONS, SELECTUP, 10, 10);
+  EXPECT_EQ(qz::undo::classIdOf(other.Newest()), kTextActionClassId) << "the press made a box there";
+  other.Close();
 }
 
 }  // namespace

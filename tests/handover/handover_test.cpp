@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,7 +23,11 @@ extern char** environ;
 
 namespace {
 
-// Started again as the second instance: hand the path over, exit 0 when taken.
+constexpr int kTaken = 0, kNotTaken = 3, kNotTakenListens = 6, kNotTakenCannotListen = 5;
+
+// Started again as the second instance: hand the path over, exit 0 when
+// taken, else 3; asked to, it then listens as a start would (6, or 5 when
+// it cannot).
 struct SecondInstance {
   SecondInstance() {
     const char* root = std::getenv("QZTEST_HANDOVER_ROOT");
@@ -33,13 +36,19 @@ struct SecondInstance {
     if (const char* uid = std::getenv("QZTEST_HANDOVER_UID")) {
       if (::setuid(static_cast<uid_t>(std::atoi(uid))) != 0) _exit(4);
     }
-    _exit(Qz_HandoverToRunningInstance(root, path) ? 0 : 3);
+    if (Qz_HandoverToRunningInstance(root, path)) _exit(kTaken);
+    if (!std::getenv("QZTEST_HANDOVER_LISTEN")) _exit(kNotTaken);
+    const bool listens = qz::handover::startListening(root, [](uint32_t, const uint8_t*, std::size_t) {});
+    qz::handover::stopListening();
+    _exit(listens ? kNotTakenListens : kNotTakenCannotListen);
   }
 } gSecondInstance;
 
-int runSecondInstance(const std::string& root, const std::string& path, const char* uid = nullptr) {
+int runSecondInstance(const std::string& root, const std::string& path, const char* uid = nullptr,
+                      bool listenWhenNotTaken = false) {
   std::vector<std::string> env = {"QZTEST_HANDOVER_ROOT=" + root, "QZTEST_HANDOVER_PATH=" + path};
   if (uid) env.push_back(std::string("QZTEST_HANDOVER_UID=") + uid);
+  if (listenWhenNotTaken) env.push_back("QZTEST_HANDOVER_LISTEN=1");
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -62,13 +71,17 @@ class HandoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetenv("XDG_RUNTIME_DIR");  // the private folder under the state root
-    ASSERT_TRUE(qz::handover::startListening(root_.path(), [this](uint32_t tag, const uint8_t* b, std::size_t n) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      records_.push_back({tag, std::vector<uint8_t>(b, b + n)});
-      cv_.notify_all();
-    }));
+    ASSERT_TRUE(qz::handover::startListening(root_.path(), keepRecords()));
   }
   void TearDown() override { qz::handover::stopListening(); }
+
+  // The handler: every record handed on is kept.
+  qz::handover::Handler keepRecords() {
+    return [this](uint32_t tag, const uint8_t* b, std::size_t n) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      records_.push_back({tag, std::vector<uint8_t>(b, b + n)});
+    };
+  }
 
   std::vector<Record> records() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -95,7 +108,6 @@ class HandoverTest : public ::testing::Test {
 
   qztest::TempDir root_;
   std::mutex mutex_;
-  std::condition_variable cv_;
   std::vector<Record> records_;
 };
 
@@ -119,7 +131,7 @@ std::vector<uint8_t> scan(uint32_t width, uint32_t height, std::size_t rowBytes)
 }
 
 TEST_F(HandoverTest, ASecondProcessHandsItsPathToTheFirstAndEndsWithZero) {
-  EXPECT_EQ(runSecondInstance(root_.path(), "/home/user/picture.qls"), 0);
+  EXPECT_EQ(runSecondInstance(root_.path(), "/home/user/picture.qls"), kTaken);
   const std::vector<Record> got = records();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].tag, kHandoverOpenFile);
@@ -127,13 +139,13 @@ TEST_F(HandoverTest, ASecondProcessHandsItsPathToTheFirstAndEndsWithZero) {
 }
 
 TEST_F(HandoverTest, AnotherSpellingOfTheStateRootFindsTheSameInstance) {
-  EXPECT_EQ(runSecondInstance(root_.path() + "/./", "/tmp/same.png"), 0);
+  EXPECT_EQ(runSecondInstance(root_.path() + "/./", "/tmp/same.png"), kTaken);
   ASSERT_EQ(records().size(), 1u);
 }
 
 TEST_F(HandoverTest, WithNoInstanceForTheStateRootNothingIsHandedOver) {
   qztest::TempDir otherRoot;
-  EXPECT_EQ(runSecondInstance(otherRoot.path(), "/tmp/x.png"), 3);
+  EXPECT_EQ(runSecondInstance(otherRoot.path(), "/tmp/x.png"), kNotTaken);
   EXPECT_TRUE(records().empty());
   // Stopping removes the socket, so the root can be listened on again.
   qz::handover::stopListening();
@@ -146,14 +158,11 @@ TEST_F(HandoverTest, WithNoInstanceForTheStateRootNothingIsHandedOver) {
 TEST_F(HandoverTest, AStateRootNotMadeYetIsMadeAtTheFirstStart) {
   qz::handover::stopListening();
   const std::string fresh = root_.path() + "/first/start";
-  ASSERT_TRUE(qz::handover::startListening(fresh + "/./", [this](uint32_t tag, const uint8_t* b, std::size_t n) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    records_.push_back({tag, std::vector<uint8_t>(b, b + n)});
-  }));
+  ASSERT_TRUE(qz::handover::startListening(fresh + "/./", keepRecords()));
   struct stat st {};
   ASSERT_EQ(stat((fresh + "/.quillantrix-run").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(runSecondInstance(fresh, "/tmp/first.png"), 0);
+  EXPECT_EQ(runSecondInstance(fresh, "/tmp/first.png"), kTaken);
   EXPECT_EQ(records().size(), 1u);
 }
 
@@ -195,16 +204,84 @@ TEST_F(HandoverTest, ThePeerMustBeTheSameUser) {
   chmod(runtime.path().c_str(), 0777);
   qz::handover::stopListening();
   setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-  ASSERT_TRUE(qz::handover::startListening(root_.path(), [this](uint32_t tag, const uint8_t* b, std::size_t n) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    records_.push_back({tag, std::vector<uint8_t>(b, b + n)});
-  }));
+  ASSERT_TRUE(qz::handover::startListening(root_.path(), keepRecords()));
   chmod(qz::handover::socketPath(root_.path()).c_str(), 0777);
-  EXPECT_EQ(runSecondInstance(root_.path(), "/tmp/intruder.png", "65534"), 3);
+  EXPECT_EQ(runSecondInstance(root_.path(), "/tmp/intruder.png", "65534"), kNotTaken);
   EXPECT_TRUE(records().empty());
-  EXPECT_EQ(runSecondInstance(root_.path(), "/tmp/mine.png"), 0);
+  EXPECT_EQ(runSecondInstance(root_.path(), "/tmp/mine.png"), kTaken);
   EXPECT_EQ(records().size(), 1u);
   unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A program that has begun to end takes nothing more: a start is refused,
+// finds nobody listening and listens itself.
+TEST_F(HandoverTest, AProgramThatBeganToEndLeavesTheFileToAStartOfItsOwn) {
+  qz::handover::stopTaking();
+  EXPECT_EQ(runSecondInstance(root_.path(), "/tmp/late.png", nullptr, true), kNotTakenListens);
+  EXPECT_TRUE(records().empty());
+}
+
+// The ending program's stop leaves the socket's name to the program that
+// was started meanwhile and made it its own.
+TEST_F(HandoverTest, StoppingLeavesTheNameToTheProgramStartedMeanwhile) {
+  qz::handover::stopTaking();
+  const std::string path = qz::handover::socketPath(root_.path());
+  ASSERT_EQ(unlink(path.c_str()), 0);  // as that start does once nobody answers
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+  const int next = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(next, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+  qz::handover::stopListening();
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << "the name of the program started meanwhile was removed";
+  close(next);
+  unlink(path.c_str());
+}
+
+// While the user is asked whether to quit, a record waits for the answer:
+// taken when the program goes on, refused when it ends, and not taken when
+// its sender gave up waiting meanwhile (that start opens the file itself).
+TEST_F(HandoverTest, ARecordWaitsForTheQuitQuestionsAnswer) {
+  enum class Answer { GoOn, End, SenderGaveUp };
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the program goes on", Answer::GoOn, true},
+      {"the program ends", Answer::End, false},
+      {"the sender gave up first", Answer::SenderGaveUp, false},
+  };
+  const char kPath[] = "/tmp/held.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qz::handover::stopListening();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      records_.clear();
+    }
+    ASSERT_TRUE(qz::handover::startListening(root_.path(), keepRecords()));
+    qz::handover::holdTaking(true);
+    bool sent = false;
+    const int waitMs = c.answer == Answer::SenderGaveUp ? 200 : 60000;
+    std::thread sender([&] { sent = qz::handover::send(root_.path(), kHandoverOpenFile, kPath, sizeof kPath, waitMs); });
+    if (c.answer == Answer::SenderGaveUp) sender.join();
+    if (c.answer == Answer::End) qz::handover::stopTaking();
+    qz::handover::holdTaking(false);
+    if (sender.joinable()) sender.join();
+    EXPECT_EQ(sent, c.taken);
+    // One record comes after: the held one was dealt with before it.
+    const char kAfter[] = "/tmp/after.png";
+    EXPECT_EQ(qz::handover::send(root_.path(), kHandoverOpenFile, kAfter, sizeof kAfter), c.answer != Answer::End);
+    std::vector<std::string> paths;
+    for (const Record& r : records()) paths.emplace_back(reinterpret_cast<const char*>(r.bytes.data()));
+    std::vector<std::string> expected;
+    if (c.taken) expected.push_back(kPath);
+    if (c.answer != Answer::End) expected.push_back(kAfter);
+    EXPECT_EQ(paths, expected);
+  }
 }
 
 }  // namespace

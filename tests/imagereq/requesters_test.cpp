@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <string>
 
 #include "actions/qz_actions.h"
@@ -426,12 +428,84 @@ TEST_F(RequestersTest, ScalingInProportionTheOtherFieldFollowsTheTyping) {
   ASSERT_TRUE(ui_.settle(window));
   EXPECT_EQ(Qz_DoMethod(fields[1], kStringEditGetNumber), 64u);
   qz::headless::typeText("0");
-  qz::headless::typeKey(qz::host::kVkReturn, 13);  // the first Return leaves the field
-  ASSERT_TRUE(ui_.settle(window));
-  Answer(ui_, window, Reply::Ok);
+  // Return in the field presses Ok, which takes what was typed. (The window
+  // goes with the answer: nothing is to wait for on its thread.)
+  qz::headless::typeKey(qz::host::kVkReturn, 13);
   EXPECT_EQ(shown.get(), 1u);
   EXPECT_EQ(width, 480);
   EXPECT_EQ(height, 640);
+}
+
+// A number typed with a decimal comma, or that a field cannot read whole:
+// Ok (Return in the field) takes the one and refuses the other with a box
+// naming the field by its label and quoting the text, the requester staying
+// open until Cancel, which changes nothing.
+TEST_F(RequestersTest, OkTakesADecimalCommaAndRefusesANumberTheFieldCannotRead) {
+  Qz_Image* image = Pattern(10, 5);
+  ASSERT_NE(image, nullptr);
+  int32_t width = 10, height = 5, a3 = 0, a4 = 0, angle = 0, a6 = 0, a7 = 0;
+  uint32_t flags = 0;
+  Qz_Object* request = Qz_CreateObject("NewImageReq");
+  ASSERT_NE(request, nullptr);
+  Qz_ImageBase* base = Qz_GetImageBase();
+  base->gridWidth.store(8);
+  struct Case {
+    const char* title;
+    std::function<QzWord()> show;
+    std::size_t field;  // which text field of the requester, in tree order
+    const char* typed;
+    const char* box;  // the box's first line; none: Ok takes the number
+  };
+  const Case cases[] = {
+      {"Scale", [&] { return QzWord(Qz_DoScaleRequestor(image, &width, &height, &flags)); }, 0, "1,024",
+       "Width: \"1,024\" is not a whole number."},
+      {"Scale", [&] { return QzWord(Qz_DoScaleRequestor(image, &width, &height, &flags)); }, 1, "12abc",
+       "Height: \"12abc\" is not a whole number."},
+      {"Add Space", [&] { return QzWord(Qz_DoAddSpaceReq(image)); }, 2, "4.5", "Right: \"4.5\" is not a whole number."},
+      {"Snap to Grid", [] { return QzWord(Qz_ShowSnapToGridReq()); }, 0, "2,5", "Grid Width: \"2,5\" is not a whole number."},
+      // The angle has no label of its own: the requester's title names it.
+      {"Rotate", [&] { return QzWord(Qz_ShowTransformRequestor(&width, &height, &a3, &a4, &angle, &a6, &a7, &flags)); },
+       0, "12abc", "Rotate: \"12abc\" is not a whole number."},
+      {"New Image", [&] { return reinterpret_cast<QzWord>(Qz_ShowNewImageReq(request)); }, 2, "72,5,1",
+       "Resolution: \"72,5,1\" is not a number."},
+      {"New Image", [&] { return reinterpret_cast<QzWord>(Qz_ShowNewImageReq(request)); }, 2, " 150,5 ", nullptr},
+  };
+  const FieldsReadTheirEditorBack fieldHooks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.title << " " << c.typed);
+    qz::msgbox::resetScript();
+    auto shown = InBackground(c.show);
+    Qz_Object* window = WaitForWindow(ui_, c.title);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ui_.settle(window));
+    const auto fields = FindAllOf(window, "StringEdit");
+    ASSERT_GT(fields.size(), c.field);
+    const Qz_LayoutBox b = UiHarness::box(fields[c.field]);
+    ui_.click(window, b.left + b.width / 2, b.top + b.height / 2);
+    ASSERT_TRUE(ui_.settle(window));
+    qz::headless::keyDown(qz::host::kVkControl);
+    qz::headless::typeKey('A');
+    qz::headless::keyUp(qz::host::kVkControl);
+    qz::headless::typeText(c.typed);
+    qz::headless::typeKey(qz::host::kVkReturn, 13);
+    if (!c.box) {  // the window goes with the answer
+      EXPECT_EQ(shown.get(), reinterpret_cast<QzWord>(request));
+      EXPECT_TRUE(qz::msgbox::shownBoxes().empty());
+      EXPECT_FLOAT_EQ(Qz_ULONGToFloat(Qz_DoMethod(request, kNewImageGetResolution)), 150.5f);
+      continue;
+    }
+    ASSERT_TRUE(ui_.settle(window));
+    const auto boxes = qz::msgbox::shownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), c.box);
+    EXPECT_EQ(shown.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout) << "the requester went";
+    Answer(ui_, window, Reply::Cancel);
+    EXPECT_EQ(shown.get(), 0u);
+  }
+  EXPECT_EQ(image->width, 10);
+  EXPECT_EQ(image->height, 5);
+  EXPECT_EQ(base->gridWidth.load(), 8);
+  Qz_DisposeObject(request);
 }
 
 TEST_F(RequestersTest, TheAboutBoxNamesTheReleaseAndGoesWithOkOrItsCloseBox) {

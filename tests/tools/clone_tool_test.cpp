@@ -144,11 +144,14 @@ TEST_F(CloneToolTest, AControlDragSendsTheOffsetQuietlyLiveOrAtTheRelease) {
   const struct {
     int32_t live;
     std::vector<Call> calls;
-    int rerenders;  // one per drag step while live, else one as the release fixes the layer
+    // None while live: a re-render would put a clone mode waiting to be
+    // fixed in force and render the layer's paint anew through it. Without
+    // live update one, as the release fixes the layer.
+    int rerenders;
   } cases[] = {
       {0, atRelease, 1},
       {1, {{kQzCloneSetQuiet, 1}, {kQzCloneSetX, 4, true}, {kQzCloneSetY, 6, true}, {kQzCloneSetQuiet, 0},
-           {kQzCloneSetQuiet, 1}, {kQzCloneSetX, 20, true}, {kQzCloneSetY, 15, true}, {kQzCloneSetQuiet, 0}}, 2},
+           {kQzCloneSetQuiet, 1}, {kQzCloneSetX, 20, true}, {kQzCloneSetY, 15, true}, {kQzCloneSetQuiet, 0}}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "live " << c.live);
@@ -177,10 +180,10 @@ TEST_F(CloneToolTest, AControlDragSendsTheOffsetQuietlyLiveOrAtTheRelease) {
 
 TEST_F(CloneToolTest, ATypedOffsetGoesToTheModeAlone) {
   Qz_DoMethod(fields_[0], kStringEditSetNumber, 7u);
-  EXPECT_EQ(gCalls, (std::vector<Call>{{kQzCloneSetX, 7}}));
+  EXPECT_EQ(gCalls, (std::vector<Call>{{kQzCloneSetQuiet, 1}, {kQzCloneSetX, 7, true}, {kQzCloneSetQuiet, 0}}));
   EXPECT_EQ(Offset(kQzCloneGetX), 7);
   EXPECT_EQ(Offset(kQzCloneGetY), 0);
-  EXPECT_EQ(gModeRerenders.load(), 1) << "not quiet: the mode asks for its re-render";
+  EXPECT_EQ(gModeRerenders.load(), 0) << "a new source, like a drag's, asks for no re-render";
   EXPECT_EQ(Field(1), 0);
 }
 

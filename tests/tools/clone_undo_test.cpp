@@ -4,6 +4,7 @@
 // undoing it takes back exactly what it painted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -165,6 +166,113 @@ TEST_F(CloneUndoTest, EveryCloneStrokeIsOneStepThatUndoesExactly) {
     EXPECT_EQ(Shown(), opened) << "everything undone:" << log;
     if (HasFailure()) return;
     Qz_DiscardImageActions(doc_, 1);
+  }
+}
+
+// How many bytes of two pictures differ.
+size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// The names of the undo list's steps, oldest first.
+std::string StepNames(Qz_Object* list) {
+  std::string names;
+  for (Qz_Object* e = qz::undo::listFirst(list); e; e = qz::undo::listOlder(list, e)) {
+    const char* name = reinterpret_cast<const char*>(Qz_DoMethod(e, kActionGetName));
+    names = std::string(name && *name ? name : "stroke") + (names.empty() ? "" : ", ") + names;
+  }
+  return names;
+}
+
+// Work painted and not fixed, with the Paint mode or through an earlier
+// source, keeps every pixel while the clone tool is chosen and a source is
+// set (live, at the release or typed), also on a layer over another, where a mode
+// chosen is rendered at once; the stroke after it copies the picture from
+// the new source, and undoing every step and redoing them gives back
+// exactly what showed before and after.
+TEST_F(CloneUndoTest, SettingTheSourceChangesNoWorkAlreadyPainted) {
+  enum class Source { LiveDrag, DragSetAtRelease, Typed };
+  const struct {
+    const char* name;
+    Source source;
+    bool earlierSource;  // clone strokes painted through an earlier source
+    bool overALayer;     // on a new paint layer over the first, where a mode chosen is rendered at once
+  } cases[] = {
+      {"paint, live", Source::LiveDrag, false, false},
+      {"paint, at the release", Source::DragSetAtRelease, false, false},
+      {"paint, typed", Source::Typed, false, false},
+      {"earlier source, live", Source::LiveDrag, true, false},
+      {"earlier source, at the release", Source::DragSetAtRelease, true, false},
+      {"earlier source, typed", Source::Typed, true, false},
+      {"paint over a layer, live", Source::LiveDrag, false, true},
+      {"earlier source over a layer, live", Source::LiveDrag, true, true},
+  };
+  constexpr int32_t kDx = -9, kDy = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.overALayer && doc_->activeLayer == layer_) {
+      auto* top = reinterpret_cast<Qz_Image*>(
+          Qz_DoMethod(&doc_->object, kQzImageMakeLayer, kQzPaintLayer, qz::test::kWidth, qz::test::kHeight, 8));
+      ASSERT_NE(top, nullptr);
+      Qz_DoMethod(&doc_->object, kQzImageMakeActive, top);
+      Qz_DoMethod(&top->object, kQzImageSetLayerMode, "Paint");
+      Qz_DoLayerDoesntNeedsFixing(top);
+      Qz_DiscardImageActions(doc_, 1);
+    }
+    Qz_Image* painting = doc_->activeLayer;
+    Qz_DoMethod(doc_->media, kMediaPressure, 255u);
+    const std::vector<uint8_t> opened = Shown();
+    Activate(drawTool_);
+    Stroke(2, 3, 30, 5);
+    if (c.earlierSource) {
+      Activate(clone_);
+      OffsetDrag(10, 20, 14, 10);
+      Stroke(4, 12, 34, 14);
+    }
+    const std::vector<uint8_t> painted = Shown();
+    Activate(clone_);
+    EXPECT_EQ(Differing(Shown(), painted), 0u) << "choosing the clone tool changed the picture";
+    if (c.source == Source::Typed) {
+      // As the tool's fields pass on what is typed into them.
+      Qz_DoMethod(clone_, kQzCloneSetX, uint32_t(kDx));
+      Qz_DoMethod(clone_, kQzCloneSetY, uint32_t(kDy));
+    } else {
+      Qz_GetImageBase()->liveUpdate = c.source == Source::LiveDrag ? 1 : 0;
+      OffsetDrag(20, 6, 20 + kDx, 6 + kDy);
+    }
+    EXPECT_EQ(Differing(Shown(), painted), 0u) << "setting the source changed the picture: " << StepNames(Qz_GetUndoList(doc_));
+    Stroke(6, 22, 34, 22);
+    const std::vector<uint8_t> cloned = Shown();
+    // Where the brush covered fully, the picture shows its own pixel from the source.
+    int covered = 0;
+    for (int32_t y = 0; y < qz::test::kHeight; ++y)
+      for (int32_t x = 0; x < qz::test::kWidth; ++x) {
+        if (painting->grey[y][x] != 255) continue;
+        const int32_t sx = std::clamp(x - kDx, 0, qz::test::kWidth - 1), sy = std::clamp(y - kDy, 0, qz::test::kHeight - 1);
+        const size_t at = size_t(y) * qz::test::kWidth + size_t(x), from = size_t(sy) * qz::test::kWidth + size_t(sx);
+        for (size_t plane = 0; plane < 3; ++plane) {
+          const size_t n = size_t(qz::test::kWidth) * qz::test::kHeight;
+          ASSERT_EQ(cloned[plane * n + at], painted[plane * n + from]) << "at " << x << "," << y;
+        }
+        ++covered;
+      }
+    EXPECT_GT(covered, 20) << "the clone stroke covers nothing fully";
+    const std::string steps = StepNames(Qz_GetUndoList(doc_));
+    uint32_t undone = 0;
+    while (Qz_UndoImageAction(doc_)) ++undone;
+    EXPECT_EQ(Differing(Shown(), opened), 0u) << "everything undone: " << steps;
+    for (uint32_t i = 0; i < undone; ++i) Qz_RedoImageAction(doc_);
+    // A stroke on a layer over another is redone with edges of its own,
+    // clone tool or not: only a picture painted on one layer is compared.
+    if (!c.overALayer) {
+      EXPECT_EQ(Differing(Shown(), cloned), 0u) << "everything redone: " << steps;
+    }
+    while (Qz_UndoImageAction(doc_)) {}
+    Qz_DiscardImageActions(doc_, 1);
+    Qz_DoMethod(doc_->media, kMediaPressure, 200u);
+    if (HasFailure()) return;
   }
 }
 
