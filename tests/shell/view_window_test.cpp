@@ -55,6 +55,14 @@ class ViewWindowTest : public qztest::ViewFixture {
     if (window) ui_.forget(window);
     return window;
   }
+  // A window that is no picture takes the keys by a click; null when it did not.
+  Window* OtherWindowTakesTheKeys() {
+    Qz_Object* other = ui_.window("Other", 600, 400);
+    Qz_DoMethod(other, kGroupAddTail, qztest::TestGadget::make({.minWidth = 50, .minHeight = 30}));
+    if (!ui_.open(other)) return nullptr;
+    ui_.click(other, 20, 30);
+    return ui_.settle(other) ? Qz__PlatformWindowOf(other) : nullptr;
+  }
 };
 
 TEST_F(ViewWindowTest, OpensAWindowShowingThePicture) {
@@ -409,11 +417,7 @@ TEST_F(ViewWindowTest, TheCloseGadgetClosesTheViewAndClickingActivatesTheDocumen
   ASSERT_NE(window, nullptr);
 
   // Another window takes the activation; a click on the picture gives it back.
-  Qz_Object* other = ui_.window("Other", 600, 400);
-  Qz_DoMethod(other, kGroupAddTail, qztest::TestGadget::make({.minWidth = 50, .minHeight = 30}));
-  ASSERT_TRUE(ui_.open(other));
-  ui_.click(other, 20, 30);
-  ASSERT_TRUE(ui_.settle(other));
+  ASSERT_NE(OtherWindowTakesTheKeys(), nullptr);
   Qz_DoMethod(&image_->object, kMakeActiveImage, nullptr);
   ASSERT_EQ(qztest::ActiveImage(), nullptr);
   const Qz_LayoutBox b = qztest::UiHarness::box(Qz_CurrentViewOf(image_));
@@ -718,12 +722,8 @@ TEST_F(ViewWindowTest, AnActivationHeardAfterItsPictureClosedLeavesTheCurrentPic
   Qz_Image* closed = Qz__LoadImageA(closedPath.c_str(), nullptr, nullptr, kQuiet | kQzLoadNoView, nullptr);
   ASSERT_NE(closed, nullptr);
   // The window that took the keys after the photo's stands in for the closed picture's.
-  Qz_Object* other = ui_.window("Other", 600, 400);
-  Qz_DoMethod(other, kGroupAddTail, qztest::TestGadget::make({.minWidth = 50, .minHeight = 30}));
-  ASSERT_TRUE(ui_.open(other));
-  ui_.click(other, 20, 30);
-  ASSERT_TRUE(ui_.settle(other));
-  Window* tookKeys = Qz__PlatformWindowOf(other);
+  Window* tookKeys = OtherWindowTakesTheKeys();
+  ASSERT_NE(tookKeys, nullptr);
   ASSERT_GT(Qz_WhenWindowTookKeys(tookKeys), Qz_WhenWindowTookKeys(Qz__PlatformWindowOf(photoWindow)));
   ASSERT_EQ(qztest::ActiveImage(), image_);
   Qz_DoMethod(&closed->object, kLeaveDocuments);
