@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/current_picture.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "objects/qz_class_kit.h"
@@ -103,11 +104,9 @@ void Qz__TearDownImage(Qz_Object* object) {
               image->height - 1, 0, 0);
   if (image->type == kQzDocument) {
     ObtainSemaphore(&base->semaphore);
-    const bool active = base->activeImage == image;
-    if (active && !base->applicationImage) base->activeImage = nullptr;
     Remove(&image->listNode.node);
     ReleaseSemaphore(&base->semaphore);
-    if (active && base->applicationImage) qz::handOnActiveDocument(image);
+    qz::turnCurrentPicture(base, image, qz::PictureTurn::kCloses);
   } else if (image->parent && image->parent->activeLayer == image) {
     image->parent->activeLayer = nullptr;
     if (image->parent->paintLayer == image) image->parent->paintLayer = nullptr;

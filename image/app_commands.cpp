@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/current_picture.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/image_text.h"
@@ -199,8 +200,7 @@ Qz_Image* scannedDocument(Qz_Image* receiver, const ScannerPicture& picture) {
   Qz_CopyImageToUndoData(image, 0, 0, width - 1, height - 1, 0, 0);
   Qz_DoMethod(imageObject(image), kQzImageMakeDocument, image);
   Qz_DoMethod(imageObject(image), kQzImageMakeLayer, kQzPaintLayer, width, height, 8);
-  Qz_Image* app = baseOf(receiver)->applicationImage;
-  Qz_DoMethod(imageObject(app ? app : receiver), kQzAppMakeActiveImage, image);
+  turnCurrentPicture(baseOf(receiver), image, PictureTurn::kShows);
   Qz_DoMethod(imageObject(image), kQzImageOpenView);
   return image;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "image/current_picture.h"
 #include "image/image_internal.h"
 #include "image/image_text.h"
 #include "image/memory_estimate.h"
@@ -324,10 +325,7 @@ QZ_EXTERN_C_BEGIN
 QZ_EXPORT void Qz_DeallocImage(Qz_Image* image) {
   using namespace qz;
   if (!image) return;
-  Qz_ImageBase* base = Qz_GetImageBase();
-  ObtainSemaphore(&base->semaphore);
-  if (base->activeImage == image) base->activeImage = nullptr;
-  ReleaseSemaphore(&base->semaphore);
+  qz::turnCurrentPicture(Qz_GetImageBase(), image, qz::PictureTurn::kReleased);
   forgetKeptPictures(image);
 
   unwatchSource(image, false);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/alpha_for_saving.h"
+#include "image/current_picture.h"
 #include "image/saves_under_way.h"
 #include "image/file_choice.h"
 #include "image/file_progress.h"
@@ -165,8 +166,6 @@ Qz_Image* sourceImageFromBuffer(QZIO_ImageBuffer* attached) {
     return nullptr;
   }
   Qz_CopyUndoToImageData(image, 0, 0, width - 1, height - 1, 0, 0);
-  // The layer first, as the picture's layer made active in the document
-  // list would make it the active picture.
   Qz_DoMethod(imageObject(image), kQzImageMakeLayer, kQzPaintLayer, width, height, 8);
   Qz_DoMethod(imageObject(image), kQzImageMakeDocument, image);
   Qz_MarkImageSaved(image);
@@ -415,10 +414,9 @@ Qz_Image* loadImageFile(const char* fileName, Qz_Object* format, uint32_t flags,
     return nullptr;
   }
   if (!(flags & kQzLoadPlain)) {
-    // The layer before the picture joins the document list: a layer made
-    // active there makes its picture the active one, and a picture loaded
-    // without a view (to be a layer's secondary or alpha image) is shown
-    // nowhere. With a view it is made active below.
+    // A picture loaded without a view (to be a layer's secondary or alpha
+    // image) is shown nowhere and leaves the current picture as it is; one
+    // with a view shows, and the rule for the current picture takes it.
     if (!image->activeLayer)
       Qz_DoMethod(imageObject(image), kQzImageMakeLayer, kQzPaintLayer, image->width, image->height, 8);
     Qz_DoMethod(imageObject(image), kQzImageMakeDocument, image);
@@ -426,7 +424,7 @@ Qz_Image* loadImageFile(const char* fileName, Qz_Object* format, uint32_t flags,
     if (image->name && *image->name) Qz_MarkImageSaved(image);
     if (!(flags & kQzLoadNoView)) {
       Qz_DoMethod(imageObject(image), kQzImageOpenView);
-      Qz_DoMethod(imageObject(image), kQzAppMakeActiveImage, image);
+      turnCurrentPicture(Qz_GetImageBase(), image, PictureTurn::kShows);
     }
   }
   return image;

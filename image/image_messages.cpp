@@ -6,10 +6,10 @@
 #include <climits>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "image/app_commands.h"
 #include "image/compositor_internal.h"
+#include "image/current_picture.h"
 #include "image/image_internal.h"
 #include "image/image_shell.h"
 #include "image/image_view_internal.h"
@@ -22,7 +22,6 @@
 #include "objects/catalogue.h"
 #include "objects/qz_root.h"
 #include "platform/handover.h"
-#include "platform/key_order.h"
 
 namespace qz {
 namespace {
@@ -140,67 +139,6 @@ QzWord leaveDocuments(Qz_Image* image) {
   return linked ? 1 : 0;
 }
 
-std::atomic<uint64_t> gActivations{0};
-// When the window whose picture was last made current for taking the keys
-// took them (Qz_WhenWindowTookKeys); under the image base's semaphore.
-uint64_t gKeysTakenApplied = 0;
-
-// `keysAt`: the window whose taking of the keys asks (null: asked outright).
-// Each window hears it took the keys on its own thread, when that thread
-// gets to it; one whose picture's window took them later has been heard
-// already, and this one changes nothing.
-QzWord makeActiveImage(Qz_Image* receiver, Qz_Image* image, Window* keysAt = nullptr) {
-  Qz_ImageBase* base = baseOf(receiver);
-  ObtainSemaphore(&base->semaphore);
-  if (keysAt) {
-    const uint64_t taken = Qz_WhenWindowTookKeys(keysAt);
-    if (taken < gKeysTakenApplied) {
-      Qz_Image* current = base->activeImage;
-      ReleaseSemaphore(&base->semaphore);
-      return qz::toWord(current);
-    }
-    gKeysTakenApplied = taken;
-  }
-  // Only a document still in the list can become active.
-  if (image && !inList(&base->documents, &image->listNode.node)) image = nullptr;
-  Qz_Image* previous = base->activeImage;
-  const bool changed = previous != image;
-  base->activeImage = image;
-  if (image && changed) image->activatedAt.store(gActivations.fetch_add(1) + 1);
-  ReleaseSemaphore(&base->semaphore);
-  if (!changed) return qz::toWord(image);
-  // Notices go out with the semaphore released: watchers lock images.
-  Qz_Image* app = base->applicationImage;
-  Qz_Image* layer = image ? image->paintLayer : nullptr;
-  if (app) Qz_DoNotify(imageObject(app), kQzAppMakeActiveImage, image);
-  if (image && image != app) Qz_DoNotify(imageObject(image), kQzAppMakeActiveImage, image);
-  if (app) {
-    Qz_DoNotify(imageObject(app), kQzImageMakeActive, layer);
-    Qz_DoNotify(imageObject(app), kQzImageActiveLayerNotice, layer);
-  }
-  if (image && image != app) {
-    Qz_DoNotify(imageObject(image), kQzImageMakeActive, layer);
-    Qz_DoNotify(imageObject(image), kQzImageActiveLayerNotice, layer);
-  }
-  return qz::toWord(image);
-}
-
-// The documents besides `leaving`, the one active most recently first.
-std::vector<Qz_Image*> documentsByLastUse(Qz_ImageBase* base, Qz_Image* leaving) {
-  std::vector<std::pair<uint64_t, Qz_Image*>> used;
-  ObtainSemaphore(&base->semaphore);
-  for (Node* n = base->documents.lh_Head; n && n->ln_Succ; n = n->ln_Succ) {
-    Qz_Image* image = reinterpret_cast<Qz_ImageNode*>(n)->image;
-    if (image && image != leaving && image != base->applicationImage)
-      used.emplace_back(image->activatedAt.load(), image);
-  }
-  ReleaseSemaphore(&base->semaphore);
-  std::stable_sort(used.begin(), used.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<Qz_Image*> out;
-  for (const auto& entry : used) out.push_back(entry.second);
-  return out;
-}
-
 // Opens a view of the image in a window of its own: on the next cascade
 // step, or where the window of `inPlaceOf` (a view that is to go) stands.
 QzWord openView(Qz_Image* image, Qz_Object* inPlaceOf = nullptr) {
@@ -221,8 +159,10 @@ QzWord closeView(Qz_Image* image, Qz_Object* view) {
       !askBeforeClosing(image, base->closeQuestion.load() != 0, Qz_CatalogString(kCloseQuestionText)))
     return 0;
   if (!Qz_LockImageA(image, kQzLockExclusive, nullptr)) return 0;
+  const bool last = isOnlyImageView(image, view);
   detachClosingView(view);
   Qz_UnlockImageA(image, kQzLockExclusive, nullptr);
+  if (!last) handKeysToViewLeft(image, view);
   Qz_AsyncDisposeObject(view);
   return 1;
 }
@@ -345,39 +285,25 @@ QzWord save(Qz_Image* image, uint32_t flags, bool withName) {
 
 }  // namespace
 
-void handOnActiveDocument(Qz_Image* leaving) {
-  Qz_ImageBase* base = baseOf(leaving);
-  Qz_Image* app = base->applicationImage;
-  for (Qz_Image* next : documentsByLastUse(base, leaving)) {
-    // Held, the document keeps its views while they are asked; one closing meanwhile refuses.
-    if (!Qz_LockImageA(next, kQzLockRead, nullptr)) continue;
-    Qz_Object* view = Qz_CurrentViewOf(next);
-    const bool shown = view && Qz_DoMethod(view, kQzViewWindowShown) != 0;
-    if (shown) {
-      Qz_DoMethod(imageObject(app ? app : next), kQzAppMakeActiveImage, next);
-      Qz_DoMethod(view, kQzImageOpenViewWindow);  // its window takes the keys
-    }
-    Qz_UnlockImageA(next, kQzLockRead, nullptr);
-    if (shown) return;
-  }
-  if (app) Qz_DoMethod(imageObject(app), kQzAppMakeActiveImage, nullptr);
-}
-
 QzWord imageShellDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool& handled) {
   handled = true;
   switch (id) {
     case kQzImageRerender: return rerender(image);
     case kQzImageMakeDocument: return becomeDocument(image);
     case kLeaveDocuments: return leaveDocuments(image);
-    case kQzAppMakeActiveImage: return makeActiveImage(image, asImage(args[0]), reinterpret_cast<Window*>(args[1]));
+    case kQzAppMakeActiveImage: {
+      // Asked with the window that took the keys, or for a picture that shows.
+      Window* keysAt = reinterpret_cast<Window*>(args[1]);
+      return qz::toWord(turnCurrentPicture(baseOf(image), asImage(args[0]),
+                                           keysAt ? PictureTurn::kTookKeys : PictureTurn::kShows, keysAt));
+    }
     case kQzImageOpenView: return openView(image);
     case kQzImageCloseView: return closeView(image, reinterpret_cast<Qz_Object*>(args[0]));
     case kQzImageOpenViewWindow:
     case kQzImageCloseViewWindow:
       return args[0] ? Qz_DoMethodA(reinterpret_cast<Qz_Object*>(args[0]), id, args + 1) : 0;
-    case kShowView:
-      makeActiveImage(image, image);
-    {
+    case kShowView: {
+      turnCurrentPicture(baseOf(image), image, PictureTurn::kShows);
       Qz_Object* view = Qz_CurrentViewOf(image);
       return view ? Qz_DoMethod(view, kQzImageOpenViewWindow) : 0;
     }

@@ -105,10 +105,6 @@ int startImageThread(Qz_Image* image);
 bool imagePortHasMessage(Qz_Image* image);
 bool imagePortHasCall(Qz_Image* image, uint32_t methodId);
 void disposeImageViews(Qz_Image* image);
-// The active document is going: the document on screen that was active last
-// takes its place, its window the active one; none is active when no other
-// document shows a window.
-void handOnActiveDocument(Qz_Image* leaving);
 // True when view is the one view in the image's view list.
 bool isOnlyImageView(Qz_Image* image, Qz_Object* view);
 // A view whose window the user closes leaves its image's view list (the

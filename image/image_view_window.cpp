@@ -65,9 +65,9 @@ void onWindowActivated(QzWord userData, Qz_Object*, uint32_t, const QzWord*) {
 // thread, when that thread gets to it: a picture whose thread ran the New
 // Image requester hears it took the keys back when the requester closed
 // only after it has made the new picture, whose window has taken them
-// since. The active image changes only for a window that took the keys
-// after the one whose picture is current (asked where it changes, under the
-// image base's lock), so the picture of the last picture window to take the
+// since. The rule for the current picture (current_picture.h) takes a
+// window's picture only if that window took the keys after the one whose
+// picture is current, so the picture of the last picture window to take the
 // keys is current, whichever thread gets there last.
 void windowTookKeys(Qz_ImageView* view) {
   Qz_Image* image = view->image;
@@ -170,7 +170,8 @@ void retireJobLine(Qz_ImageView* view) {
 QzWord openViewWindow(Qz_ImageView* view) {
   if (view->window) {
     view->windowClosed = 0;
-    // An open window comes to the front as the one that takes the keys.
+    // An open window comes to the front, and takes the keys unless a
+    // question waiting for its answer holds them.
     if (Window* shown = Qz__PlatformWindowOf(view->window))
       ActivateWindow(shown);
     else

@@ -27,15 +27,6 @@ constexpr uint32_t kListTreeGetSelection = 0x220028;
 
 Qz_Image* asImage(QzWord word) { return reinterpret_cast<Qz_Image*>(word); }
 
-bool isListedDocument(Qz_ImageBase* base, Qz_Image* image) {
-  ObtainSemaphore(&base->semaphore);
-  bool found = false;
-  for (Node* n = base->documents.lh_Head; n && n->ln_Succ && !found; n = n->ln_Succ)
-    found = reinterpret_cast<Qz_ImageNode*>(n)->image == image;
-  ReleaseSemaphore(&base->semaphore);
-  return found;
-}
-
 // The active layer and the layer strokes go to; an image layer's own choice
 // also changes what its parent paints on while it is the parent's active layer.
 void setActive(Qz_Image* image, Qz_Image* layer) {
@@ -172,17 +163,16 @@ QzWord makeActive(Qz_Image* image, Qz_Image* layer) {
   }
   setActive(image, layer);
   if (image->type != kQzDocument) return toWord(layer);
+  // Choosing a layer leaves the current picture as it is, and the
+  // application's watchers hear only of the current picture's layers.
   Qz_ImageBase* base = Qz_GetImageBase();
   Qz_Image* app = base->applicationImage;
-  if (app && app != image && isListedDocument(base, image)) {
-    ObtainSemaphore(&base->semaphore);
-    const bool active = base->activeImage == image;
-    ReleaseSemaphore(&base->semaphore);
-    if (!active) Qz_DoMethod(imageObject(app), kQzAppMakeActiveImage, image);
-  }
+  ObtainSemaphore(&base->semaphore);
+  const bool current = base->activeImage == image;
+  ReleaseSemaphore(&base->semaphore);
   Qz_DoNotify(imageObject(image), kQzImageMakeActive, layer);
   Qz_DoNotify(imageObject(image), kQzImageActiveLayerNotice, layer);
-  if (app && app != image) {
+  if (app && app != image && current) {
     Qz_DoNotify(imageObject(app), kQzImageMakeActive, layer);
     Qz_DoNotify(imageObject(app), kQzImageActiveLayerNotice, layer);
   }

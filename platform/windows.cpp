@@ -11,7 +11,6 @@
 #include "host/fonts/font.h"
 #include "host/host_backend.h"
 #include "host/host_input.h"
-#include "platform/key_order.h"
 #include "platform/windows_internal.h"
 
 namespace qz::win {
@@ -33,19 +32,6 @@ std::string gScreenTitle;
 // Bits per pixel of the display, read from the host when the screen opens;
 // 8 until then, so that nothing takes a display it has not seen for a deep one.
 std::atomic<uint32_t> gDisplayBitsPerPixel{8};
-
-// The window holding the keys, as Desk::active, for readers that must take
-// no lock: the image layer asks it under its own lock, which comes first.
-std::atomic<Window*> gKeyWindow{nullptr};
-
-// How many times a window has taken the keys; counted under the desk's lock.
-uint64_t gKeysTaken = 0;
-
-void setActive(Window* w) {
-  desk().active = w;
-  gKeyWindow.store(w);
-  if (w) hostOf(w)->keysTaken.store(++gKeysTaken);
-}
 
 constexpr uint32_t kFaceColour = 0x00C8D0D4;  // COLORREF of the 3D face
 constexpr int kMaxSide = 32767;
@@ -126,24 +112,6 @@ uint16_t currentQualifier(bool withAlt) {
   if (withAlt && (d.modifiers & host::kModAlt)) q |= IEQUALIFIER_ALT;
   d.qualifier = q;
   return q;
-}
-
-// The previous active window hears it lost activation before the new one
-// hears it gained it; both captions are repainted, the old one once it is
-// no longer the active one, so it no longer looks active.
-void activate(Window* w) {
-  Desk& d = desk();
-  if (!w || w->Starting || d.active == w) return;
-  Window* old = d.active;
-  setActive(w);
-  if (old) {
-    postSimple(old, IDCMP_INACTIVEWINDOW, 0, currentQualifier(true));
-    drawFrame(old);
-    markDirty(boxOf(old));
-  }
-  postSimple(w, IDCMP_ACTIVEWINDOW, 0, currentQualifier(true));
-  drawFrame(w);
-  bringToTop(w);
 }
 
 }  // namespace qz::win
@@ -367,7 +335,7 @@ QZ_EXTERN_C_BEGIN
 Window* OpenWindowTagList(NewWindow*, const TagItem* tags) {
   Window* w = openWindowRecord(tags);
   if (!w) return nullptr;
-  passKeysOn(w);
+  passKeysOn(w, KeysTurn::Appeared);
   qz::host::backend().presentLater();
   return w;
 }
@@ -380,10 +348,7 @@ void CloseWindow(Window* w) {
     std::lock_guard<std::recursive_mutex> lock(d.lock);
     Forbid();
     w->Starting = 1;
-    if (d.active == w) {
-      setActive(nullptr);
-      handOn = hostOf(w)->band == kBandTopLevel;
-    }
+    handOn = passKeysOn(w, KeysTurn::Closing);
     if (d.underMouse == w) d.underMouse = nullptr;
     if (d.focus == w) d.focus = nullptr;
     if (d.capture == w) {
@@ -409,7 +374,7 @@ void CloseWindow(Window* w) {
     std::lock_guard<std::recursive_mutex> lock(d.lock);
     freeWindow(w);
   }
-  if (handOn) passKeysOn(nullptr);
+  if (handOn) passKeysOn(nullptr, KeysTurn::Closed);
   qz::host::backend().presentLater();
 }
 
@@ -459,14 +424,11 @@ int32_t WindowLimits(Window* w, int16_t minWidth, int16_t minHeight, int16_t max
   return 1;
 }
 
-// Every window is shown from the moment it opens; showing changes neither
-// the stacking nor which window is active.
+// Every window is shown from the moment it opens; this brings one to the
+// front, and it takes the keys if the one choice lets it.
 void ActivateWindow(Window* w) {
   if (!w) return;
-  {
-    std::lock_guard<std::recursive_mutex> lock(desk().lock);
-    activate(w);
-  }
+  passKeysOn(w, KeysTurn::BroughtForward);
   qz::host::backend().presentLater();
 }
 
@@ -605,10 +567,6 @@ void Qz_HostFlush(void) { qz::host::backend().presentLater(); }
 
 void Qz_LockHostCompose(void) { desk().lock.lock(); }
 void Qz_UnlockHostCompose(void) { desk().lock.unlock(); }
-
-Window* Qz_GetActiveWindow(void) { return gKeyWindow.load(); }
-
-uint64_t Qz_WhenWindowTookKeys(Window* w) { return w ? hostOf(w)->keysTaken.load() : 0; }
 
 Window* Qz_GetMouseWindow(void) {
   std::lock_guard<std::recursive_mutex> lock(desk().lock);

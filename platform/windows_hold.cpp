@@ -28,7 +28,7 @@ void raiseWaitingWindow() {
   for (auto owner = d.answerOwners.rbegin(); owner != d.answerOwners.rend(); ++owner) {
     for (Window* w : d.stack) {
       if (w->OwnerObject != *owner || w->Starting) continue;
-      activate(w);
+      passKeysOn(w, KeysTurn::Chosen);
       bringToTop(w);
       return;
     }

@@ -73,9 +73,7 @@ void clientMove(Window* w, int x, int y, After& after) {
 // arrive from the desktop, which routes them to the active window.
 void activateByClick(Window* w) {
   Desk& d = desk();
-  if (d.active == w || w->Starting) return;
-  activate(w);
-  d.focus = nullptr;
+  if (passKeysOn(w, KeysTurn::Chosen)) d.focus = nullptr;
 }
 
 void clampToDesktop(Window* w, int& left, int& top) {

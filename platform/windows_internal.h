@@ -114,7 +114,6 @@ void reportLostFocus(const std::pair<void*, void*>& lost);
 
 // Window-proc logic helpers (callers hold desk().lock and Forbid).
 bool inStack(Window* w);
-void activate(Window* w);
 void bringToTop(Window* w);
 void markDirty(const IntRect& r);
 Window* windowAt(int x, int y);
@@ -122,10 +121,20 @@ void postSimple(Window* w, uint32_t cls, uint16_t code, uint16_t qualifier);
 // Current qualifier word with the modifiers held (Alt only for ordinary windows).
 uint16_t currentQualifier(bool withAlt);
 
-// Which window takes the keys as windows come and go (windows_key_window.cpp),
-// called with no lock held: `appeared` has just opened, or (null) the active
-// requester, message box or tip window has just closed.
-void passKeysOn(Window* appeared);
+// What may move the keys to another window.
+enum class KeysTurn {
+  Appeared,        // the window has just opened
+  BroughtForward,  // the program brings it to the front (ActivateWindow)
+  Chosen,          // a press chose it: on it or its frame, or one held behind the question it is
+  Closing,         // it is closing, and gives them up
+  Closed,          // (no window) the active requester, message box or tip window has gone
+};
+
+// The one choice of the window that holds the keys (windows_key_window.cpp):
+// nothing else changes it. Chosen and Closing come with the lock and Forbid
+// held, the others with no lock. True when the keys changed hands; for
+// Closing, when they are to go on (Closed) once the window is gone.
+bool passKeysOn(Window* w, KeysTurn turn);
 
 // Input held while a question or requester waits (windows_hold.cpp);
 // callers hold the lock and Forbid. Whether a press or a key for the window

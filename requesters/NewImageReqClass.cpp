@@ -12,6 +12,7 @@
 #include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/measurement_units.h"
+#include "image/current_picture.h"
 #include "image/image_shell.h"
 #include "image/memory_estimate.h"
 #include "image/progress_display.h"
@@ -321,8 +322,7 @@ Qz_Image* Qz__MakeDocument(const NewDocument& d) {
   // is kept on the request for callers that read it.
   Qz_DoMethod(&image->object, kQzImageMakeLayer, d.kind, d.width, d.height, kPaintLayerDepth);
   Qz_MarkImageSaved(image);  // a blank picture has nothing to lose yet
-  Qz_Image* app = Qz_GetImageBase()->applicationImage;
-  Qz_DoMethod(&(app ? app : image)->object, kQzAppMakeActiveImage, image);
+  qz::turnCurrentPicture(Qz_GetImageBase(), image, qz::PictureTurn::kShows);
   Qz_DoMethod(&image->object, kQzImageOpenView);
   progress.step(MakingProgress::kSteps);
   return image;

@@ -17,6 +17,8 @@ constexpr const char* kQuestionIcon = "1E64B4";
 constexpr const char* kQuestionText = "240x32+700+488";
 // Where the pictures' windows stand, right of the panel column.
 constexpr const char* kPictures = "900x600+300+60";
+// A part of the red picture's caption, the first window's, that the later ones leave uncovered.
+constexpr const char* kRedCaption = "310 81";
 
 // The pictures opened: red, green and yellow, 300x200 each.
 constexpr const char* kColours[] = {"FF0000", "00FF00", "FFFF00"};
@@ -50,19 +52,27 @@ class CloseAllOnX11 : public ProgramRunOnX11 {
 // All asks about the red one and then the green one, each by name: a
 // picture answered OK (Return) is closed, and Cancel (Escape) keeps the one
 // it was given for and the yellow one after it; OK to both closes all three.
+// With the red one current (its caption clicked), closing it hands the keys
+// on behind the green one's question, which still takes them: Return and
+// Escape answer it without a click.
 TEST_F(CloseAllOnX11, CloseAllClosesEachPictureLetGoAndStopsAtCancel) {
   struct Case {
     const char* name;
     std::vector<std::string> answers;  // the keys for the questions, in turn
     bool shown[3];                     // each picture still shown after them
+    bool redCurrent;                   // the red picture's caption clicked first
   };
   const Case cases[] = {
-      {"OK, then Cancel", {"Return", "Escape"}, {false, true, true}},
-      {"OK to both", {"Return", "Return"}, {false, false, false}},
+      {"OK, then Cancel", {"Return", "Escape"}, {false, true, true}, false},
+      {"OK to both", {"Return", "Return"}, {false, false, false}, false},
+      {"the red one current: OK, then Cancel", {"Return", "Escape"}, {false, true, true}, true},
+      {"the red one current: OK to both", {"Return", "Return"}, {false, false, false}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(openThree(std::to_string(&c - cases), QZ_TURN_ITEM));
+    if (c.redCurrent)
+      script << "xdotool mousemove " << kRedCaption << " click 1 mousemove 1500 900; steady\n";
     script << "xdotool mousemove 18 9 click 1; steady\n"
            << "xdotool mousemove 46 292 click 1 mousemove 1500 900\n";  // Close All
     // Each answer waits for its box, and for that box to go (or give way to the next).

@@ -193,7 +193,9 @@ TEST_F(LayerTest, LinkedLayersGoAfterTheActiveOneAndTheParentWatchesOnlyLinkedLa
   EXPECT_EQ(documentNotices.notices.size(), 1u) << "linked twice, watched once";
 }
 
-TEST_F(LayerTest, MakingALayerActiveMakesItsDocumentTheActiveImageAndTellsBoth) {
+// Choosing a layer leaves the current picture as it is: the document hears
+// of it, and the application too only while the document is current.
+TEST_F(LayerTest, MakingALayerActiveTellsTheApplicationOnlyOfTheCurrentPicture) {
   Qz_ImageBase* base = Qz_GetImageBase();
   Qz_Image* app = base->applicationImage;
   ASSERT_NE(app, nullptr);
@@ -203,14 +205,27 @@ TEST_F(LayerTest, MakingALayerActiveMakesItsDocumentTheActiveImageAndTellsBoth) 
   Qz_DoMethod(&doc->object, kQzImageMakeDocument, doc);
   NoticeCounter onDocument(doc, kQzImageMakeActive), onApp(app, kQzImageMakeActive);
   NoticeCounter secondOnDocument(doc, kQzImageActiveLayerNotice), secondOnApp(app, kQzImageActiveLayerNotice);
-  EXPECT_EQ(Qz_DoMethod(&doc->object, kQzImageMakeActive, a), QzWord(a));
-  EXPECT_EQ(base->activeImage, doc);
-  EXPECT_EQ(doc->activeLayer, a);
-  EXPECT_EQ(doc->paintLayer, a);
-  EXPECT_GE(onDocument.count.load(), 1);
-  EXPECT_GE(onApp.count.load(), 1);
-  EXPECT_GE(secondOnDocument.count.load(), 1);
-  EXPECT_GE(secondOnApp.count.load(), 1);
+  Qz_Image* const currentBefore = base->activeImage;
+  ASSERT_NE(currentBefore, doc);
+  struct Case {
+    const char* name;
+    bool current;  // the document shown as the current picture first
+    Qz_Image* layer;
+  } const cases[] = {{"a picture not current", false, a}, {"the current picture", true, b}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.current) Qz_DoMethod(&app->object, kQzAppMakeActiveImage, doc);
+    const int documentHeard = onDocument.count.load(), secondDocumentHeard = secondOnDocument.count.load();
+    const int appHeard = onApp.count.load(), secondAppHeard = secondOnApp.count.load();
+    EXPECT_EQ(Qz_DoMethod(&doc->object, kQzImageMakeActive, c.layer), QzWord(c.layer));
+    EXPECT_EQ(base->activeImage, c.current ? doc : currentBefore);
+    EXPECT_EQ(doc->activeLayer, c.layer);
+    EXPECT_EQ(doc->paintLayer, c.layer);
+    EXPECT_GT(onDocument.count.load(), documentHeard);
+    EXPECT_GT(secondOnDocument.count.load(), secondDocumentHeard);
+    EXPECT_EQ(onApp.count.load() > appHeard, c.current);
+    EXPECT_EQ(secondOnApp.count.load() > secondAppHeard, c.current);
+  }
   // A layer of a layer: no document notices.
   const int before = onApp.count.load();
   Qz_Image* image = Make(kQzImageLayer, 4, 4, 24);
@@ -218,7 +233,6 @@ TEST_F(LayerTest, MakingALayerActiveMakesItsDocumentTheActiveImageAndTellsBoth) 
   Qz_DoMethod(&image->object, kQzImageAddLayer, inside);
   Qz_DoMethod(&image->object, kQzImageMakeActive, inside);
   EXPECT_EQ(onApp.count.load(), before);
-  (void)b;
   Qz_DoMethod(&doc->object, 0x130014);  // out of the document list before disposal
 }
 

@@ -29,6 +29,7 @@
 #include "objects/qz_notify.h"
 #include "objects/qz_object.h"
 #include "platform/exec.h"
+#include "platform/key_order.h"
 #include "platform/windows.h"
 #include "qzio/qzio.h"
 #include "qzio/qzio_ui.h"
@@ -53,6 +54,14 @@ class ViewWindowTest : public qztest::ViewFixture {
     Qz_Object* window = LoadShown(path);
     if (window) ui_.forget(window);
     return window;
+  }
+  // A window that is no picture takes the keys by a click; null when it did not.
+  Window* OtherWindowTakesTheKeys() {
+    Qz_Object* other = ui_.window("Other", 600, 400);
+    Qz_DoMethod(other, kGroupAddTail, qztest::TestGadget::make({.minWidth = 50, .minHeight = 30}));
+    if (!ui_.open(other)) return nullptr;
+    ui_.click(other, 20, 30);
+    return ui_.settle(other) ? Qz__PlatformWindowOf(other) : nullptr;
   }
 };
 
@@ -408,11 +417,7 @@ TEST_F(ViewWindowTest, TheCloseGadgetClosesTheViewAndClickingActivatesTheDocumen
   ASSERT_NE(window, nullptr);
 
   // Another window takes the activation; a click on the picture gives it back.
-  Qz_Object* other = ui_.window("Other", 600, 400);
-  Qz_DoMethod(other, kGroupAddTail, qztest::TestGadget::make({.minWidth = 50, .minHeight = 30}));
-  ASSERT_TRUE(ui_.open(other));
-  ui_.click(other, 20, 30);
-  ASSERT_TRUE(ui_.settle(other));
+  ASSERT_NE(OtherWindowTakesTheKeys(), nullptr);
   Qz_DoMethod(&image_->object, kMakeActiveImage, nullptr);
   ASSERT_EQ(qztest::ActiveImage(), nullptr);
   const Qz_LayoutBox b = qztest::UiHarness::box(Qz_CurrentViewOf(image_));
@@ -702,6 +707,29 @@ TEST_F(ViewWindowTest, ClosingTheCurrentPictureLeavesThePictureOnScreenCurrent) 
     Qz_DisposeObject(&image_->object);
     image_ = nullptr;
   }
+}
+
+// A window took the keys for a picture that closed before that window's
+// thread heard it: the picture current before stays current.
+TEST_F(ViewWindowTest, AnActivationHeardAfterItsPictureClosedLeavesTheCurrentPicture) {
+  constexpr uint32_t kLeaveDocuments = 0x130014;
+  const std::string photoPath = dir_.file("photo.ppm"), closedPath = dir_.file("closed.ppm");
+  WritePicture(photoPath, 30, 20);
+  WritePicture(closedPath, 20, 10);
+  Qz_Object* photoWindow = LoadShown(photoPath);
+  ASSERT_NE(photoWindow, nullptr);
+  ASSERT_EQ(qztest::ActiveImage(), image_);
+  Qz_Image* closed = Qz__LoadImageA(closedPath.c_str(), nullptr, nullptr, kQuiet | kQzLoadNoView, nullptr);
+  ASSERT_NE(closed, nullptr);
+  // The window that took the keys after the photo's stands in for the closed picture's.
+  Window* tookKeys = OtherWindowTakesTheKeys();
+  ASSERT_NE(tookKeys, nullptr);
+  ASSERT_GT(Qz_WhenWindowTookKeys(tookKeys), Qz_WhenWindowTookKeys(Qz__PlatformWindowOf(photoWindow)));
+  ASSERT_EQ(qztest::ActiveImage(), image_);
+  Qz_DoMethod(&closed->object, kLeaveDocuments);
+  Qz_DoMethod(&image_->object, kMakeActiveImage, closed, tookKeys);
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+  Qz_DisposeObject(&closed->object);
 }
 
 // A document being disposed leaves the open list first and hands the active

@@ -209,9 +209,11 @@ TEST(RequesterAlreadyOpen, ComesToTheFrontInsteadOfASecond) {
   auto first = std::async(std::launch::async, [&] { return Qz_ShowRequester("New Image", content, 0, parent, 16); });
   Qz_Object* win = shownWindow(ui, parent, "New Image");
   ASSERT_NE(win, nullptr);
-  // Something else takes the front meanwhile.
+  // Another question takes the front meanwhile: a window behind the
+  // waiting requester could not.
   Qz_Object* other = ui.window("Other", 10, 10);
   Qz_DoMethod(other, kGroupAddTail, Qz_CreateObject("Text", kRootSetLabel, "other"));
+  Qz_HoldInputForAnswer(other);
   const bool opened = ui.open(other);
   if (opened) {
     ActivateWindow(ui.platformWindow(other));
@@ -228,6 +230,7 @@ TEST(RequesterAlreadyOpen, ComesToTheFrontInsteadOfASecond) {
   EXPECT_EQ(Qz_DoMethod(parent, kLinkedListCount), 1u) << "still the one requester";
   EXPECT_EQ(shownWindow(ui, parent, "New Image"), win) << "the open one is active again";
 
+  Qz_ReleaseInputForAnswer(other);
   ui.post(win, win, kWindowFireClose);
   EXPECT_EQ(first.get(), 0u);
   Qz_DisposeObject(parent);

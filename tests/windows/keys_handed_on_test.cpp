@@ -1,7 +1,7 @@
 // When the active requester, message box or tip window closes, the keys go
 // on to the window a user turns back to, with no click needed; a window that
-// appears takes them at once unless a requester above it or a waiting
-// question keeps them.
+// appears or is brought to the front takes them at once unless a requester
+// above it or a waiting question keeps them.
 #include <string>
 
 #include "platform/key_order.h"
@@ -50,12 +50,14 @@ TEST_F(KeysHandedOnTest, TheWindowBelowTakesTheKeysWhenTheActiveRequesterCloses)
     bool picture;
     bool box;             // a message box over the requester closes, not the requester
     bool pictureClicked;  // after the requester opened
+    bool questionWaits;   // its box not opened yet
     const char* takes;
   } const cases[] = {
-      {"a picture below", true, false, false, "picture"},
-      {"no picture", false, false, false, "main"},
-      {"a message box over the requester", true, true, false, "requester"},
-      {"the picture clicked meanwhile", true, false, true, "picture"},
+      {"a picture below", true, false, false, false, "picture"},
+      {"no picture", false, false, false, false, "main"},
+      {"a message box over the requester", true, true, false, false, "requester"},
+      {"the picture clicked meanwhile", true, false, true, false, "picture"},
+      {"a question waits", true, false, false, true, "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,9 +68,10 @@ TEST_F(KeysHandedOnTest, TheWindowBelowTakesTheKeysWhenTheActiveRequesterCloses)
     if (c.pictureClicked) hl::click(cx(picture), cy(picture));
     Window* closing = box ? box : requester;
     for (Window* w : open_) drain(w);
+    if (c.questionWaits) Qz_HoldInputForAnswer(&gBoxOwner);
     close(closing);
     const std::string takes = c.takes;
-    Window* expected = takes == "picture" ? picture : takes == "main" ? main_ : requester;
+    Window* expected = takes == "picture" ? picture : takes == "main" ? main_ : takes == "none" ? nullptr : requester;
     EXPECT_EQ(Qz_GetActiveWindow(), expected);
     // A plain key reaches it at once, as it reaches a clicked window.
     hl::typeKey('<', U'<');
@@ -77,6 +80,7 @@ TEST_F(KeysHandedOnTest, TheWindowBelowTakesTheKeysWhenTheActiveRequesterCloses)
       for (const Msg& m : drain(w)) keyed = keyed || (m.cls == IDCMP_VANILLAKEY && m.code == '<');
       EXPECT_EQ(keyed, w == expected) << w->Title;
     }
+    if (c.questionWaits) Qz_ReleaseInputForAnswer(&gBoxOwner);
     for (Window* w : {box == closing ? requester : nullptr, picture})
       if (w) close(w);
   }
@@ -85,36 +89,50 @@ TEST_F(KeysHandedOnTest, TheWindowBelowTakesTheKeysWhenTheActiveRequesterCloses)
 // The colour of a window's caption as drawn in its store.
 uint32_t captionColour(Window* w) { return w->RPort->Target->at(w->Width / 2, kFrameWidth + 2); }
 
-TEST_F(KeysHandedOnTest, AWindowThatAppearsTakesTheKeysUnlessARequesterOrAQuestionKeepsThem) {
+// A window that appears, or one the program brings to the front (the
+// picture made current after another closed, a requester asked for again),
+// takes the keys at once. Behind an active requester or a waiting question
+// it stands on top of its band instead, and takes them once that one goes.
+TEST_F(KeysHandedOnTest, AWindowThatAppearsOrIsBroughtForwardTakesTheKeysUnlessARequesterOrAQuestionKeepsThem) {
+  enum class Keeper { None, Requester, Question, QuestionOpening };
   struct Case {
     const char* name;
-    bool requesterActive;  // an active requester shows above the new window
-    bool questionWaits;    // a question waits (its window not opened yet)
-    bool takes;
+    bool appears;   // else the first window, below the second, is brought forward
+    Keeper keeper;  // an active requester above, or a question waiting with
+                    // its box shown or not opened yet
   } const cases[] = {
-      {"another picture holds the keys", false, false, true},
-      {"an active requester above", true, false, false},
-      {"a question waits", false, true, false},
+      {"appears, another picture holds the keys", true, Keeper::None},
+      {"appears, an active requester above", true, Keeper::Requester},
+      {"appears, a question waits", true, Keeper::QuestionOpening},
+      {"brought forward, another picture holds the keys", false, Keeper::None},
+      {"brought forward, an active requester above", false, Keeper::Requester},
+      {"brought forward, a question waits", false, Keeper::Question},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Window* first = open(100, 100, 200, 150, WFLG_ACTIVATE, "First");
-    ASSERT_EQ(Qz_GetActiveWindow(), first);
-    const uint32_t activeCaption = captionColour(first);
-    Window* requester = c.requesterActive ? openAbove(&gRequesterOwner, "Requester") : nullptr;
-    if (c.questionWaits) Qz_HoldInputForAnswer(&gBoxOwner);
+    Window* second = c.appears ? nullptr : open(150, 150, 200, 150, WFLG_ACTIVATE, "Second");
+    ASSERT_NE(Qz_GetActiveWindow(), nullptr);
+    const uint32_t activeCaption = captionColour(Qz_GetActiveWindow());
+    const bool question = c.keeper == Keeper::Question || c.keeper == Keeper::QuestionOpening;
+    Window* requester = c.keeper == Keeper::Requester ? openAbove(&gRequesterOwner, "Requester") : nullptr;
+    if (question) Qz_HoldInputForAnswer(&gBoxOwner);
+    Window* box = c.keeper == Keeper::Question ? openAbove(&gBoxOwner, "Question") : nullptr;
     Window* keysBefore = Qz_GetActiveWindow();
-    Window* second = open(150, 150, 200, 150, WFLG_ACTIVATE, "Second");
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(Qz_GetActiveWindow(), c.takes ? second : keysBefore);
+    Window* moved = first;
+    if (c.appears)
+      moved = second = open(150, 150, 200, 150, WFLG_ACTIVATE, "Second");
+    else
+      ActivateWindow(first);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(Qz_GetActiveWindow(), c.keeper == Keeper::None ? moved : keysBefore);
     // Only the window holding the keys looks it.
     for (Window* w : {first, second}) EXPECT_EQ(captionColour(w) == activeCaption, Qz_GetActiveWindow() == w) << w->Title;
-    if (c.questionWaits) Qz_ReleaseInputForAnswer(&gBoxOwner);
-    if (requester) {
-      // Once the requester goes, the window that appeared under it takes them.
-      close(requester);
-      EXPECT_EQ(Qz_GetActiveWindow(), second);
-    }
+    // The box goes as a message box goes, input let through first.
+    if (question) Qz_ReleaseInputForAnswer(&gBoxOwner);
+    if (box) close(box);
+    if (requester) close(requester);
+    if (c.keeper != Keeper::QuestionOpening) EXPECT_EQ(Qz_GetActiveWindow(), moved);
     for (Window* w : open_) drain(w);
     close(second);
     close(first);
