@@ -1,5 +1,7 @@
 #include "journey/picture_history.h"
 
+#include <algorithm>
+
 namespace qztest::journey {
 namespace {
 
@@ -61,6 +63,15 @@ std::string PictureHistory::Redone(uint32_t stepsBefore, uint32_t steps, const P
     return "a redo took the undo list from " + std::to_string(stepsBefore) + " to " + std::to_string(steps) +
            " steps";
   return Compare(steps, shown, "redo");
+}
+
+std::string PictureHistory::Unrecorded(uint32_t stepsBefore, uint32_t steps, const Picture& shown) {
+  if (steps != stepsBefore)
+    return "a change that is no step took the undo list from " + std::to_string(stepsBefore) + " to " +
+           std::to_string(steps) + " steps";
+  pictures_.assign(std::max<size_t>(pictures_.size(), steps + 1), std::nullopt);
+  pictures_[steps] = shown;
+  return "";
 }
 
 }  // namespace qztest::journey

@@ -21,6 +21,9 @@ class PictureHistory {
   std::string Done(uint32_t stepsBefore, uint32_t steps, uint32_t redoSteps, const Picture& shown);
   std::string Undone(uint32_t stepsBefore, uint32_t steps, const Picture& shown);
   std::string Redone(uint32_t stepsBefore, uint32_t steps, const Picture& shown);
+  // After a change that is no step of its own (an option, a transparency):
+  // every picture known before shows otherwise now; only this one is known.
+  std::string Unrecorded(uint32_t stepsBefore, uint32_t steps, const Picture& shown);
   uint32_t FirstSteps() const { return first_; }
 
  private:
