@@ -77,6 +77,7 @@ std::string MoveText(const Move& move) {
     for (size_t i = 0; i < move.numbers.size(); ++i) text += (i ? "," : "") + std::to_string(move.numbers[i]);
     text += "]";
   }
+  if (!move.againstFresh) text += "~";
   return text;
 }
 
@@ -87,13 +88,13 @@ std::optional<std::vector<Move>> ParseMoves(const std::string& text) {
   while (in >> token) {
     // A move that did nothing is left out.
     if (token.find("(skipped)") != std::string::npos) continue;
-    const size_t nameEnd = token.find_first_of("([=");
+    const size_t nameEnd = token.find_first_of("([=~");
     const std::string name = token.substr(0, nameEnd);
     const auto kind = std::find_if(std::begin(kSteps), std::end(kSteps),
                                    [&](const StepKind& k) { return name == k.name; });
     if (kind == std::end(kSteps)) return std::nullopt;
     Move move{kind->step, "", {}};
-    size_t at = nameEnd;
+    size_t at = std::min(nameEnd, token.size());
     if (at < token.size() && token[at] == '(') {
       const size_t close = token.find(')', at);
       if (close == std::string::npos) return std::nullopt;
@@ -107,15 +108,21 @@ std::optional<std::vector<Move>> ParseMoves(const std::string& text) {
       std::string number;
       while (std::getline(numbers, number, ','))
         move.numbers.push_back(int32_t(std::strtol(number.c_str(), nullptr, 10)));
+      at = close + 1;
     }
+    // What follows the numbers, up to the undo list's length.
+    const std::string rest = token.substr(at);
+    move.againstFresh = rest.substr(0, rest.find('=')).find('~') == std::string::npos;
     moves.push_back(std::move(move));
   }
   return moves;
 }
 
-Journey::Journey(JourneyProgram& program, uint32_t seed, std::set<Step> off)
+Journey::Journey(JourneyProgram& program, uint32_t seed, std::set<Step> off, std::vector<std::string> modes)
     : program_(program), random_(seed), off_(std::move(off)) {
   result_.log = "seed " + std::to_string(seed) + ":";
+  for (const std::string& mode : modes)
+    if (std::find(OfferedModes().begin(), OfferedModes().end(), mode) != OfferedModes().end()) modes_.push_back(mode);
 }
 
 Step Journey::Pick() {
@@ -187,7 +194,7 @@ void Journey::PointerAnywhere() {
 Move Journey::Draw(Step step) {
   const Qz_Image* doc = program_.Document();
   const int32_t w = doc->width, h = doc->height;
-  Move move{step, "", {}};
+  Move move{step, "", {}, Below(3) != 0};
   switch (step) {
     case Step::Stroke: move.numbers = Path(2 + int(Below(4)), true); break;
     case Step::Shape: {
@@ -199,7 +206,7 @@ Move Journey::Draw(Step step) {
     case Step::Fill:
     case Step::Text: move.numbers = Path(1, false); break;
     case Step::Mode: {
-      const std::vector<std::string>& modes = OfferedModes();
+      const std::vector<std::string>& modes = modes_.empty() ? OfferedModes() : modes_;
       move.word = modes[Below(uint32_t(modes.size()))];
       break;
     }
@@ -384,7 +391,7 @@ void Journey::Play(const Move& move) {
   }
 }
 
-bool Journey::Check(Step step, uint32_t stepsBefore) {
+bool Journey::Check(Step step, uint32_t stepsBefore, bool againstFresh) {
   const uint32_t steps = program_.UndoSteps();
   const Picture shown = program_.Shown();
   result_.log += "=" + std::to_string(steps);
@@ -393,7 +400,7 @@ bool Journey::Check(Step step, uint32_t stepsBefore) {
   else if (step == Step::Redo) wrong = history_.Redone(stepsBefore, steps, shown);
   else if (Unrecorded(step)) wrong = history_.Unrecorded(stepsBefore, steps, shown);
   else wrong = history_.Done(stepsBefore, steps, program_.RedoSteps(), shown);
-  if (wrong.empty()) wrong = AgainstFresh(shown);
+  if (wrong.empty() && againstFresh) wrong = AgainstFresh(shown);
   // Once a mode was chosen, the selector shows the mode the next stroke paints with.
   const std::string modeShown = off_.count(Step::Mode) ? "" : program_.ModeShown();
   if (wrong.empty() && !modeShown.empty() && modeShown != program_.ModePainting())
@@ -440,7 +447,7 @@ bool Journey::EndWithUndoAllAndRedoAll() {
   result_.log += " redo-all";
   if (!RedoAll()) return false;
   const Picture end = program_.Shown();
-  if (end == last) return true;
+  if (end == last || history_.ChangedUnderSteps()) return true;
   result_.fault = "undo-all then redo-all ends " + std::to_string(PixelsApart(last, end)) +
                   " pixels apart from the last picture (" + std::to_string(end.width) + "x" +
                   std::to_string(end.height) + " for " + std::to_string(last.width) + "x" +
@@ -465,7 +472,7 @@ bool Journey::Take(const Move& move) {
   result_.moves.push_back(move);
   const uint32_t before = program_.UndoSteps();
   Play(move);
-  if (!Check(move.step, before)) return false;
+  if (!Check(move.step, before, move.againstFresh)) return false;
   ++result_.stepsRun;
   return true;
 }

@@ -58,15 +58,20 @@ enum class Step {
 const char* StepName(Step step);
 
 // One step with what it chose: its numbers (points, a command, a colour)
-// and a word (a mode's key).
+// and a word (a mode's key); and whether the picture after it is checked
+// against a fresh one. Not after every step: the fresh picture's modes take
+// their images below from the kept ones and push the picture's own out, so
+// what a later step would wrongly take from those would go unseen.
 struct Move {
   Step step = Step::Fix;
   std::string word;
   std::vector<int32_t> numbers;
+  bool againstFresh = true;
   bool operator==(const Move&) const = default;
 };
 
-// As the log writes it: name, (word), [numbers].
+// As the log writes it: name, (word), [numbers], and "~" when the picture
+// after it is not checked against a fresh one.
 std::string MoveText(const Move& move);
 // Moves read back from that text, each optionally followed by "=<steps>"
 // as the log writes them; none when a word is not a move.
@@ -86,8 +91,9 @@ enum class Start { Either, Photo, NewPicture };
 
 class Journey {
  public:
-  // Steps in `off` are never taken.
-  Journey(JourneyProgram& program, uint32_t seed, std::set<Step> off);
+  // Steps in `off` are never taken; modes are chosen among `modes` when
+  // any of them is offered, else among all the selector offers.
+  Journey(JourneyProgram& program, uint32_t seed, std::set<Step> off, std::vector<std::string> modes = {});
   JourneyResult Run(int steps, Start start = Start::Either);
   // The moves as given, each checked, then the ending every journey has.
   // A move that no longer fits the picture (a crop beyond it, a layer
@@ -112,7 +118,7 @@ class Journey {
   std::vector<PicturePoint> FittedPath(const std::vector<int32_t>& numbers, size_t from) const;
   uint32_t Below(uint32_t n) { return uint32_t(random_() % n); }
   // Checks what the step did; false when it found a fault.
-  bool Check(Step step, uint32_t stepsBefore);
+  bool Check(Step step, uint32_t stepsBefore, bool againstFresh = true);
   // The picture shown against a fresh one made from what it holds; "" when equal.
   std::string AgainstFresh(const Picture& shown);
   bool RedoAll();
@@ -121,6 +127,7 @@ class Journey {
   JourneyProgram& program_;
   std::mt19937 random_;
   std::set<Step> off_;
+  std::vector<std::string> modes_;
   PictureHistory history_;
   JourneyResult result_;
 };

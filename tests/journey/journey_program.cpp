@@ -146,7 +146,7 @@ int64_t PixelsApart(const Picture& a, const Picture& b) {
 }
 
 JourneyProgram::JourneyProgram(int32_t stripPixels) {
-  stripPixelsBefore_ = Qz__SetCompositorStripPixels(stripPixels);
+  if (stripPixels > 0) stripPixelsBefore_ = Qz__SetCompositorStripPixels(stripPixels);
   EXPECT_TRUE(beginDocumentClasses());
   Qz_GlobalData* global = Qz_GetGlobalData();
   for (auto group : {qz::app::ClassGroup::Media, qz::app::ClassGroup::Tools})
@@ -218,7 +218,7 @@ JourneyProgram::~JourneyProgram() {
   for (auto group : {qz::app::ClassGroup::Tools, qz::app::ClassGroup::Media})
     qz::app::cleanupClasses(qz::app::classGroup(group));
   endDocumentClasses();
-  Qz__SetCompositorStripPixels(stripPixelsBefore_);
+  if (stripPixelsBefore_ > 0) Qz__SetCompositorStripPixels(stripPixelsBefore_);
 }
 
 bool JourneyProgram::OpenPhoto(int32_t width, int32_t height) {

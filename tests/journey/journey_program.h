@@ -43,7 +43,8 @@ const std::vector<std::string>& OfferedModes();
 class JourneyProgram {
  public:
   // Pictures are composited in strips of at least stripPixels pixels on
-  // the worker threads, as a big picture's are (0: as the program cuts them).
+  // the worker threads, as a big picture's are (0: as the program cuts them
+  // already).
   explicit JourneyProgram(int32_t stripPixels = 0);
   ~JourneyProgram();
   JourneyProgram(const JourneyProgram&) = delete;
@@ -134,7 +135,7 @@ class JourneyProgram {
   Qz_Image* document_ = nullptr;
   std::vector<Qz_Image*> others_;  // photos loaded without a window
   int photos_ = 0;
-  int32_t stripPixelsBefore_ = 0;
+  int32_t stripPixelsBefore_ = 0;  // 0: left as it was
 };
 
 }  // namespace qztest::journey

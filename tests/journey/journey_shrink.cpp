@@ -40,6 +40,10 @@ std::string FaultKind(const std::string& fault) {
     if (c == '(') break;  // where it was first seen
     if (!std::isdigit(static_cast<unsigned char>(c))) kind += c;
   }
+  // A picture gone black is another fault than one a few pixels off.
+  const size_t first = fault.find("(first at ");
+  const size_t shown = first == std::string::npos ? first : fault.find(": ", first);
+  if (shown != std::string::npos && fault.compare(shown + 2, 6, "000000") == 0) kind += " black";
   return kind;
 }
 

@@ -21,8 +21,9 @@ struct WrittenJourney {
 };
 std::optional<WrittenJourney> ParseJourney(const std::string& text);
 
-// The fault without its numbers and the step it came after: what makes two
-// faults the same.
+// The fault without its numbers and the step it came after, and whether
+// the picture showed black where it went wrong first: what makes two faults
+// the same.
 std::string FaultKind(const std::string& fault);
 
 struct Shortened {

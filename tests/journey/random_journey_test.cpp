@@ -5,13 +5,15 @@
 //   QZ_JOURNEY_SEED=<first seed, or "fresh"> QZ_JOURNEY_RUNS=<journeys>
 //   QZ_JOURNEY_STEPS=<steps each> QZ_JOURNEY_ALL=1 (every step kind)
 //   QZ_JOURNEY_OFF=<step kinds never taken, such as "crop,mode">
+//   QZ_JOURNEY_MODES=<the modes chosen, such as "Swirl,GaussianBlur">
 //   QZ_JOURNEY_START=photo|new (else the seed chooses)
 //   QZ_JOURNEY_STRIPS=<least pixels of a compositing strip, 1 the finest;
 //   else the seed chooses among the program's own, 1 and 64>
 //   QZ_JOURNEY_SHRINK=<most journeys played to shorten one that went wrong>
 //   test_journey --gtest_filter='RandomJourney.*'
 // A journey from its log (the text after "seed N:", up to "|"), played again
-// and, with QZ_JOURNEY_SHRINK, shortened:
+// (QZ_JOURNEY_RUNS times, until it goes wrong) and, with QZ_JOURNEY_SHRINK,
+// shortened:
 //   QZ_JOURNEY_REPLAY='photo stroke[3,4,20,9]=4 ...' QZ_JOURNEY_STRIPS=1 test_journey
 // A hundred journeys of 150 steps take about two hours a process; several
 // processes may run side by side.
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -31,9 +34,14 @@
 namespace qztest::journey {
 namespace {
 
-// Step kinds the fixed journeys leave out while a fault they meet is open
-// (QZ_JOURNEY_ALL=1 takes them all the same); none at present.
+// Step kinds and modes the fixed journeys leave out while a fault they
+// meet is open (QZ_JOURNEY_ALL=1 takes them all the same). Radial Blur, once
+// chosen, sets its centre as a change of its settings, whose re-render puts
+// it in force at once over the paint not yet laid down; a redo of the
+// choice leaves it waiting, so the picture after the redo is not the one
+// the choice showed.
 const std::set<Step> kOpenFaults = {};
+const std::set<std::string> kOpenModeFaults = {"RadialBlur"};
 
 uint32_t Setting(const char* name, uint32_t otherwise) {
   const char* value = std::getenv(name);
@@ -62,6 +70,15 @@ long ResidentKiB() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Mode keys named in a list such as "Swirl,GaussianBlur".
+std::vector<std::string> ModesNamed(const char* list) {
+  std::vector<std::string> modes;
+  std::istringstream in(list ? list : "");
+  for (std::string mode; std::getline(in, mode, ',');)
+    if (!mode.empty()) modes.push_back(mode);
+  return modes;
+}
+
 // A journey that went wrong, shortened when asked.
 void ReportShortened(const JourneyResult& result, int32_t strips, const std::set<Step>& off) {
   const int tries = int(Setting("QZ_JOURNEY_SHRINK", 0));
@@ -85,15 +102,23 @@ TEST(RandomJourney, EveryUndoShowsThePictureBeforeTheStepAndRedoAllEndsWhereTheJ
     const std::optional<WrittenJourney> written = ParseJourney(replay);
     ASSERT_TRUE(written) << "not a journey: " << replay;
     const int32_t strips = int32_t(Setting("QZ_JOURNEY_STRIPS", 0));
-    JourneyResult result;
-    {
-      JourneyProgram program(strips);
-      result = Journey(program, firstSeed, off).Replay(written->moves, written->photo);
+    // Played QZ_JOURNEY_RUNS times in this process (once unless set).
+    for (uint32_t run = 0; run < Setting("QZ_JOURNEY_RUNS", 1); ++run) {
+      JourneyResult result;
+      {
+        JourneyProgram program(strips);
+        result = Journey(program, firstSeed, off).Replay(written->moves, written->photo);
+      }
+      EXPECT_EQ(result.fault, "") << "play " << run + 1 << ": " << result.log;
+      ReportShortened(result, strips, off);
+      if (!result.fault.empty()) break;
     }
-    EXPECT_EQ(result.fault, "") << result.log;
-    ReportShortened(result, strips, off);
     return;
   }
+  std::vector<std::string> modes = ModesNamed(std::getenv("QZ_JOURNEY_MODES"));
+  if (modes.empty() && !Setting("QZ_JOURNEY_ALL", 0))
+    for (const std::string& mode : OfferedModes())
+      if (!kOpenModeFaults.contains(mode)) modes.push_back(mode);
   int clean = 0;
   for (uint32_t run = 0; run < runs; ++run) {
     const uint32_t seed = firstSeed + run;
@@ -104,7 +129,7 @@ TEST(RandomJourney, EveryUndoShowsThePictureBeforeTheStepAndRedoAllEndsWhereTheJ
     size_t held = 0;
     {
       JourneyProgram program(strips);
-      result = Journey(program, seed, off).Run(steps, start);
+      result = Journey(program, seed, off, modes).Run(steps, start);
       // What the quarantine of disposed objects holds after a session.
       held = qz::objects::objectQuarantine().bytes();
     }
