@@ -19,6 +19,12 @@ const FoundJourney kFound[] = {
     // An image layer scaled with the picture showed its background alone
     // under the stroke's transparency: the line went black.
     {"a line on an image layer, then Double Size", "new-picture new-image-layer shape[0,38,20,6,27] scale[78]", 1},
+    // Swirl kept its centre where the layer's middle was before the half
+    // turn moved the layer (the picture, larger than the layer after a
+    // turn by an angle, kept its size): much of its twist fell off the
+    // picture into black.
+    {"Swirl chosen over a layer smaller than the picture, then a half turn",
+     "photo new-paint-layer stroke[1,16,15,19,2,-3,12,9] rotate[-145,0] mode(Swirl) turn[97]", 64},
 };
 
 TEST(FoundJourney, PlaysClean) {
