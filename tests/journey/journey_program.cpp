@@ -191,8 +191,7 @@ JourneyProgram::JourneyProgram(int32_t stripPixels) {
 }
 
 JourneyProgram::~JourneyProgram() {
-  disposeAllDocuments();
-  for (Qz_Image* other : others_) Qz_DisposeObject(&other->object);
+  disposeAllDocuments();  // the other photos among them
   others_.clear();
   document_ = nullptr;
   Qz_ImageBase* base = Qz_GetImageBase();

@@ -99,7 +99,7 @@ class JourneyProgram {
   void Redo();
 
   // Another photo, loaded without a window as Secondary > Open loads one,
-  // kept until the program goes (the last one loaded is let go of then).
+  // kept until the program goes.
   Qz_Image* LoadOtherPhoto(int32_t width, int32_t height);
   const std::vector<Qz_Image*>& OtherPhotos() const { return others_; }
   // The current layer's secondary image (none: detached), as the Image
@@ -133,7 +133,7 @@ class JourneyProgram {
   std::vector<Qz_Object*> tools_;
   std::vector<Qz_Object*> modeItems_;  // the pop-up's choices, kept while the selector lives
   Qz_Image* document_ = nullptr;
-  std::vector<Qz_Image*> others_;  // photos loaded without a window
+  std::vector<Qz_Image*> others_;  // photos loaded without a window (documents all the same)
   int photos_ = 0;
   int32_t stripPixelsBefore_ = 0;  // 0: left as it was
 };
