@@ -40,8 +40,13 @@ void Qz__FillOutside(Qz_Plane plane, int32_t width, int32_t height, int32_t left
   }
 }
 
-// The margins beyond the old picture, in the planes and the background.
+// The margins beyond the old picture, in the planes and the background:
+// written as a compositing pass writes pixels (under the shared image lock
+// and the compositor semaphore), so the view's redraw, which the resize has
+// already set going, never reads a row while it is filled.
 void Qz__FillMargins(Qz_Image* image, int32_t x, int32_t y, int32_t oldWidth, int32_t oldHeight, uint32_t fill) {
+  if (!Qz_LockImageA(image, kQzLockComposite, nullptr)) return;
+  ObtainSemaphore(&image->compositorSemaphore);
   const int32_t left = -x, top = -y;
   const int32_t right = int32_t(std::clamp<int64_t>(int64_t(left) + oldWidth - 1, -1, image->width));
   const int32_t bottom = int32_t(std::clamp<int64_t>(int64_t(top) + oldHeight - 1, -1, image->height));
@@ -52,6 +57,8 @@ void Qz__FillMargins(Qz_Image* image, int32_t x, int32_t y, int32_t oldWidth, in
   // Margins painted in a colour are as opaque as paint; the shown alpha
   // follows at the next compositing.
   Qz__FillOutside(image->pictureAlpha, image->width, image->height, left, top, right, bottom, 255);
+  ReleaseSemaphore(&image->compositorSemaphore);
+  Qz_UnlockImageA(image, kQzLockComposite, nullptr);
   // Written without a marking call: what lies below every layer changed.
   Qz_NoteImageChange(image);
 }

@@ -373,6 +373,8 @@ QZ_EXPORT int32_t Qz__ScaleImage(Qz_Image* image, int32_t width, int32_t height,
     Qz_Image* target = jobs[i].image;
     if (target->type != kQzPaintLayer) target->compositingSuspended.fetch_sub(1);
     if (!Qz_EndNewImageSize(target, jobs[i].width, jobs[i].height)) ok = false;
+    // An image layer's own layers ended before it, scaled with it.
+    else if (flags & kQzScaleLayers) qz::showLayersOfMovedImageLayer(target);
   }
   return ok ? 1 : 0;
 }

@@ -104,15 +104,25 @@ void Qz__DirectSamples(Sum& s, const qz::modes::RollKey& centre, qz::modes::Roll
   }
 }
 
-// The document's size: where the centre is placed for it (the first time),
-// or moved with the picture from the size seen last, each coordinate in
-// proportion to its side. Under the size lock, so of the strips rendering a
-// pass at a new size one moves the centre and the others find it moved.
-qz::modes::RollKey Qz__CentreFor(Self* self, Qz_Object* object, qz::modes::ModeSize size) {
+// The centre for the document's size: where it was put (the first time);
+// else a centre taken from the layer is the layer's middle as the layer is
+// now (turned, scaled, cut with the picture), and a placed one moves with
+// the picture from the size seen last, each coordinate in proportion to its
+// side. Under the size lock, so of the strips rendering a pass at a new size
+// one moves the centre and the others find it moved.
+qz::modes::RollKey Qz__CentreFor(Self* self, Qz_Object* object, qz::modes::ModeSize size, const Qz_Image* layer) {
   using qz::modes::FollowedCentre;
-  const bool moved = self->followed.follow(size.width, size.height, [&](int32_t oldWidth, int32_t oldHeight) {
-    const int32_t x = FollowedCentre::inProportion(qz::modes::loadSetting(self->centreX), size.width, oldWidth);
-    const int32_t y = FollowedCentre::inProportion(qz::modes::loadSetting(self->centreY), size.height, oldHeight);
+  const bool middle = !self->placed.load() && layer;
+  const auto awayFromLayer = [&] {
+    return middle && (qz::modes::loadSetting(self->centreX) != layer->width / 2 ||
+                      qz::modes::loadSetting(self->centreY) != layer->height / 2);
+  };
+  const bool moved = self->followed.follow(size.width, size.height, awayFromLayer, [&](int32_t oldWidth,
+                                                                                        int32_t oldHeight) {
+    const int32_t x = middle ? layer->width / 2
+                             : FollowedCentre::inProportion(qz::modes::loadSetting(self->centreX), size.width, oldWidth);
+    const int32_t y = middle ? layer->height / 2
+                             : FollowedCentre::inProportion(qz::modes::loadSetting(self->centreY), size.height, oldHeight);
     std::atomic_ref<int16_t>(self->centreX).store(int16_t(x), std::memory_order_relaxed);
     std::atomic_ref<int16_t>(self->centreY).store(int16_t(y), std::memory_order_relaxed);
   });
@@ -142,7 +152,7 @@ QzWord Qz__RenderRollBlur(Self* self, Qz_Object* object, const Qz_ModeRenderMess
   if (size.depth != 8 && size.depth != 24) return 1;
   const int32_t angle = qz::modes::loadSetting(self->angle), quality = qz::modes::loadSetting(self->quality);
   const bool direct = qz::modes::loadSetting(self->direct) != 0;
-  const qz::modes::RollKey key = Qz__CentreFor(self, object, size);
+  const qz::modes::RollKey key = Qz__CentreFor(self, object, size, block->layer);
   qz::modes::SharedBelow below(message);
   if (!below.ok()) return 0;
   const qz::modes::SourceView& view = below.view();

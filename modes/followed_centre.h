@@ -4,8 +4,10 @@
 // moves before the render uses it: one taken from the layer goes to the
 // layer's middle as it lies now, as on a picture made at that size, and one
 // the user placed keeps its place in proportion to each side, so it stays
-// on the picture. Every render of a pass reads it under the lock, so of the
-// strips of a pass at a new size one moves it and the others find it moved.
+// on the picture. A mode can also say when its centre is stale at the same
+// size (a centre taken from a layer that has moved). Every render of a pass
+// reads it under the lock, so of the strips of a pass at a new size one
+// moves it and the others find it moved.
 //
 //   self->followed.set(document->width, document->height, [&] { ...store the centre... });  // a setter
 //   self->followed.follow(size.width, size.height, [&](int32_t oldWidth, int32_t oldHeight) {
@@ -36,9 +38,19 @@ class FollowedCentre {
   // the new size is noted. True when it ran.
   template <class Move>
   bool follow(int32_t width, int32_t height, Move move) {
+    return follow(width, height, [] { return false; }, move);
+  }
+
+  // The same, and move also runs (with the size as it is) when stale()
+  // says the centre no longer stands where it was put: a centre taken from
+  // the layer whose layer lies elsewhere now, in a picture of the same size
+  // (turned half round or mirrored, the layer smaller than the picture).
+  template <class Stale, class Move>
+  bool follow(int32_t width, int32_t height, Stale stale, Move move) {
     std::lock_guard<std::mutex> guard(lock_);
-    const bool moved = seenWidth_ > 0 && seenHeight_ > 0 && (seenWidth_ != width || seenHeight_ != height);
-    if (moved) move(seenWidth_, seenHeight_);
+    const bool resized = seenWidth_ > 0 && seenHeight_ > 0 && (seenWidth_ != width || seenHeight_ != height);
+    const bool moved = resized || stale();
+    if (moved) move(resized ? seenWidth_ : width, resized ? seenHeight_ : height);
     seenWidth_ = width, seenHeight_ = height;
     return moved;
   }

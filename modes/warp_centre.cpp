@@ -85,9 +85,18 @@ WarpPoint warpCentreFor(Qz_Object* mode, WarpCentre& centre, const Qz_Image* doc
   if (!document || document->width <= 0 || document->height <= 0)
     return {centre.x.load(std::memory_order_relaxed), centre.y.load(std::memory_order_relaxed)};
   WarpPoint at;
-  const bool moved = centre.followed.follow(document->width, document->height, [&](int32_t oldWidth,
-                                                                                   int32_t oldHeight) {
-    const Qz_Image* layer = centre.layer;
+  const Qz_Image* layer = centre.layer;
+  // A centre taken from the layer stays on its middle wherever the layer
+  // goes: a half turn or a mirror of a picture larger than the layer moves
+  // the layer and keeps the picture's size.
+  const auto awayFromLayer = [&] {
+    if (centre.chosen.load(std::memory_order_relaxed) || !layer) return false;
+    const WarpPoint middle = Qz__LayerMiddle(layer);
+    return middle.x != centre.x.load(std::memory_order_relaxed) ||
+           middle.y != centre.y.load(std::memory_order_relaxed);
+  };
+  const bool moved = centre.followed.follow(document->width, document->height, awayFromLayer, [&](int32_t oldWidth,
+                                                                                                  int32_t oldHeight) {
     if (centre.chosen.load(std::memory_order_relaxed) || !layer) {
       at.x = FollowedCentre::inProportion(centre.x.load(std::memory_order_relaxed), document->width, oldWidth);
       at.y = FollowedCentre::inProportion(centre.y.load(std::memory_order_relaxed), document->height, oldHeight);

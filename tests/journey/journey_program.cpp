@@ -10,8 +10,11 @@
 #include "app/class_registration.h"
 #include "app/main_menu.h"
 #include "app/menu_commands.h"
+#include "gadgets/qz_choice.h"
 #include "gadgets/qz_group.h"
 #include "gadgets/qz_popups.h"
+#include "gadgets/qz_sliders.h"
+#include "gadgets/qz_text_entry.h"
 #include "gadgets/qz_widgets.h"
 #include "gadgets/qz_window.h"
 #include "host/headless/headless_host.h"
@@ -20,6 +23,7 @@
 #include "image/image_shell.h"
 #include "image/qz_tool_protocol.h"
 #include "image/qz_undo_list.h"
+#include "image/strip_pool.h"
 #include "media/qz_root_media.h"
 #include "objects/catalogue.h"
 #include "objects/object_services.h"
@@ -53,15 +57,24 @@ namespace qztest::journey {
 namespace {
 
 constexpr uint32_t kQuietLoad = 4;
-constexpr uint16_t kNewCommand = 60, kRedoCommand = 136;
+constexpr uint16_t kNewCommand = 60, kRedoCommand = 136, kRotateCommand = 98, kAddSpaceCommand = 100;
+// The layer methods the panels send: a secondary image, the transparency in
+// percent, and (to the layer's owner) the current layer chosen.
+constexpr uint32_t kSetSecondary = 0x100226, kSetTransparency = 0x10006e, kLayerChosen = 0x1000b4;
 // The tool classes in the order of Tool.
 constexpr const char* kToolClasses[] = {"DrawTool",  "LineTool", "RectangleTool", "EllipseTool",
                                         "FillTool", "CropTool", "TextTool"};
 // The modes the pop-up offers the journey: point, neighbourhood, relief and
-// blend modes, each a family of its own.
-constexpr const char* kOfferedModes[] = {"Paint",    "Negative",    "GaussianBlur", "Emboss",  "AddColour",
-                                         "Solarize", "Pixelize",    "Adjust",       "Multiply", "Sharpen",
-                                         "Posterize", "ColourToGrey", "Median"};
+// blend modes, each a family of its own; the modes that read the whole
+// picture below about a centre; and those that read the layer's secondary
+// image (the picture below without one). Each makes the same picture from
+// the same pixels and options however it came to them (no noise, no
+// statistics or tile sizes kept from when it was chosen).
+constexpr const char* kOfferedModes[] = {
+    "Paint",     "Negative",  "GaussianBlur", "Emboss",     "AddColour", "Solarize",    "Pixelize",
+    "Adjust",    "Multiply",  "Sharpen",      "Posterize",  "ColourToGrey", "Median",   "Swirl",
+    "SuperNova", "Spherize",  "Twirl",        "RadialBlur", "PolarMosaic", "RubThru",   "RubAdd",
+    "RubEmboss", "DisplaceMap", "BumpMap",    "PaintTexture"};
 
 Qz_Image* ActiveImage() {
   Qz_ImageBase* base = Qz_GetImageBase();
@@ -91,6 +104,36 @@ class InDataRoot {
 
 }  // namespace
 
+Picture PictureOf(const Qz_Image* document) {
+  Picture p;
+  p.width = document->width;
+  p.height = document->height;
+  for (Qz_Image* layer = first_layer(const_cast<Qz_Image*>(document)); layer; layer = next_layer(layer)) ++p.layers;
+  // A grey picture shows its grey in every channel.
+  const bool grey = document->depth == 8;
+  const Qz_Plane planes[3] = {grey ? document->grey : document->r, grey ? document->grey : document->g,
+                              grey ? document->grey : document->b};
+  if (!planes[0] || !planes[1] || !planes[2]) return p;
+  p.rgb.reserve(size_t(p.width) * size_t(p.height) * 3);
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x)
+      for (Qz_Plane plane : planes) p.rgb.push_back(plane[y][x]);
+  return p;
+}
+
+std::string FirstApart(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return "";
+  for (size_t i = 0; i + 2 < a.rgb.size() && i + 2 < b.rgb.size(); i += 3) {
+    if (a.rgb[i] == b.rgb[i] && a.rgb[i + 1] == b.rgb[i + 1] && a.rgb[i + 2] == b.rgb[i + 2]) continue;
+    char text[64];
+    const size_t pixel = i / 3;
+    std::snprintf(text, sizeof text, "%zu,%zu: %02x%02x%02x for %02x%02x%02x", pixel % size_t(a.width),
+                  pixel / size_t(a.width), a.rgb[i], a.rgb[i + 1], a.rgb[i + 2], b.rgb[i], b.rgb[i + 1], b.rgb[i + 2]);
+    return text;
+  }
+  return "";
+}
+
 int64_t PixelsApart(const Picture& a, const Picture& b) {
   if (a.width != b.width || a.height != b.height)
     return std::max(int64_t(a.width) * a.height, int64_t(b.width) * b.height);
@@ -102,7 +145,8 @@ int64_t PixelsApart(const Picture& a, const Picture& b) {
   return apart;
 }
 
-JourneyProgram::JourneyProgram() {
+JourneyProgram::JourneyProgram(int32_t stripPixels) {
+  if (stripPixels > 0) stripPixelsBefore_ = Qz__SetCompositorStripPixels(stripPixels);
   EXPECT_TRUE(beginDocumentClasses());
   Qz_GlobalData* global = Qz_GetGlobalData();
   for (auto group : {qz::app::ClassGroup::Media, qz::app::ClassGroup::Tools})
@@ -147,7 +191,8 @@ JourneyProgram::JourneyProgram() {
 }
 
 JourneyProgram::~JourneyProgram() {
-  disposeAllDocuments();
+  disposeAllDocuments();  // the other photos among them
+  others_.clear();
   document_ = nullptr;
   Qz_ImageBase* base = Qz_GetImageBase();
   Qz_Object* current = base->currentTool;
@@ -172,6 +217,7 @@ JourneyProgram::~JourneyProgram() {
   for (auto group : {qz::app::ClassGroup::Tools, qz::app::ClassGroup::Media})
     qz::app::cleanupClasses(qz::app::classGroup(group));
   endDocumentClasses();
+  if (stripPixelsBefore_ > 0) Qz__SetCompositorStripPixels(stripPixelsBefore_);
 }
 
 bool JourneyProgram::OpenPhoto(int32_t width, int32_t height) {
@@ -240,18 +286,8 @@ void JourneyProgram::Settle() {
 }
 
 Picture JourneyProgram::Shown() {
-  Picture p;
-  if (!document_ || !Qz_LockImageA(document_, kQzLockRead, nullptr)) return p;
-  p.width = document_->width;
-  p.height = document_->height;
-  for (Qz_Image* layer = first_layer(document_); layer; layer = next_layer(layer)) ++p.layers;
-  p.rgb.reserve(size_t(p.width) * size_t(p.height) * 3);
-  for (int32_t y = 0; y < p.height; ++y)
-    for (int32_t x = 0; x < p.width; ++x) {
-      p.rgb.push_back(document_->r[y][x]);
-      p.rgb.push_back(document_->g[y][x]);
-      p.rgb.push_back(document_->b[y][x]);
-    }
+  if (!document_ || !Qz_LockImageA(document_, kQzLockRead, nullptr)) return {};
+  const Picture p = PictureOf(document_);
   Qz_UnlockImageA(document_, kQzLockRead, nullptr);
   return p;
 }
@@ -376,6 +412,82 @@ void JourneyProgram::UndoKey() {
 }
 
 void JourneyProgram::Redo() { Menu(kRedoCommand); }
+
+Qz_Image* JourneyProgram::LoadOtherPhoto(int32_t width, int32_t height) {
+  const std::string path = dir_.file("photo" + std::to_string(photos_++) + ".ppm");
+  WritePattern(path, width, height);
+  Qz_Image* image = Qz__LoadImageA(path.c_str(), nullptr, nullptr, kQuietLoad | kQzLoadNoView, nullptr);
+  if (image) others_.push_back(image);
+  Settle();
+  return image;
+}
+
+void JourneyProgram::SetSecondary(Qz_Image* image) {
+  // As the chooser does: the layer read under the picture's lock, held while it is told.
+  Qz_Image* document = Qz_LockActiveImageA(kQzLockRead, nullptr);
+  if (Qz_Image* layer = document ? document->activeLayer : nullptr)
+    Qz_DoMethod(&layer->object, kSetSecondary, image);
+  if (document) Qz_UnlockImageA(document, kQzLockRead, nullptr);
+  Settle();
+}
+
+void JourneyProgram::SetModeOption(uint32_t setter, int32_t value) {
+  Qz_Object* mode = nullptr;
+  if (Qz_LockImageA(document_, kQzLockRead, nullptr)) {
+    Qz_Image* layer = document_->paintLayer ? document_->paintLayer : document_->activeLayer;
+    if (layer) mode = layer->chosenMode ? layer->chosenMode : layer->mode;
+    Qz_UnlockImageA(document_, kQzLockRead, nullptr);
+  }
+  if (mode) Qz_DoMethod(mode, setter, uint32_t(value));
+  Settle();
+}
+
+void JourneyProgram::SetTransparency(int32_t percent) {
+  Qz_Image* layer = nullptr;
+  if (Qz_LockImageA(document_, kQzLockRead, nullptr)) {
+    layer = document_->activeLayer;
+    Qz_UnlockImageA(document_, kQzLockRead, nullptr);
+  }
+  if (layer) Qz_DoMethod(&layer->object, kSetTransparency, uint32_t(percent));
+  Settle();
+}
+
+void JourneyProgram::ChooseLayer(Qz_Image* layer) {
+  if (layer && layer->parent) Qz_DoMethod(&layer->parent->object, kLayerChosen, layer);
+  Settle();
+}
+
+void JourneyProgram::Rotate(int32_t degrees, bool allLayers) {
+  auto asked = std::async(std::launch::async, [] {
+    qz::app::runMenuCommand(kRotateCommand, qz::app::kSelectImage, qz::app::programMenuEffects());
+  });
+  if (Qz_Object* requester = WaitForWindow(ui_, "Rotate")) {
+    for (Qz_Object* dial : FindAllOf(requester, "Angle")) ui_.post(requester, dial, kAngleSet, uint32_t(degrees));
+    for (Qz_Object* box : FindAllOf(requester, "CheckBox")) {
+      // The first box takes every layer along; the second smooths the edges.
+      ui_.post(requester, box, kCheckBoxSetState, allLayers ? 1u : 0u);
+      break;
+    }
+    Answer(ui_, requester, Reply::Ok);
+  }
+  asked.get();
+  Settle();
+}
+
+void JourneyProgram::AddSpace(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  auto asked = std::async(std::launch::async, [] {
+    qz::app::runMenuCommand(kAddSpaceCommand, qz::app::kSelectImage, qz::app::programMenuEffects());
+  });
+  if (Qz_Object* requester = WaitForWindow(ui_, "Add Space")) {
+    const std::vector<Qz_Object*> fields = FindAllOf(requester, "StringEdit");
+    const int32_t margins[4] = {left, top, right, bottom};
+    for (size_t i = 0; i < fields.size() && i < 4; ++i)
+      ui_.post(requester, fields[i], kStringEditSetNumber, uint32_t(margins[i]));
+    Answer(ui_, requester, Reply::Ok);
+  }
+  asked.get();
+  Settle();
+}
 
 const std::vector<std::string>& OfferedModes() {
   static const std::vector<std::string> modes(std::begin(kOfferedModes), std::end(kOfferedModes));

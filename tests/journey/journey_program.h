@@ -29,6 +29,11 @@ struct Picture {
 
 // How many pixels of the two differ (every pixel of the larger when the sizes do).
 int64_t PixelsApart(const Picture& a, const Picture& b);
+// Where the first of them lies and what each shows there, as "x,y: rrggbb for rrggbb".
+std::string FirstApart(const Picture& a, const Picture& b);
+
+// What a document shows, read as it is (the caller holds it still).
+Picture PictureOf(const Qz_Image* document);
 
 using PicturePoint = std::pair<int32_t, int32_t>;
 
@@ -37,7 +42,10 @@ const std::vector<std::string>& OfferedModes();
 
 class JourneyProgram {
  public:
-  JourneyProgram();
+  // Pictures are composited in strips of at least stripPixels pixels on
+  // the worker threads, as a big picture's are (0: as the program cuts them
+  // already).
+  explicit JourneyProgram(int32_t stripPixels = 0);
   ~JourneyProgram();
   JourneyProgram(const JourneyProgram&) = delete;
   JourneyProgram& operator=(const JourneyProgram&) = delete;
@@ -90,6 +98,26 @@ class JourneyProgram {
   // Edit > Redo.
   void Redo();
 
+  // Another photo, loaded without a window as Secondary > Open loads one,
+  // kept until the program goes.
+  Qz_Image* LoadOtherPhoto(int32_t width, int32_t height);
+  const std::vector<Qz_Image*>& OtherPhotos() const { return others_; }
+  // The current layer's secondary image (none: detached), as the Image
+  // Control's chooser sets it.
+  void SetSecondary(Qz_Image* image);
+  // An option of the mode the current paint layer shows in its panel, as
+  // the panel's gadget sends it.
+  void SetModeOption(uint32_t setter, int32_t value);
+  // The current layer's transparency in percent, as its slider sets it.
+  void SetTransparency(int32_t percent);
+  // The layer made the current one, as the Image Control's chooser makes it.
+  void ChooseLayer(Qz_Image* layer);
+  // Image > Rotate: the requester's dial at degrees (anticlockwise), its
+  // all-layers box as asked, answered with OK.
+  void Rotate(int32_t degrees, bool allLayers);
+  // Image > Add Space: the four margins typed in, answered with OK.
+  void AddSpace(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
  private:
   Qz_Object* ToolObject(Tool tool) const;
   Qz_Object* ViewWindow() const;
@@ -105,7 +133,9 @@ class JourneyProgram {
   std::vector<Qz_Object*> tools_;
   std::vector<Qz_Object*> modeItems_;  // the pop-up's choices, kept while the selector lives
   Qz_Image* document_ = nullptr;
+  std::vector<Qz_Image*> others_;  // photos loaded without a window (documents all the same)
   int photos_ = 0;
+  int32_t stripPixelsBefore_ = 0;  // 0: left as it was
 };
 
 }  // namespace qztest::journey

@@ -1,5 +1,7 @@
 #include "journey/picture_history.h"
 
+#include <algorithm>
+
 namespace qztest::journey {
 namespace {
 
@@ -26,7 +28,7 @@ std::string PictureHistory::Compare(uint32_t steps, const Picture& shown, const 
   if (*known == shown) return "";
   return std::string(what) + ": the picture is " + SizeOf(shown) + ", " + std::to_string(PixelsApart(*known, shown)) +
          " pixels apart from the " + SizeOf(*known) + " shown when the undo list held " + std::to_string(steps) +
-         " steps";
+         " steps (first at " + FirstApart(shown, *known) + ")";
 }
 
 std::string PictureHistory::Done(uint32_t stepsBefore, uint32_t steps, uint32_t redoSteps, const Picture& shown) {
@@ -60,7 +62,23 @@ std::string PictureHistory::Redone(uint32_t stepsBefore, uint32_t steps, const P
   if (steps < stepsBefore)
     return "a redo took the undo list from " + std::to_string(stepsBefore) + " to " + std::to_string(steps) +
            " steps";
+  if (stepsBefore < unrecordedAt_) {
+    // Redone with a change made after it: this picture and every later one are new.
+    pictures_.assign(std::max<size_t>(pictures_.size(), steps + 1), std::nullopt);
+    pictures_[steps] = shown;
+    return "";
+  }
   return Compare(steps, shown, "redo");
+}
+
+std::string PictureHistory::Unrecorded(uint32_t stepsBefore, uint32_t steps, const Picture& shown) {
+  if (steps != stepsBefore)
+    return "a change that is no step took the undo list from " + std::to_string(stepsBefore) + " to " +
+           std::to_string(steps) + " steps";
+  pictures_.assign(std::max<size_t>(pictures_.size(), steps + 1), std::nullopt);
+  pictures_[steps] = shown;
+  unrecordedAt_ = std::max(unrecordedAt_, steps);
+  return "";
 }
 
 }  // namespace qztest::journey

@@ -5,7 +5,7 @@
 // made fresh at the new size from the same pixels, with the same layers and
 // modes handed the new layers. The layer under test lies over a Multiply
 // layer, so the modes that read the whole picture below read it from the
-// shared image below. Left out: the modes whose picture hangs on more than
+// shared image below; it covers the picture, or a part of it off the middle. Left out: the modes whose picture hangs on more than
 // the pixels below and their settings (noise, statistics and tile sizes
 // taken when they were given their layer; kNotCompared says which).
 #include <gtest/gtest.h>
@@ -76,15 +76,26 @@ constexpr qztest::Rgb kTestedColour{30, 160, 220};
 // the tested layer is no plain tint of the background.
 uint8_t LowerCover(int32_t x, int32_t y) { return x < 6 && y < 5 ? 0 : uint8_t(40 + 23 * ((x + 2 * y) % 9)); }
 
-// Two layers over a noise background: Multiply, then the mode under test
-// painted opaque over all of it.
-void AddLayers(Document& doc, const std::string& mode, const qztest::AlphaFn& lower, const qztest::AlphaFn& tested) {
-  doc.AddPaintLayer("Multiply", kMultiplyColour, 0, 0, doc.width(), doc.height(), lower);
-  doc.AddPaintLayer(mode, kTestedColour, 0, 0, doc.width(), doc.height(), tested);
+// Where a layer lies in its document, and its size.
+struct Place {
+  int32_t x, y, width, height;
+};
+
+Place PlaceOf(const Qz_Image* layer) {
+  return {layer->placement.layerX, layer->placement.layerY, layer->width, layer->height};
+}
+
+// Two layers over a noise background: Multiply over all of it, then the
+// mode under test painted opaque where `tested` says.
+void AddLayers(Document& doc, const std::string& mode, const qztest::AlphaFn& lower, const qztest::AlphaFn& cover,
+               const Place& lowerPlace, const Place& tested) {
+  const Place& l = lowerPlace;
+  doc.AddPaintLayer("Multiply", kMultiplyColour, l.x, l.y, l.width, l.height, lower);
+  doc.AddPaintLayer(mode, kTestedColour, tested.x, tested.y, tested.width, tested.height, cover);
 }
 
 // A fresh document from what the transformed one holds: its background and
-// its layers' covers, with new modes handed the new layers.
+// its layers' covers where they lie now, with new modes handed the new layers.
 std::vector<uint8_t> FreshComposite(Qz_Image* transformed, const std::string& mode) {
   const Qz_Image* d = transformed;
   Document fresh(d->width, d->height, [d](int32_t x, int32_t y) {
@@ -96,10 +107,8 @@ std::vector<uint8_t> FreshComposite(Qz_Image* transformed, const std::string& mo
     ADD_FAILURE() << "the transformed document lost its layers";
     return {};
   }
-  EXPECT_EQ(lower->width, d->width);
-  EXPECT_EQ(tested->height, d->height);
   AddLayers(fresh, mode, [lower](int32_t x, int32_t y) { return lower->grey[y][x]; },
-            [tested](int32_t x, int32_t y) { return tested->grey[y][x]; });
+            [tested](int32_t x, int32_t y) { return tested->grey[y][x]; }, PlaceOf(lower), PlaceOf(tested));
   fresh.ClearResult();
   fresh.Composite();
   return fresh.Planes();
@@ -117,12 +126,13 @@ class AfterTransformTest : public ::testing::TestWithParam<Transform> {
   }
 };
 
-TEST_P(AfterTransformTest, EveryModeRendersAsOnAFreshPictureOfTheNewSize) {
-  const Transform& transform = GetParam();
+// Every mode with its layer where `tested` says, composited once at the
+// old size, transformed, composited again and compared with a fresh picture.
+void ExpectEveryModeAsFresh(const Transform& transform, const Place& tested) {
   for (const std::string& mode : ModeNames()) {
     SCOPED_TRACE(mode + " after " + transform.name);
     Document doc(kWidth, kHeight, qztest::NoisePixel);
-    AddLayers(doc, mode, LowerCover, [](int32_t, int32_t) { return uint8_t(255); });
+    AddLayers(doc, mode, LowerCover, [](int32_t, int32_t) { return uint8_t(255); }, {0, 0, kWidth, kHeight}, tested);
     doc.Composite();  // what the modes keep, made at the old size
     ASSERT_TRUE(transform.apply(doc.image));
     doc.ClearResult();
@@ -141,6 +151,18 @@ TEST_P(AfterTransformTest, EveryModeRendersAsOnAFreshPictureOfTheNewSize) {
                           << first % plane % size_t(doc.width()) << ", " << first % plane / size_t(doc.width())
                           << ")";
   }
+}
+
+TEST_P(AfterTransformTest, EveryModeRendersAsOnAFreshPictureOfTheNewSize) {
+  ExpectEveryModeAsFresh(GetParam(), {0, 0, kWidth, kHeight});
+}
+
+// A layer smaller than its picture, off its middle (as a picture turned by
+// an angle without its layers leaves them): a half turn or a mirror keeps
+// the picture's size and moves the layer, and a centre taken from the
+// layer goes with it.
+TEST_P(AfterTransformTest, EveryModeOnALayerOffTheMiddleRendersAsOnAFreshPicture) {
+  ExpectEveryModeAsFresh(GetParam(), {5, 3, kWidth / 2, kHeight / 2});
 }
 
 INSTANTIATE_TEST_SUITE_P(Transforms, AfterTransformTest, ::testing::ValuesIn(kTransforms),

@@ -1,0 +1,52 @@
+// Journeys the random ones found wrong, shortened and played again as they
+// were written: each runs clean, every picture equal to a fresh picture of
+// what it holds and every undo showing the picture before its step (and,
+// in the thread checker's build, with no race).
+#include <gtest/gtest.h>
+
+#include "journey/journey.h"
+#include "journey/journey_shrink.h"
+
+namespace qztest::journey {
+namespace {
+
+struct FoundJourney {
+  const char* name;
+  const char* moves;   // as the log writes them after "seed N:"
+  int32_t stripPixels;  // as the journey that found it composited
+  int plays = 1;        // a race the thread checker sees now and then: played more than once
+};
+
+const FoundJourney kFound[] = {
+    // An image layer scaled with the picture showed its background alone
+    // under the stroke's transparency: the line went black.
+    {"a line on an image layer, then Double Size", "new-picture new-image-layer shape[0,38,20,6,27] scale[78]", 1},
+    // Swirl kept its centre where the layer's middle was before the half
+    // turn moved the layer (the picture, larger than the layer after a
+    // turn by an angle, kept its size): much of its twist fell off the
+    // picture into black.
+    {"Swirl chosen over a layer smaller than the picture, then a half turn",
+     "photo new-paint-layer stroke[1,16,15,19,2,-3,12,9] rotate[-145,0] mode(Swirl) turn[97]", 64},
+    // Add Space painted its margins with no lock while the view's redraw,
+    // which the enlargement had set going, read the same rows.
+    {"space added again and again",
+     "photo add-space[3,4,5,6] stroke[5,5,30,30] add-space[2,2,2,2] add-space[1,7,1,1] undo[1,760,40] "
+     "add-space[6,1,0,2]",
+     1, 3},
+};
+
+TEST(FoundJourney, PlaysClean) {
+  for (const FoundJourney& found : kFound) {
+    SCOPED_TRACE(found.name);
+    const std::optional<WrittenJourney> written = ParseJourney(found.moves);
+    ASSERT_TRUE(written);
+    for (int play = 0; play < found.plays; ++play) {
+      JourneyProgram program(found.stripPixels);
+      const JourneyResult result = Journey(program, 1, {}).Replay(written->moves, written->photo);
+      EXPECT_EQ(result.fault, "") << result.log;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qztest::journey
