@@ -25,8 +25,8 @@ constexpr const char* kPicture = "497x459+297+92";
 // layers" cleared and Ok pressed.
 constexpr const char* kFreeRotateLines =
     "xdotool mousemove 98 9 click 1; steady\nxdotool mousemove 112 52 click 1; steady\n" QZ_STEP(
-        "mousemove 252 112 click 1") QZ_STEP("mousemove 790 485 click 1 key End BackSpace type 30")
-        QZ_STEP("key Tab") QZ_STEP("mousemove 752 517 click 1") QZ_STEP("mousemove 760 616 click 1");
+        "mousemove 252 112 click 1") QZ_STEP("mousemove 790 485 click 1 key End BackSpace")
+        "xdotool type 30\n" QZ_STEP("key Tab") QZ_STEP("mousemove 752 517 click 1") QZ_STEP("mousemove 760 616 click 1");
 
 // Image > Rotate > 180°.
 constexpr const char* kHalfTurnLines =
