@@ -10,11 +10,9 @@
 namespace {
 
 using qztest::ProgramRunOnX11;
+using qztest::kQuestionIcon;
+using qztest::kQuestionText;
 
-// The question mark of the question boxes: a box shows while it does.
-constexpr const char* kQuestionIcon = "1E64B4";
-// Where a question box, over the middle of the screen, names its picture.
-constexpr const char* kQuestionText = "240x32+700+488";
 // Where the pictures' windows stand, right of the panel column.
 constexpr const char* kPictures = "900x600+300+60";
 // A part of the red picture's caption, the first window's, that the later ones leave uncovered.

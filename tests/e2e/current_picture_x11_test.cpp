@@ -11,13 +11,10 @@
 namespace {
 
 using qztest::ProgramRunOnX11;
+using qztest::kActiveCaption;
+using qztest::kQuestionIcon;
+using qztest::kQuestionText;
 
-// An active caption's colour.
-constexpr const char* kActiveCaption = "0A246A";
-// The question mark of the question boxes: a box shows while it does.
-constexpr const char* kQuestionIcon = "1E64B4";
-// Where a question box, over the middle of the screen, names its picture.
-constexpr const char* kQuestionText = "240x32+700+488";
 // The picture the Image Control panel shows as the current one.
 constexpr const char* kCurrentThumbnail = "60x40+125+115";
 // The photo's window's close box, and the caption of the window a step

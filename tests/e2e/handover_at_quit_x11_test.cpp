@@ -10,9 +10,8 @@
 namespace {
 
 using qztest::ProgramRunOnX11;
+using qztest::kQuestionIcon;
 
-// The question mark of the question boxes: a box shows while it does.
-constexpr const char* kQuestionIcon = "1E64B4";
 constexpr const char* kOtherColour = "00FF00";
 
 // The script's lines that wait for the program asked ($P) to end by itself

@@ -11,9 +11,8 @@
 namespace {
 
 using qztest::ProgramRunOnX11;
+using qztest::kActiveCaption;
 
-// The tip window's active caption (some 5000 pixels).
-constexpr const char* kActiveCaption = "0A246A";
 // The new picture's window, a step down and right of the first, and a part
 // of its picture no other window covers.
 constexpr const char* kNewPicture = "300x200+340+130";

@@ -8,14 +8,13 @@
 namespace {
 
 using qztest::ProgramRunOnX11;
+using qztest::kActiveCaption;
 
 // The tip window, centred on the 1600 x 1000 screen, and its close box.
 constexpr const char* kTipWindow = "360x130+620+445";
 // Where a picture's window opens, right of the panel column (whose
 // thumbnail shows the picture too).
 constexpr const char* kPictureWindow = "400x300+295+70";
-// The caption of the window that takes the keys.
-constexpr const char* kActiveCaption = "0A246A";
 
 // Under a virtual X server, a first start with a picture named on the
 // command line shows the tip of the day; its close box closes it at the

@@ -23,6 +23,14 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
                  .c_str()) == 0;
 }
 
+// What the screen shows of the windows and boxes: an active caption's
+// colour, the question mark of the question boxes (a box shows while it
+// does), and where a question box, over the middle of the screen, names
+// its picture.
+inline constexpr const char* kActiveCaption = "0A246A";
+inline constexpr const char* kQuestionIcon = "1E64B4";
+inline constexpr const char* kQuestionText = "240x32+700+488";
+
 }  // namespace qztest
 
 // An xdotool command, then a wait until the screen stands still.
