@@ -75,6 +75,10 @@ struct Qz_ImageView {
   bool placeTaken = false;
   int32_t placeLeft = 0, placeTop = 0;
   QzWord closeNotify;
+  // Set before the view is taken out of its window: the window's thread may
+  // still hear the window take the keys or close after that, and leaves the
+  // view alone then, as the view is being cleared on another thread.
+  std::atomic<bool> leavingWindow{false};
   // The status line under the picture: a "Done." text page and a progress page.
   Qz_Object* status;
   Qz_Object* statusText;  // the text page's line

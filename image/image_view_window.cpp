@@ -51,6 +51,7 @@ void onProgress(QzWord userData, Qz_Object*, uint32_t method, const QzWord* word
 // its view (it may ask the user first).
 void onWindowClosed(QzWord userData, Qz_Object*, uint32_t, const QzWord*) {
   auto* view = reinterpret_cast<Qz_ImageView*>(userData);
+  if (view->leavingWindow.load(std::memory_order_acquire)) return;
   if (view->image) Qz_DoMethod(qz::imageObject(view->image), kQzImageCloseView, &view->object);
 }
 
@@ -70,6 +71,7 @@ void onWindowActivated(QzWord userData, Qz_Object*, uint32_t, const QzWord*) {
 // picture is current, so the picture of the last picture window to take the
 // keys is current, whichever thread gets there last.
 void windowTookKeys(Qz_ImageView* view) {
+  if (view->leavingWindow.load(std::memory_order_acquire)) return;
   Qz_Image* image = view->image;
   Window* shown = view->window ? Qz__PlatformWindowOf(view->window) : nullptr;
   if (!image || !shown) return;
@@ -189,6 +191,7 @@ QzWord openViewWindow(Qz_ImageView* view) {
     return 0;
   }
   view->window = window;
+  view->leavingWindow.store(false, std::memory_order_relaxed);  // its window's thread starts after this
   // The status line keeps its height; the picture's viewport takes the window's room.
   view->status = Qz_CreateObject("Group", kGroupSetMode, uint32_t(4), kGroupSetFixedHeight, 1);
   if (view->status) {
@@ -232,6 +235,9 @@ void disposeViewWindow(Qz_ImageView* view) {
     if (notify && qz::imageIsLive(view->image)) Qz_RemoveNotify(qz::imageObject(view->image), notify);
     notify = 0;
   }
+  // Posted after this, so the window's thread sees it once it gets to the
+  // removal; what it heard before, it handled before the barrier below.
+  view->leavingWindow.store(true, std::memory_order_release);
   Qz_RootObject* root = Qz_RootInstance(window);
   bool removed = false;
   // The view leaves whatever holds it; the viewport goes with the window.
