@@ -19,9 +19,15 @@ namespace qz {
 namespace {
 
 std::atomic<uint64_t> gActivations{0};
-// When the window whose picture was last made current for taking the keys
-// took them (Qz_WhenWindowTookKeys); under the image base's semaphore.
+// The count (Qz_WhenWindowTookKeys) a window's taking of the keys must reach
+// to make its picture current; under the image base's semaphore.
 uint64_t gKeysTakenApplied = 0;
+
+// A picture made current by the rule itself (it shows, or is handed on to)
+// counts as its window's taking the keys now: an activation taken before,
+// heard late on its window's thread, never turns back to the picture it
+// belongs to. Under the image base's semaphore.
+void countAsTakingKeysNow() { gKeysTakenApplied = Qz_TimesKeysTaken() + 1; }
 
 bool inDocumentList(Qz_ImageBase* base, Qz_Image* image) {
   for (Node* n = base->documents.lh_Head; n && n->ln_Succ; n = n->ln_Succ)
@@ -88,7 +94,10 @@ Qz_Image* tookKeys(Qz_ImageBase* base, Qz_Image* picture, Window* keysAt) {
 Qz_Image* shows(Qz_ImageBase* base, Qz_Image* picture) {
   // Asked before the semaphore: the window layer's lock comes after it.
   if (Qz_InputHeldForAnswer()) return currentOf(base);
-  return makeCurrent(base, picture, [](Qz_Image*) { return true; });
+  return makeCurrent(base, picture, [](Qz_Image*) {
+    countAsTakingKeysNow();
+    return true;
+  });
 }
 
 // The documents besides `leaving`, the one current most recently first.

@@ -732,6 +732,37 @@ TEST_F(ViewWindowTest, AnActivationHeardAfterItsPictureClosedLeavesTheCurrentPic
   Qz_DisposeObject(&closed->object);
 }
 
+// File > New typed on a picture: the keys go back to the picture's window as
+// the requester closes, the new picture shows and is current before its own
+// window opens, and the picture's thread, busy making it until then, hears
+// only afterwards that its window took the keys. That activation, taken
+// before the new picture showed, leaves the new picture current; the
+// picture's window taking the keys after it showed (a press) makes the
+// picture current again.
+TEST_F(ViewWindowTest, AnActivationTakenBeforeAPictureShowedLeavesThatPictureCurrent) {
+  const std::string photoPath = dir_.file("photo.ppm"), madePath = dir_.file("made.ppm");
+  WritePicture(photoPath, 30, 20);
+  WritePicture(madePath, 20, 10);
+  Qz_Object* photoWindow = LoadShown(photoPath);
+  ASSERT_NE(photoWindow, nullptr);
+  Window* photo = Qz__PlatformWindowOf(photoWindow);
+  ASSERT_EQ(Qz_GetActiveWindow(), photo);
+  Qz_Image* made = Qz__LoadImageA(madePath.c_str(), nullptr, nullptr, kQuiet | kQzLoadNoView, nullptr);
+  ASSERT_NE(made, nullptr);
+  Qz_DoMethod(&made->object, kMakeActiveImage, made);  // it shows
+  ASSERT_EQ(qztest::ActiveImage(), made);
+
+  Qz_DoMethod(&image_->object, kMakeActiveImage, image_, photo);  // heard late
+  EXPECT_EQ(qztest::ActiveImage(), made);
+
+  ASSERT_NE(OtherWindowTakesTheKeys(), nullptr);
+  const Qz_LayoutBox b = qztest::UiHarness::box(Qz_CurrentViewOf(image_));
+  ui_.click(photoWindow, b.left + 5, b.top + 5);
+  ASSERT_TRUE(Settle(photoWindow));
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+  Qz_DisposeObject(&made->object);
+}
+
 // A document being disposed leaves the open list first and hands the active
 // document on later in its disposal: until then it is still the active one,
 // so the fixture counts it disposed only once its disposal is over.
