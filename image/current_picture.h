@@ -14,6 +14,7 @@ enum class PictureTurn {
   kTookKeys,  // a window of the picture took the keys (heard on that window's thread)
   kShows,     // the picture shows: a new one (New, Open, a hand-over, a scan) or its view again
   kCloses,    // the picture leaves the document list
+  kHides,     // the picture's window is hidden (Image > Hide View)
   kReleased,  // the picture's storage is released
 };
 
@@ -26,6 +27,8 @@ enum class PictureTurn {
 // - when the current picture closes, the shown picture current before it
 //   takes its place and its window is brought forward (behind a question,
 //   it takes the keys once the answer is in); with none, none is current;
+// - when the current picture's window is hidden, the same, except that with
+//   no other picture on screen it stays current;
 // - a picture released is current no longer;
 // - nothing else (a layer chosen in a picture, say) changes it.
 // `keysAt`: the window that took the keys (kTookKeys). Called with no image

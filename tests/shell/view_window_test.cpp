@@ -763,6 +763,65 @@ TEST_F(ViewWindowTest, AnActivationTakenBeforeAPictureShowedLeavesThatPictureCur
   Qz_DisposeObject(&made->object);
 }
 
+// Image > Duplicate: the copy shows and is current at once, before its window
+// has taken the keys; the photo's window taking them earlier, heard only
+// now, leaves the copy current, and the copy's window takes the keys.
+TEST_F(ViewWindowTest, ADuplicateIsCurrentFromTheMomentItShows) {
+  const std::string photoPath = dir_.file("photo.ppm");
+  WritePicture(photoPath, 30, 20);
+  Qz_Object* photoWindow = LoadShown(photoPath);
+  ASSERT_NE(photoWindow, nullptr);
+  Window* photo = Qz__PlatformWindowOf(photoWindow);
+  Qz_Image* copy = Qz__CopyImage(image_, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(qztest::ActiveImage(), copy);
+
+  Qz_DoMethod(&image_->object, kMakeActiveImage, image_, photo);  // heard late
+  EXPECT_EQ(qztest::ActiveImage(), copy);
+  Qz_Object* copyWindow = Shown(copy);
+  ASSERT_NE(copyWindow, nullptr);
+  EXPECT_EQ(Qz_GetActiveWindow(), Qz__PlatformWindowOf(copyWindow));
+  EXPECT_EQ(qztest::ActiveImage(), copy);
+  ui_.forget(copyWindow);
+  Qz_DisposeObject(&copy->object);
+}
+
+// Image > Hide View on the current picture: as when it closes, the picture
+// on screen current before it becomes current and its window takes the keys.
+// With no other picture on screen it stays current, so Show View in the
+// Image menu (which acts on the current picture) can bring it back.
+TEST_F(ViewWindowTest, HidingTheCurrentPicturesViewHandsItOnToThePictureOnScreen) {
+  constexpr uint32_t kShowView = 0x1002ee, kHideView = 0x1002f8;
+  const std::string photoPath = dir_.file("photo.ppm"), secondPath = dir_.file("second.ppm");
+  WritePicture(photoPath, 40, 30);
+  WritePicture(secondPath, 20, 16);
+  Qz_Object* photoWindow = LoadShown(photoPath);
+  ASSERT_NE(photoWindow, nullptr);
+  Qz_Image* second = Qz__LoadImageA(secondPath.c_str(), nullptr, nullptr, kQuiet, nullptr);
+  ASSERT_NE(second, nullptr);
+  Qz_Object* secondWindow = Shown(second);
+  ASSERT_NE(secondWindow, nullptr);
+  ASSERT_EQ(qztest::ActiveImage(), second);
+
+  ui_.forget(secondWindow);
+  Qz_DoMethod(&second->object, kHideView);
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+  ASSERT_TRUE(Settle(photoWindow));
+  EXPECT_EQ(Qz_GetActiveWindow(), Qz__PlatformWindowOf(photoWindow));
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+
+  // The photo hidden as well: none other is on screen, and it stays current.
+  ui_.forget(photoWindow);
+  Qz_DoMethod(&image_->object, kHideView);
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+  Qz_DoMethod(&image_->object, kShowView);
+  photoWindow = Shown(image_);
+  ASSERT_NE(photoWindow, nullptr);
+  EXPECT_EQ(Qz_GetActiveWindow(), Qz__PlatformWindowOf(photoWindow));
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+  Qz_DisposeObject(&second->object);
+}
+
 // A document being disposed leaves the open list first and hands the active
 // document on later in its disposal: until then it is still the active one,
 // so the fixture counts it disposed only once its disposal is over.
