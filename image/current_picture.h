@@ -28,8 +28,9 @@ enum class PictureTurn {
 // - when the current picture closes, the shown picture current before it
 //   takes its place and its window is brought forward (behind a question,
 //   it takes the keys once the answer is in); with none, none is current;
-// - when the current picture's window is hidden, the same, except that with
-//   no other picture on screen it stays current;
+// - when the current picture's window is hidden (no other view of it left on
+//   screen), the same, except that with no other picture on screen it stays
+//   current;
 // - a picture released is current no longer;
 // - nothing else (a layer chosen in a picture, say) changes it.
 // `keysAt`: the window that took the keys (kTookKeys). Called with no image

@@ -311,7 +311,8 @@ QzWord imageShellDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool
       Qz_Object* view = Qz_CurrentViewOf(image);
       if (!view) return 0;
       Qz_DoMethod(view, kQzImageCloseViewWindow);
-      turnCurrentPicture(baseOf(image), image, PictureTurn::kHides);
+      // Another view of it still on screen shows the picture: it stays current.
+      if (!otherViewShown(image, view)) turnCurrentPicture(baseOf(image), image, PictureTurn::kHides);
       return 0;
     }
     case kQzViewZoom:

@@ -43,6 +43,7 @@ using qztest::Pixel;
 using qztest::WritePicture;
 
 constexpr uint32_t kMakeActiveImage = 0x13001e;
+constexpr uint32_t kShowView = 0x1002ee, kHideView = 0x1002f8;
 
 class ViewWindowTest : public qztest::ViewFixture {
  protected:
@@ -662,7 +663,6 @@ namespace {
 // takes the keys, so '>' zooms it at once. A picture whose window is hidden
 // is not on screen and is not made current.
 TEST_F(ViewWindowTest, ClosingTheCurrentPictureLeavesThePictureOnScreenCurrent) {
-  constexpr uint32_t kHideView = 0x1002f8;
   struct Case {
     const char* name;
     bool photoShown;
@@ -791,7 +791,6 @@ TEST_F(ViewWindowTest, ADuplicateIsCurrentFromTheMomentItShows) {
 // With no other picture on screen it stays current, so Show View in the
 // Image menu (which acts on the current picture) can bring it back.
 TEST_F(ViewWindowTest, HidingTheCurrentPicturesViewHandsItOnToThePictureOnScreen) {
-  constexpr uint32_t kShowView = 0x1002ee, kHideView = 0x1002f8;
   const std::string photoPath = dir_.file("photo.ppm"), secondPath = dir_.file("second.ppm");
   WritePicture(photoPath, 40, 30);
   WritePicture(secondPath, 20, 16);
@@ -820,6 +819,30 @@ TEST_F(ViewWindowTest, HidingTheCurrentPicturesViewHandsItOnToThePictureOnScreen
   EXPECT_EQ(Qz_GetActiveWindow(), Qz__PlatformWindowOf(photoWindow));
   EXPECT_EQ(qztest::ActiveImage(), image_);
   Qz_DisposeObject(&second->object);
+}
+
+// Image > Hide View on one of two views of the current picture: the other
+// view shows it still, and it stays current though another picture is on
+// screen.
+TEST_F(ViewWindowTest, HidingOneOfTwoViewsOfThePictureLeavesItCurrent) {
+  const std::string otherPath = dir_.file("other.ppm"), photoPath = dir_.file("photo.ppm");
+  WritePicture(otherPath, 20, 16);
+  WritePicture(photoPath, 40, 30);
+  Qz_Image* other = Qz__LoadImageA(otherPath.c_str(), nullptr, nullptr, kQuiet, nullptr);
+  ASSERT_NE(other, nullptr);
+  Qz_Object* otherWindow = Shown(other);
+  ASSERT_NE(otherWindow, nullptr);
+  ASSERT_NE(LoadShown(photoPath), nullptr);
+  ASSERT_NE(Qz_DoMethod(&image_->object, kQzImageOpenView), 0u);
+  Qz_Object* secondView = Shown(image_);
+  ASSERT_NE(secondView, nullptr);
+  ASSERT_EQ(qztest::ActiveImage(), image_);
+
+  ui_.forget(secondView);
+  Qz_DoMethod(&image_->object, kHideView);
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+  ui_.forget(otherWindow);
+  Qz_DisposeObject(&other->object);
 }
 
 // A document being disposed leaves the open list first and hands the active
