@@ -366,6 +366,18 @@ bool isOnlyImageView(Qz_Image* image, Qz_Object* view) {
   return head && head->ln_Succ && !head->ln_Succ->ln_Succ;
 }
 
+bool otherViewShown(Qz_Image* image, Qz_Object* view) {
+  // Held, the image keeps its view list while it is read.
+  if (!Qz_LockImageA(image, kQzLockRead, nullptr)) return false;
+  bool shown = false;
+  for (Node* n = image->views.lh_Head; n && n->ln_Succ && !shown; n = n->ln_Succ) {
+    const Qz_ImageView* other = asView(reinterpret_cast<ViewNode*>(n)->view);
+    shown = &other->object != view && other->window && !other->windowClosed;
+  }
+  Qz_UnlockImageA(image, kQzLockRead, nullptr);
+  return shown;
+}
+
 void detachClosingView(Qz_Object* object) {
   if (!isView(object)) return;
   Qz_ImageView* view = asView(object);

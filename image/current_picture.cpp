@@ -19,9 +19,15 @@ namespace qz {
 namespace {
 
 std::atomic<uint64_t> gActivations{0};
-// When the window whose picture was last made current for taking the keys
-// took them (Qz_WhenWindowTookKeys); under the image base's semaphore.
+// The count (Qz_WhenWindowTookKeys) a window's taking of the keys must reach
+// to make its picture current; under the image base's semaphore.
 uint64_t gKeysTakenApplied = 0;
+
+// A picture made current by the rule itself (it shows, or is handed on to)
+// counts as its window's taking the keys now: an activation taken before,
+// heard late on its window's thread, never turns back to the picture it
+// belongs to. Under the image base's semaphore.
+void countAsTakingKeysNow() { gKeysTakenApplied = Qz_TimesKeysTaken() + 1; }
 
 bool inDocumentList(Qz_ImageBase* base, Qz_Image* image) {
   for (Node* n = base->documents.lh_Head; n && n->ln_Succ; n = n->ln_Succ)
@@ -88,7 +94,10 @@ Qz_Image* tookKeys(Qz_ImageBase* base, Qz_Image* picture, Window* keysAt) {
 Qz_Image* shows(Qz_ImageBase* base, Qz_Image* picture) {
   // Asked before the semaphore: the window layer's lock comes after it.
   if (Qz_InputHeldForAnswer()) return currentOf(base);
-  return makeCurrent(base, picture, [](Qz_Image*) { return true; });
+  return makeCurrent(base, picture, [](Qz_Image*) {
+    countAsTakingKeysNow();
+    return true;
+  });
 }
 
 // The documents besides `leaving`, the one current most recently first.
@@ -108,23 +117,39 @@ std::vector<Qz_Image*> documentsByLastUse(Qz_ImageBase* base, Qz_Image* leaving)
 }
 
 // Only while `leaving` is still current: a picture whose window took the
-// keys meanwhile keeps them.
-Qz_Image* closes(Qz_ImageBase* base, Qz_Image* leaving) {
-  const auto stillLeaving = [leaving](Qz_Image* current) { return current == leaving; };
-  if (currentOf(base) != leaving) return currentOf(base);
-  if (base->applicationImage) {
-    for (Qz_Image* next : documentsByLastUse(base, leaving)) {
-      // Held, the document keeps its views while they are asked; one closing meanwhile refuses.
-      if (!Qz_LockImageA(next, kQzLockRead, nullptr)) continue;
-      Qz_Object* view = Qz_CurrentViewOf(next);
-      const bool shown = view && Qz_DoMethod(view, kQzViewWindowShown) != 0;
-      const bool handedOn = shown && makeCurrent(base, next, stillLeaving) == next;
-      if (handedOn) Qz_DoMethod(view, kQzImageOpenViewWindow);  // brought forward to take the keys
-      Qz_UnlockImageA(next, kQzLockRead, nullptr);
-      if (shown) return currentOf(base);
-    }
+// keys meanwhile keeps them. The picture on screen current most recently
+// before it takes its place, and its window is brought forward to take the
+// keys. False when no other picture is on screen.
+bool handOnToShown(Qz_ImageBase* base, Qz_Image* leaving) {
+  const auto stillLeaving = [leaving](Qz_Image* current) {
+    if (current != leaving) return false;
+    countAsTakingKeysNow();
+    return true;
+  };
+  for (Qz_Image* next : documentsByLastUse(base, leaving)) {
+    // Held, the document keeps its views while they are asked; one closing meanwhile refuses.
+    if (!Qz_LockImageA(next, kQzLockRead, nullptr)) continue;
+    Qz_Object* view = Qz_CurrentViewOf(next);
+    const bool shown = view && Qz_DoMethod(view, kQzViewWindowShown) != 0;
+    const bool handedOn = shown && makeCurrent(base, next, stillLeaving) == next;
+    if (handedOn) Qz_DoMethod(view, kQzImageOpenViewWindow);  // brought forward to take the keys
+    Qz_UnlockImageA(next, kQzLockRead, nullptr);
+    if (shown) return true;
   }
-  return makeCurrent(base, nullptr, stillLeaving);
+  return false;
+}
+
+Qz_Image* closes(Qz_ImageBase* base, Qz_Image* leaving) {
+  if (currentOf(base) != leaving) return currentOf(base);
+  if (base->applicationImage && handOnToShown(base, leaving)) return currentOf(base);
+  return makeCurrent(base, nullptr, [leaving](Qz_Image* current) { return current == leaving; });
+}
+
+// With no other picture on screen the hidden one stays current: with none
+// current, the menus and the image chooser could not show it again.
+Qz_Image* hides(Qz_ImageBase* base, Qz_Image* hidden) {
+  if (currentOf(base) == hidden && base->applicationImage) handOnToShown(base, hidden);
+  return currentOf(base);
 }
 
 }  // namespace
@@ -134,6 +159,7 @@ Qz_Image* turnCurrentPicture(Qz_ImageBase* base, Qz_Image* picture, PictureTurn 
     case PictureTurn::kTookKeys: return tookKeys(base, picture, keysAt);
     case PictureTurn::kShows: return shows(base, picture);
     case PictureTurn::kCloses: return closes(base, picture);
+    case PictureTurn::kHides: return hides(base, picture);
     case PictureTurn::kReleased:
       return makeCurrent(base, nullptr, [picture](Qz_Image* current) { return current == picture; });
   }

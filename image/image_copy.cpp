@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "image/current_picture.h"
 #include "image/image_internal.h"
 #include "image/image_text.h"
 #include "image/memory_estimate.h"
@@ -134,12 +135,16 @@ QZ_EXPORT Qz_Image* Qz__CopyImage(Qz_Image* source, uint32_t flags) {
       inner->parent = copy;
       copy->inner = inner;
     }
-  } else if (source->type == kQzDocument && !source->parent && !exact) {
+  }
+  const bool shows = source->type == kQzDocument && !source->parent && !exact;
+  if (shows) {
     Qz_DoMethod(imageObject(copy), kQzImageMakeDocument, copy);
     fullProcessImage(copy);
     Qz_DoMethod(imageObject(copy), kQzImageOpenView);
   }
   Qz_UnlockImageA(source, kQzLockRead, nullptr);
+  // The copy shows as a new picture does, and is current from then on.
+  if (shows) turnCurrentPicture(Qz_GetImageBase(), copy, PictureTurn::kShows);
   return copy;
 }
 

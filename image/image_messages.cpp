@@ -309,7 +309,11 @@ QzWord imageShellDispatch(Qz_Image* image, uint32_t id, const QzWord* args, bool
     }
     case kHideView: {
       Qz_Object* view = Qz_CurrentViewOf(image);
-      return view ? Qz_DoMethod(view, kQzImageCloseViewWindow) : 0;
+      if (!view) return 0;
+      Qz_DoMethod(view, kQzImageCloseViewWindow);
+      // Another view of it still on screen shows the picture: it stays current.
+      if (!otherViewShown(image, view)) turnCurrentPicture(baseOf(image), image, PictureTurn::kHides);
+      return 0;
     }
     case kQzViewZoom:
     case kQzViewFit: {

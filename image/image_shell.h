@@ -107,6 +107,8 @@ bool imagePortHasCall(Qz_Image* image, uint32_t methodId);
 void disposeImageViews(Qz_Image* image);
 // True when view is the one view in the image's view list.
 bool isOnlyImageView(Qz_Image* image, Qz_Object* view);
+// True when a view of the image besides `view` shows in a window.
+bool otherViewShown(Qz_Image* image, Qz_Object* view);
 // A view whose window the user closes leaves its image's view list (the
 // caller holds the image's exclusive lock); the last one, once disposed,
 // disposes the image too.

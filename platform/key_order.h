@@ -14,4 +14,8 @@ QZ_EXTERN_C_BEGIN
 // its own thread, say).
 QZ_EXPORT uint64_t Qz_WhenWindowTookKeys(Window* window);
 
+// How many times any window has taken the keys so far: a window that takes
+// them from now on gets a higher count. Read without a lock.
+QZ_EXPORT uint64_t Qz_TimesKeysTaken(void);
+
 QZ_EXTERN_C_END

@@ -26,13 +26,14 @@ namespace {
 // no lock: the image layer asks it under its own lock, which comes first.
 std::atomic<Window*> gKeyWindow{nullptr};
 
-// How many times a window has taken the keys; counted under the desk's lock.
-uint64_t gKeysTaken = 0;
+// How many times a window has taken the keys; counted under the desk's lock,
+// read by the image layer without it.
+std::atomic<uint64_t> gKeysTaken{0};
 
 void setActive(Window* w) {
   desk().active = w;
   gKeyWindow.store(w);
-  if (w) hostOf(w)->keysTaken.store(++gKeysTaken);
+  if (w) hostOf(w)->keysTaken.store(gKeysTaken.fetch_add(1) + 1);
 }
 
 // The previous active window hears it lost activation before the new one
@@ -108,5 +109,7 @@ QZ_EXTERN_C_BEGIN
 Window* Qz_GetActiveWindow(void) { return gKeyWindow.load(); }
 
 uint64_t Qz_WhenWindowTookKeys(Window* w) { return w ? hostOf(w)->keysTaken.load() : 0; }
+
+uint64_t Qz_TimesKeysTaken(void) { return gKeysTaken.load(); }
 
 QZ_EXTERN_C_END

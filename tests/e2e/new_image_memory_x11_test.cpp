@@ -75,8 +75,6 @@ TEST_F(ProgramRunOnX11, ANewImagesMemoryFollowsTheTypingAndTabMovesToTheHeight) 
 
 namespace {
 
-// Image > Duplicate, its menu waited for.
-#define QZ_DUPLICATE_ITEM "xdotool mousemove 100 9 click 1; steady\n" QZ_STEP("mousemove 110 132 click 1")
 // Where a second picture's window would show its title, below the first's
 // caption (which is drawn inactive while the box holds the keys).
 #define QZ_CASCADED_TITLE "500x35+290+90"

@@ -60,4 +60,29 @@ TEST_F(ProgramRunOnX11, TheNewPictureTakesTheKeysWhenItShows) {
   expectCleanStop(err);
 }
 
+// A stroke on the photo, then File > New by its key, and Return and Ctrl+Z
+// typed at once as the requester shows, as a quick user does: Ctrl+Z acts on
+// the new picture, and the photo keeps its stroke where it still shows, left
+// of the new window. The keys went back to the photo's window as the
+// requester closed; its thread, busy making the new picture, heard that
+// after the new picture had become current, made the photo current again,
+// and Ctrl+Z, waiting behind it, took back the photo's stroke.
+TEST_F(ProgramRunOnX11, KeysTypedAtOnceAfterTheNewPictureIsAskedForActOnIt) {
+  // The photo's left edge, which the new window leaves uncovered.
+  constexpr const char* kPhotoEdge = "14x240+299+140";
+  script << startLines("0000FF") << "region " << kPhotoEdge << " plain.png\n"
+         << QZ_STROKE(305, 150, 305, 370) << "region " << kPhotoEdge << " stroked.png\n"
+         << "region 150x250+715+370 none.png; xdotool key ctrl+n; waitForRegionChange 150x250+715+370 none.png\n"
+         << "region " << kNewPicture << " nonew.png; xdotool key --delay 40 Return ctrl+z\n"
+         << "waitForRegionChange " << kNewPicture << " nonew.png; steady; region " << kPhotoEdge << " after.png\n"
+         << "compare -metric AE stroked.png after.png null: 2> kept.txt\n"
+         << "compare -metric AE plain.png stroked.png null: 2> stroke.txt\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_NE(contents("stroke.txt"), "0") << "the stroke did not show on the photo\n" << err;
+  EXPECT_EQ(contents("kept.txt"), "0") << "Ctrl+Z took back the photo's stroke\n" << err;
+  expectCleanStop(err);
+}
+
 }  // namespace

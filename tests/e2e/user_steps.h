@@ -67,6 +67,12 @@ inline constexpr const char* kQuestionText = "240x32+700+488";
   "xdotool mousemove 100 9 click 1; steady\nxdotool mousemove 108 71 click 1; steady\n" \
   QZ_STEP("mousemove 232 72 click 1")
 
+// Image > Duplicate, its menu waited for.
+#define QZ_DUPLICATE_ITEM "xdotool mousemove 100 9 click 1; steady\n" QZ_STEP("mousemove 110 132 click 1")
+
+// Image > Hide View (Show View, as the item reads once the view is hidden).
+#define QZ_HIDE_VIEW_ITEM "xdotool mousemove 100 9 click 1; steady\n" QZ_STEP("mousemove 120 226 click 1")
+
 // File > Revert, the menu waited for.
 #define QZ_REVERT_ITEM "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 171 click 1")
 

@@ -43,6 +43,7 @@ using qztest::Pixel;
 using qztest::WritePicture;
 
 constexpr uint32_t kMakeActiveImage = 0x13001e;
+constexpr uint32_t kShowView = 0x1002ee, kHideView = 0x1002f8;
 
 class ViewWindowTest : public qztest::ViewFixture {
  protected:
@@ -662,7 +663,6 @@ namespace {
 // takes the keys, so '>' zooms it at once. A picture whose window is hidden
 // is not on screen and is not made current.
 TEST_F(ViewWindowTest, ClosingTheCurrentPictureLeavesThePictureOnScreenCurrent) {
-  constexpr uint32_t kHideView = 0x1002f8;
   struct Case {
     const char* name;
     bool photoShown;
@@ -730,6 +730,119 @@ TEST_F(ViewWindowTest, AnActivationHeardAfterItsPictureClosedLeavesTheCurrentPic
   Qz_DoMethod(&image_->object, kMakeActiveImage, closed, tookKeys);
   EXPECT_EQ(qztest::ActiveImage(), image_);
   Qz_DisposeObject(&closed->object);
+}
+
+// File > New typed on a picture: the keys go back to the picture's window as
+// the requester closes, the new picture shows and is current before its own
+// window opens, and the picture's thread, busy making it until then, hears
+// only afterwards that its window took the keys. That activation, taken
+// before the new picture showed, leaves the new picture current; the
+// picture's window taking the keys after it showed (a press) makes the
+// picture current again.
+TEST_F(ViewWindowTest, AnActivationTakenBeforeAPictureShowedLeavesThatPictureCurrent) {
+  const std::string photoPath = dir_.file("photo.ppm"), madePath = dir_.file("made.ppm");
+  WritePicture(photoPath, 30, 20);
+  WritePicture(madePath, 20, 10);
+  Qz_Object* photoWindow = LoadShown(photoPath);
+  ASSERT_NE(photoWindow, nullptr);
+  Window* photo = Qz__PlatformWindowOf(photoWindow);
+  ASSERT_EQ(Qz_GetActiveWindow(), photo);
+  Qz_Image* made = Qz__LoadImageA(madePath.c_str(), nullptr, nullptr, kQuiet | kQzLoadNoView, nullptr);
+  ASSERT_NE(made, nullptr);
+  Qz_DoMethod(&made->object, kMakeActiveImage, made);  // it shows
+  ASSERT_EQ(qztest::ActiveImage(), made);
+
+  Qz_DoMethod(&image_->object, kMakeActiveImage, image_, photo);  // heard late
+  EXPECT_EQ(qztest::ActiveImage(), made);
+
+  ASSERT_NE(OtherWindowTakesTheKeys(), nullptr);
+  const Qz_LayoutBox b = qztest::UiHarness::box(Qz_CurrentViewOf(image_));
+  ui_.click(photoWindow, b.left + 5, b.top + 5);
+  ASSERT_TRUE(Settle(photoWindow));
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+  Qz_DisposeObject(&made->object);
+}
+
+// Image > Duplicate: the copy shows and is current at once, before its window
+// has taken the keys; the photo's window taking them earlier, heard only
+// now, leaves the copy current, and the copy's window takes the keys.
+TEST_F(ViewWindowTest, ADuplicateIsCurrentFromTheMomentItShows) {
+  const std::string photoPath = dir_.file("photo.ppm");
+  WritePicture(photoPath, 30, 20);
+  Qz_Object* photoWindow = LoadShown(photoPath);
+  ASSERT_NE(photoWindow, nullptr);
+  Window* photo = Qz__PlatformWindowOf(photoWindow);
+  Qz_Image* copy = Qz__CopyImage(image_, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(qztest::ActiveImage(), copy);
+
+  Qz_DoMethod(&image_->object, kMakeActiveImage, image_, photo);  // heard late
+  EXPECT_EQ(qztest::ActiveImage(), copy);
+  Qz_Object* copyWindow = Shown(copy);
+  ASSERT_NE(copyWindow, nullptr);
+  EXPECT_EQ(Qz_GetActiveWindow(), Qz__PlatformWindowOf(copyWindow));
+  EXPECT_EQ(qztest::ActiveImage(), copy);
+  ui_.forget(copyWindow);
+  Qz_DisposeObject(&copy->object);
+}
+
+// Image > Hide View on the current picture: as when it closes, the picture
+// on screen current before it becomes current and its window takes the keys.
+// With no other picture on screen it stays current, so Show View in the
+// Image menu (which acts on the current picture) can bring it back.
+TEST_F(ViewWindowTest, HidingTheCurrentPicturesViewHandsItOnToThePictureOnScreen) {
+  const std::string photoPath = dir_.file("photo.ppm"), secondPath = dir_.file("second.ppm");
+  WritePicture(photoPath, 40, 30);
+  WritePicture(secondPath, 20, 16);
+  Qz_Object* photoWindow = LoadShown(photoPath);
+  ASSERT_NE(photoWindow, nullptr);
+  Qz_Image* second = Qz__LoadImageA(secondPath.c_str(), nullptr, nullptr, kQuiet, nullptr);
+  ASSERT_NE(second, nullptr);
+  Qz_Object* secondWindow = Shown(second);
+  ASSERT_NE(secondWindow, nullptr);
+  ASSERT_EQ(qztest::ActiveImage(), second);
+
+  ui_.forget(secondWindow);
+  Qz_DoMethod(&second->object, kHideView);
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+  ASSERT_TRUE(Settle(photoWindow));
+  EXPECT_EQ(Qz_GetActiveWindow(), Qz__PlatformWindowOf(photoWindow));
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+
+  // The photo hidden as well: none other is on screen, and it stays current.
+  ui_.forget(photoWindow);
+  Qz_DoMethod(&image_->object, kHideView);
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+  Qz_DoMethod(&image_->object, kShowView);
+  photoWindow = Shown(image_);
+  ASSERT_NE(photoWindow, nullptr);
+  EXPECT_EQ(Qz_GetActiveWindow(), Qz__PlatformWindowOf(photoWindow));
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+  Qz_DisposeObject(&second->object);
+}
+
+// Image > Hide View on one of two views of the current picture: the other
+// view shows it still, and it stays current though another picture is on
+// screen.
+TEST_F(ViewWindowTest, HidingOneOfTwoViewsOfThePictureLeavesItCurrent) {
+  const std::string otherPath = dir_.file("other.ppm"), photoPath = dir_.file("photo.ppm");
+  WritePicture(otherPath, 20, 16);
+  WritePicture(photoPath, 40, 30);
+  Qz_Image* other = Qz__LoadImageA(otherPath.c_str(), nullptr, nullptr, kQuiet, nullptr);
+  ASSERT_NE(other, nullptr);
+  Qz_Object* otherWindow = Shown(other);
+  ASSERT_NE(otherWindow, nullptr);
+  ASSERT_NE(LoadShown(photoPath), nullptr);
+  ASSERT_NE(Qz_DoMethod(&image_->object, kQzImageOpenView), 0u);
+  Qz_Object* secondView = Shown(image_);
+  ASSERT_NE(secondView, nullptr);
+  ASSERT_EQ(qztest::ActiveImage(), image_);
+
+  ui_.forget(secondView);
+  Qz_DoMethod(&image_->object, kHideView);
+  EXPECT_EQ(qztest::ActiveImage(), image_);
+  ui_.forget(otherWindow);
+  Qz_DisposeObject(&other->object);
 }
 
 // A document being disposed leaves the open list first and hands the active
