@@ -214,4 +214,23 @@ TEST_F(PicturesFolderOnX11, AShiftSelectionStaysInsideTheList) {
   expectCleanStop(err);
 }
 
+// Under a virtual X server: in a folder of 31 pictures, the open
+// requester's scroll bar dragged down the list and back past its top shows
+// the rows as they were when it opened: the room round each row's lines,
+// scrolled into sight, keeps nothing of the rows drawn there before.
+TEST_F(PicturesFolderOnX11, DraggingTheListsScrollBarLeavesNoPiecesOfOtherRows) {
+  ASSERT_TRUE(photoInPictures("for i in $(seq 10 39); do convert -size 40x30 xc:'#00FF00' p$i.png; done"));
+  const std::string rows = "230x300+270+95";
+  script << startInPicturesLines(dir.path()) << openRequesterLines() << "region " << rows << " opened.png\n"
+         << "xdotool mousemove 501 120 mousedown 1; for y in 135 150 170 200 230 190 150 110 80 60; do "
+            "xdotool mousemove 501 $y; sleep 0.1; done; xdotool mouseup 1 mousemove 1500 900; steady\n"
+         << "region " << rows << " dragged.png; compare -metric AE opened.png dragged.png null: 2> rows.txt\n"
+         << "xdotool key Escape; steady\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("rows.txt"), "0") << "pieces of other rows were left among the rows\n" << err;
+  expectCleanStop(err);
+}
+
 }  // namespace
