@@ -118,6 +118,12 @@ const TypedPathCase kTypedPathCases[] = {
     {"AFilesPathInThePathField", "typeIntoField " QZ_PATH_FIELD " \"$D/other/green.png\"\n", true, ""},
     {"APathToNothingInThePathField", "typeIntoField " QZ_PATH_FIELD " \"$D/nowhere/green.png\"\n", false,
      "/nowhere\"\nThere is no such folder.\n"},
+    // The box's Ok by its key, then the File field takes the keys again.
+    {"AWholePathInTheFileFieldAfterTheBox",
+     "xdotool type \"$D/nowhere/green.png\"; steady; shot nowhere.xwd; xdotool key Return; "
+     "changed nowhere.xwd box.xwd; steady; xdotool key Return; changed box.xwd closed.xwd; steady\n"
+     "xdotool type \"$D/other/green.png\"\n",
+     true, ""},
 };
 
 class TypedPathOnX11 : public PicturesFolderOnX11, public testing::WithParamInterface<TypedPathCase> {};
@@ -125,7 +131,8 @@ class TypedPathOnX11 : public PicturesFolderOnX11, public testing::WithParamInte
 // Under a virtual X server (1600x1000): a path typed in the open
 // requester's File field is taken as it is, and a file's path in its Path
 // field chooses that file; a path to a folder that does not exist is
-// refused with a box naming it, the requester staying.
+// refused with a box naming it, the requester staying, and once the box is
+// answered the File field takes the keys again.
 TEST_P(TypedPathOnX11, ChoosesTheFileTyped) {
   const TypedPathCase& c = GetParam();
   ASSERT_TRUE(photoInPictures("mkdir ../other && convert -size 300x200 xc:'#00FF00' ../other/green.png"));
