@@ -166,7 +166,6 @@ struct NextPictureCase {
 };
 
 // File > Close, Close All or Revert asks before the box's text is lost; its OK.
-#define QZ_FILE_ITEM(y) "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 " #y " click 1")
 #define QZ_QUESTION_OK QZ_STEP("mousemove 758 539 click 1")
 
 const NextPictureCase kNextPictureCases[] = {

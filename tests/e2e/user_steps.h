@@ -59,8 +59,12 @@ inline bool writeRedAndBluePhoto(const std::string& path) {
   "xdotool mousemove 100 9 click 1; steady\nxdotool mousemove 108 71 click 1; steady\n" \
   QZ_STEP("mousemove 232 72 click 1")
 
+// The File menu's item at height y (Revert 171, Close 273, Close All 293,
+// Quit 400), the menu waited for.
+#define QZ_FILE_ITEM(y) "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 " #y " click 1")
+
 // File > Revert, the menu waited for.
-#define QZ_REVERT_ITEM "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 171 click 1")
+#define QZ_REVERT_ITEM QZ_FILE_ITEM(171)
 
 // Image > Scale > Half Size.
 #define QZ_HALF_SIZE_ITEM                                                                   \
