@@ -290,6 +290,14 @@ QzWord Qz__Input(Qz_Object* self, TextData* t, const Qz_InputEvent* e) {
   }
 }
 
+// The text tool stops typing into a box that is no longer there: undone, or
+// gone with its undo list. A box that goes with its picture, at shut-down
+// too, finds the tool's box ended already or the picture refusing its lock.
+void Qz__TellGone(Qz_Object* object) {
+  if (Qz_Image* app = Qz_GetImageBase()->applicationImage)
+    Qz_DoNotify(&app->object, kTextActionUndone, Qz__Outer(object));
+}
+
 QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
   TextData* t = Qz__Data(object);
   switch (id) {
@@ -312,11 +320,7 @@ QzWord Qz__Dispatch(Qz_Object* object, uint32_t id, const QzWord* args) {
       return Qz__Input(object, t, reinterpret_cast<const Qz_InputEvent*>(args[1]));
     case kActionApply: case kActionApplyQuiet: return Qz__Apply(object, t);
     case kRootDeselect: Qz__EraseCaret(object, t); break;
-    case kActionUndo:
-      // The text tool stops typing into a box that is no longer there.
-      if (Qz_Image* app = Qz_GetImageBase()->applicationImage)
-        Qz_DoNotify(&app->object, kTextActionUndone, Qz__Outer(object));
-      break;
+    case kActionUndo: Qz__TellGone(object); break;
     case kActionGetName: return qz::toWord("Text");
     default: break;
   }
@@ -327,7 +331,8 @@ const ActionTraits kTraits = {"Data/Images/ToolBar/Text", kActionBoxHandles};
 
 const qz::kit::ClassDecl kTextAction = actionClass(
     {.name = "TextAction", .classId = kTextActionClassId, .instance = qz::kit::instanceOf<TextData>(),
-     .handler = Qz__Dispatch, .attributes = kAttributes, .methods = kMethods}, kTraits);
+     .handler = Qz__Dispatch, .attributes = kAttributes, .methods = kMethods, .tearDown = Qz__TellGone},
+    kTraits);
 
 }  // namespace
 

@@ -37,7 +37,8 @@ inline constexpr uint32_t kTextActionGetLive = 0x138c00f0;
 // already the size its text was drawn in.
 inline constexpr uint32_t kTextActionSetGrows = 0x138c00fa;
 inline constexpr uint32_t kTextActionGetGrows = 0x138c0104;
-// Notified on the application image, with the box, as a text box is undone.
+// Notified on the application image, with the box, as a text box is undone
+// or disposed.
 inline constexpr uint32_t kTextActionUndone = 0x138c010e;
 inline constexpr uint32_t kFloodFillSetTolerance = 0x1391000a;
 inline constexpr uint32_t kFloodFillGetTolerance = 0x13910014;

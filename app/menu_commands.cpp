@@ -435,6 +435,8 @@ const Row kRows[] = {
     {{65, 195, nullptr, "", T::Chosen, nullptr, true,
       [](C& c) {
         if (!c.chosen || c.chosen->type != kQzDocument) return;
+        // Unlocked while a save of it under way ends.
+        c.releaseLock();
         if (!askBeforeClosing(c.chosen, c.base->closeQuestion.load() != 0, Qz_CatalogString(kCloseQuestion),
                               confirmThrough(c)))
           return;

@@ -123,8 +123,11 @@ const qz::kit::Attribute kItemAttributes[] = {
      .field = qz::kit::field(&ListTreeItemObject::noSelectionLogic)},
 };
 
-// Weight 0: a row keeps its own height however tall the list is.
-const TagItem kItemSuperTags[] = {{kGroupSetMode, 2}, {kGroupSetSelectedFrame, 5}, {kRootSetWeight, 0}, {TAG_DONE, 0}};
+// Weight 0: a row keeps its own height however tall the list is. Frame 6
+// paints the row's background and no frame: the room its lines leave round
+// them would otherwise keep what a scroll brought there.
+const TagItem kItemSuperTags[] = {
+    {kGroupSetMode, 2}, {kGroupSetFrame, 6}, {kGroupSetSelectedFrame, 5}, {kRootSetWeight, 0}, {TAG_DONE, 0}};
 
 const qz::kit::ClassDecl kListTreeItemClass = {
     .name = "ListTreeItem", .superName = "Group", .classId = kListTreeItemClassId,

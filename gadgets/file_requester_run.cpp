@@ -147,12 +147,21 @@ void Qz__Notifications(FileRequesterObject* r) {
     Qz_AddNotify(source, method, kNotifyAnyValue, r->ok, 3, kRootPoke32, running, 0);
 }
 
+// Typing goes to the name, over the name it holds, as the requester opens
+// and again after a box: the box took the keys.
+void Qz__NameTakesTheKeys(FileRequesterObject* r) {
+  if (!r->folderOnly) Qz_PostToWindow(r->window, r->nameField, kStringEditBeginEditing);
+}
+
 // Waits for the answer; an Ok refused (a folder that does not exist) is
 // told, and the requester waits on.
 void Qz__AwaitAnswer(FileRequesterObject* r) {
   while (Qz__Running(r).load() != 0 && !Qz__ModalWaitEnds(SIGBREAKF_CTRL_C)) {
     const std::string refusal = takeRefusal(r);
-    if (!refusal.empty()) Qz_MessageBoxA("Quillantrix", refusal.c_str(), kOkOnly, nullptr);
+    if (!refusal.empty()) {
+      Qz_MessageBoxA("Quillantrix", refusal.c_str(), kOkOnly, nullptr);
+      Qz__NameTakesTheKeys(r);
+    }
     Delay(5);
   }
 }
@@ -233,8 +242,7 @@ QzWord runFileRequester(FileRequesterObject* r) {
   bool up = Qz__WaitFor([&] { return std::atomic_ref<MsgPort*>(Qz_RootInstance(r->window)->asyncPort).load() != nullptr; });
   if (up) {
     Qz_DoMethod(&r->header, kRootSetAsyncPort, Qz_RootInstance(r->window)->asyncPort);
-    // Typing goes to the name at once, over the name it holds.
-    if (!r->folderOnly) Qz_PostToWindow(r->window, r->nameField, kStringEditBeginEditing);
+    Qz__NameTakesTheKeys(r);
     Qz_DoMethod(r->thread, kRootOpen);
     up = Qz__WaitFor([&] { return r->threadTask.load() != nullptr; });
   }

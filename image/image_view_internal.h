@@ -71,9 +71,13 @@ struct Qz_ImageView {
   // The cascade step its document window holds while it has one, else -1.
   int32_t cascadeStep = -1;
   // Where its document window goes when it took the place of another's
-  // (takeWindowPlace), instead of the cascade step's place.
+  // (takeWindowPlace), instead of the cascade step's place; that window's
+  // inner size when it showed only part of its picture (else 0), and its
+  // zoom, as its zoomed size of its picture's size.
   bool placeTaken = false;
   int32_t placeLeft = 0, placeTop = 0;
+  int32_t placeWidth = 0, placeHeight = 0;
+  int32_t takenZoomWidth = 0, takenZoomHeight = 0, takenImageWidth = 0, takenImageHeight = 0;
   QzWord closeNotify;
   // Set before the view is taken out of its window: the window's thread may
   // still hear the window take the keys or close after that, and leaves the
@@ -162,7 +166,8 @@ void setWindowTitle(Qz_ImageView* view);
 std::pair<int32_t, int32_t> documentCorner(const Qz_ImageView* view);
 // Before its window opens, the view takes the place of another view's
 // window, which is to go (a picture read again from its file): its window
-// opens where that one stands and holds its cascade step.
+// opens where that one stands, at its size and zoom, and holds its cascade
+// step.
 void takeWindowPlace(Qz_ImageView* view, Qz_ImageView* from);
 // The height the status line takes under the picture.
 int32_t statusHeight(Qz_ImageView* view);
@@ -187,6 +192,12 @@ void resizeWindow(Qz_ImageView* view);
 void fitWindowToViewport(Qz_ImageView* view);
 // The zoom at which the picture fits the screen, applied when `apply`.
 QzWord fitToScreen(Qz_ImageView* view, bool apply);
+// A view that took another's window place takes its zoom and window size
+// too, before its window opens; false when it took none.
+bool takeWindowLook(Qz_ImageView* view);
+// Whether the view's window shows the whole of its zoomed picture (true
+// outside a viewport).
+bool showsWholePicture(Qz_ImageView* view);
 // After a scroll only the strip uncovered is drawn; false when the view is
 // not scrolled in a viewport.
 bool requestStripRedraw(Qz_ImageView* view);

@@ -195,6 +195,42 @@ QzWord fitToScreen(Qz_ImageView* view, bool apply) {
   return QzWord(uint32_t(percent));
 }
 
+bool takeWindowLook(Qz_ImageView* view) {
+  Qz_Image* image = view->image;
+  if (!view->placeTaken || !view->window || !image || view->takenImageWidth <= 0 || view->takenImageHeight <= 0)
+    return false;
+  takeScreenRoom(view);
+  // A file that holds a picture of another size now keeps the zoom.
+  const auto zoomed = [](int32_t side, int32_t takenZoom, int32_t takenSide) {
+    return std::max<int32_t>(1, int32_t(int64_t(side) * takenZoom / takenSide));
+  };
+  setZoomedSize(view, zoomed(loadShared(image->width), view->takenZoomWidth, view->takenImageWidth),
+                zoomed(loadShared(image->height), view->takenZoomHeight, view->takenImageHeight));
+  if (view->placeWidth <= 0 || view->placeHeight <= 0) {
+    resizeWindow(view);
+    return true;
+  }
+  measureView(view);
+  Qz_DoMethod(view->window, kWindowSetW, view->placeWidth);
+  Qz_DoMethod(view->window, kWindowSetH, view->placeHeight);
+  // The size is the user's: the window is not fitted to its viewport.
+  view->fitTries = 0;
+  return true;
+}
+
+bool showsWholePicture(Qz_ImageView* view) {
+  Qz_Object* area = view->window ? scrollArea(view) : nullptr;
+  if (!area) return true;
+  // Laid out on the window's thread, under its draw lock.
+  Qz_DrawInfo* locked = Qz_LockDrawInfo(&view->object);
+  const Qz_LayoutBox* contents = boxOf_(area);
+  const Qz_LayoutBox* shown = contents && contents->parent ? boxOf_(contents->parent) : contents;
+  const bool whole =
+      !shown || (shown->width >= loadShared(view->zoomWidth) && shown->height >= loadShared(view->zoomHeight));
+  if (locked) Qz_UnlockDrawInfo(&view->object);
+  return whole;
+}
+
 // A draw under the viewport's clip after a scroll: only the uncovered strip
 // (in window pixels) is marked, the rest was moved on the screen.
 bool requestStripRedraw(Qz_ImageView* view) {

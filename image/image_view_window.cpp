@@ -98,6 +98,19 @@ void takeWindowPlace(Qz_ImageView* view, Qz_ImageView* from) {
   view->placeTaken = true;
   view->placeLeft = box.left;
   view->placeTop = box.top;
+  // As the user left it: a zoom chosen, and a size dragged smaller than the
+  // picture; a window showing the whole picture is fitted to it again.
+  const Window* shown = showsWholePicture(from) ? nullptr : Qz__PlatformWindowOf(from->window);
+  if (shown) {
+    view->placeWidth = shown->Width - shown->BorderLeft - shown->BorderRight;
+    view->placeHeight = shown->Height - shown->BorderTop - shown->BorderBottom;
+  }
+  if (from->image) {
+    view->takenZoomWidth = loadShared(from->zoomWidth);
+    view->takenZoomHeight = loadShared(from->zoomHeight);
+    view->takenImageWidth = loadShared(from->image->width);
+    view->takenImageHeight = loadShared(from->image->height);
+  }
   // Handed on, not released: no picture opened later is put in its place.
   view->cascadeStep = std::exchange(from->cascadeStep, -1);
 }
@@ -212,7 +225,7 @@ QzWord openViewWindow(Qz_ImageView* view) {
   } else {
     Qz_DoMethod(window, kGroupAddTail, &view->object);
   }
-  fitToScreen(view, true);
+  if (!takeWindowLook(view)) fitToScreen(view, true);
   if (view->status) Qz_DoMethod(window, kGroupAddTail, view->status);
   setWindowTitle(view);
   view->closeNotify = Qz_AddCallBackNotify(window, kWindowClose, kNotifyAnyValue, onWindowClosed,

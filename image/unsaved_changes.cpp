@@ -57,6 +57,8 @@ bool askBeforeLosingChanges(Qz_Image* document, const char* doing, const AskUser
 }
 
 bool askBeforeClosing(Qz_Image* document, bool askAnyway, const char* preferenceQuestion, const AskUser& ask) {
+  // Its save under way may leave it with nothing to ask about.
+  if (document) waitForSaves(document);
   if (document && Qz_ImageHasUnsavedChanges(document)) return askBeforeLosingChanges(document, "Close it", ask);
   return !askAnyway || ask(preferenceQuestion ? preferenceQuestion : "");
 }
@@ -75,6 +77,7 @@ std::vector<std::string> unsavedDocumentNames(Qz_ImageBase* base) {
 }
 
 bool askBeforeDroppingUnsaved(Qz_ImageBase* base, const char* doing, bool* none, const AskUser& ask) {
+  waitForSaves();
   // Names, not documents: one may go while a question waits.
   const std::vector<std::string> unsaved = unsavedDocumentNames(base);
   if (none) *none = unsaved.empty();

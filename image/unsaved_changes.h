@@ -45,18 +45,20 @@ bool askInMessageBox(const char* text);
 // true when it has none or the user lets them go.
 bool askBeforeLosingChanges(Qz_Image* document, const char* doing, const AskUser& ask = askInMessageBox);
 
-// Asks before the document is closed; true to close it. A document with
-// unsaved changes is always asked about, by name; any other only when
-// askAnyway (the "ask before closing" preference), with that question.
+// Asks before the document is closed, once a save of it under way has
+// ended; true to close it. A document with unsaved changes is always asked
+// about, by name; any other only when askAnyway (the "ask before closing"
+// preference), with that question. The caller holds no lock on it.
 bool askBeforeClosing(Qz_Image* document, bool askAnyway, const char* question, const AskUser& ask = askInMessageBox);
 
 // The names of the open documents with unsaved changes, in list order.
 QZ_EXPORT std::vector<std::string> unsavedDocumentNames(Qz_ImageBase* base);
 
 // Asks about each document with unsaved changes, by name, before all are
-// dropped ("Quit and lose them?" for doing "Quit"); true when the user lets
-// every one go (Cancel on any keeps them all). False with nothing asked when
-// there are none, and `none` is set then.
+// dropped ("Quit and lose them?" for doing "Quit"), once the saves under
+// way have ended; true when the user lets every one go (Cancel on any keeps
+// them all). False with nothing asked when there are none, and `none` is
+// set then.
 bool askBeforeDroppingUnsaved(Qz_ImageBase* base, const char* doing, bool* none,
                               const AskUser& ask = askInMessageBox);
 

@@ -6,8 +6,8 @@
 // which moves and sizes the box. The panel chooses the mode, size and style.
 // A box being edited ends with its picture, when another picture becomes
 // the current one (its own closed or reverted among them), and when it is
-// undone: the tool starts afresh, making a new box, and the old box's
-// handles go.
+// undone or otherwise goes (its undo list discarded): the tool starts
+// afresh, making a new box, and the old box's handles go.
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -144,8 +144,9 @@ void Qz__CurrentPictureChanged(QzWord userData, Qz_Object*, uint32_t, const QzWo
   Qz__EndBoxUnlessOn(reinterpret_cast<TextToolObject*>(userData), reinterpret_cast<Qz_Image*>(value[0]));
 }
 
-// What is typed after an undo goes into a new box, not the undone one.
-void Qz__BoxUndone(QzWord userData, Qz_Object*, uint32_t, const QzWord* value) {
+// What is typed after the box went (undone, or its undo list discarded)
+// goes into a new box.
+void Qz__BoxGone(QzWord userData, Qz_Object*, uint32_t, const QzWord* value) {
   auto* t = reinterpret_cast<TextToolObject*>(userData);
   if (reinterpret_cast<Qz_Object*>(value[0]) == t->box.load()) Qz__EndBox(t, t->boxPicture.load());
 }
@@ -409,7 +410,7 @@ bool Qz__SetUp(Qz_Object* object) {
   if (Qz_Image* app = Qz_GetImageBase()->applicationImage) {
     t->activeFollow = Qz_AddCallBackNotify(&app->object, kQzAppMakeActiveImage, kNotifyAnyValue,
                                            Qz__CurrentPictureChanged, qz::toWord(t));
-    t->undoFollow = Qz_AddCallBackNotify(&app->object, kTextActionUndone, kNotifyAnyValue, Qz__BoxUndone,
+    t->undoFollow = Qz_AddCallBackNotify(&app->object, kTextActionUndone, kNotifyAnyValue, Qz__BoxGone,
                                          qz::toWord(t));
   }
   return true;

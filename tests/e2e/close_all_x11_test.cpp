@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,13 +105,36 @@ TEST_F(CloseAllOnX11, CloseAllClosesEachPictureLetGoAndStopsAtCancel) {
   }
 }
 
+// What the user does while the picture's save is held, and whether the
+// picture is to leave the screen once the write goes on.
+struct WhileSavingCase {
+  const char* name;
+  const char* steps;
+  bool closes;
+};
+
+void PrintTo(const WhileSavingCase& c, std::ostream* out) { *out << c.name; }
+
+const WhileSavingCase kWhileSavingCases[] = {
+    {"CloseAll", QZ_FILE_ITEM(293), true},
+    {"FileClose", QZ_FILE_ITEM(273), true},
+    // The turned picture's window, 300 wide, has its close box here.
+    {"TheCloseBox", QZ_STEP("mousemove 590 81 click 1"), true},
+    // Once saved, nothing is unsaved: the quit question comes, and the stop dismisses it.
+    {"FileQuit", QZ_FILE_ITEM(400), false},
+};
+
+class WhileSavingOnX11 : public ProgramRunOnX11, public testing::WithParamInterface<WhileSavingCase> {};
+
 // Under a virtual X server: a picture turned (changes not saved) and saved
 // (Ctrl+S), the save held half way (a stand-in for a slow disk holds one of
-// its writes), and File > Close All meanwhile. The picture being saved
-// counts as saved once the save is done: nothing asks about losing its
-// changes, neither while the save is held nor after, and once the write goes
-// on the picture closes and its file holds the turned picture, whole.
-TEST_F(ProgramRunOnX11, CloseAllDoesNotAskAboutAPictureWhoseSaveIsUnderWay) {
+// its writes), and meanwhile File > Close All, File > Close, the picture's
+// close box or File > Quit. The picture being saved counts as saved once
+// the save is done: nothing asks about losing its changes, neither while
+// the save is held nor after; once the write goes on, a picture closed
+// leaves the screen, and its file holds the turned picture, whole.
+TEST_P(WhileSavingOnX11, NothingAsksAboutAPictureWhoseSaveIsUnderWay) {
+  const WhileSavingCase& c = GetParam();
   ASSERT_TRUE(qztest::writeRedAndBluePhoto(dir.file("photo.ppm")));
   ASSERT_TRUE(qztest::makeGatedProgram(dir));
   script << qztest::programStartLines(dir.file("gated.sh"), state, dir.path(), "photo.ppm", "FF0000",
@@ -119,27 +143,37 @@ TEST_F(ProgramRunOnX11, CloseAllDoesNotAskAboutAPictureWhoseSaveIsUnderWay) {
          << QZ_TURN_ITEM
          // The save's progress shows: it is held half way.
          << "xdotool key ctrl+s; waitForColour 3CB4FF 200 && echo 1 > held.txt\n"
-         << "xdotool mousemove 18 9 click 1; steady\n"
-         << "xdotool mousemove 46 292 click 1 mousemove 1500 900; sleep 1; steady\n"
+         << c.steps << "sleep 1; steady\n"
          << "shot during.xwd; countColour during.xwd " << kQuestionIcon << " > asked-during.txt\n"
-         // The write goes on; the picture leaves the screen.
-         << "timeout 10 sh -c 'echo go > gate'\n"
-         << "i=0; while shot end.xwd && [ \"$(countColour end.xwd FF0000)\" != 0 ] && [ $i -lt 120 ]; do sleep 0.25; "
-            "i=$((i+1)); done\n"
-         << "steady; shot end.xwd; countColour end.xwd " << kQuestionIcon << " > asked-after.txt\n"
+         // The write goes on; a picture closed leaves the screen.
+         << "timeout 10 sh -c 'echo go > gate'\n";
+  if (c.closes)
+    script << "i=0; while shot end.xwd && [ \"$(countColour end.xwd FF0000)\" != 0 ] && [ $i -lt 120 ]; do sleep 0.25; "
+              "i=$((i+1)); done\n";
+  else
+    script << "waitForColour " << kQuestionIcon << " 500\n";
+  script << "steady; shot end.xwd; countColour end.xwd " << kQuestionIcon << " > asked-after.txt\n"
          << "countColour end.xwd FF0000 > red.txt\n"
+         << "i=0; while [ ! -s photo.ppm ] && [ $i -lt 120 ]; do sleep 0.25; i=$((i+1)); done\n"
          << "identify -format '%wx%h' photo.ppm > size.txt; compare -metric AE turned.ppm photo.ppm null: 2> same.txt\n"
          << qztest::stopLines(10, "exit.rc");
   ASSERT_TRUE(run());
   const std::string err = contents("err.log");
   ASSERT_EQ(contents("held.txt"), "1\n") << "no save was under way\n" << err;
   EXPECT_LT(number("asked-during.txt"), 500) << "a question asked while the save was held\n" << err;
-  EXPECT_LT(number("asked-after.txt"), 500) << "a question asked after the save\n" << err;
-  EXPECT_EQ(number("red.txt"), 0) << "the picture was not closed\n" << err;
+  // A question still up at the stop is kept on stderr.
+  EXPECT_EQ(err.find("not saved"), std::string::npos) << "asked about losing the changes\n" << err;
+  if (c.closes) {
+    EXPECT_LT(number("asked-after.txt"), 500) << "a question asked after the save\n" << err;
+    EXPECT_EQ(number("red.txt"), 0) << "the picture was not closed\n" << err;
+  }
   EXPECT_EQ(contents("size.txt"), "300x400") << "the saved file is not the turned picture, or not whole";
   EXPECT_EQ(contents("same.txt"), "0") << "the saved picture differs";
   expectCleanStop(err);
 }
+
+INSTANTIATE_TEST_SUITE_P(ProgramOnX11, WhileSavingOnX11, testing::ValuesIn(kWhileSavingCases),
+                         [](const testing::TestParamInfo<WhileSavingCase>& info) { return info.param.name; });
 
 // Under a virtual X server: a red, a green and a yellow picture opened in
 // turn, then a brush (Pencil, from the Media page's preset pop-up), a colour

@@ -118,6 +118,12 @@ const TypedPathCase kTypedPathCases[] = {
     {"AFilesPathInThePathField", "typeIntoField " QZ_PATH_FIELD " \"$D/other/green.png\"\n", true, ""},
     {"APathToNothingInThePathField", "typeIntoField " QZ_PATH_FIELD " \"$D/nowhere/green.png\"\n", false,
      "/nowhere\"\nThere is no such folder.\n"},
+    // The box's Ok by its key, then the File field takes the keys again.
+    {"AWholePathInTheFileFieldAfterTheBox",
+     "xdotool type \"$D/nowhere/green.png\"; steady; shot nowhere.xwd; xdotool key Return; "
+     "changed nowhere.xwd box.xwd; steady; xdotool key Return; changed box.xwd closed.xwd; steady\n"
+     "xdotool type \"$D/other/green.png\"\n",
+     true, ""},
 };
 
 class TypedPathOnX11 : public PicturesFolderOnX11, public testing::WithParamInterface<TypedPathCase> {};
@@ -125,7 +131,8 @@ class TypedPathOnX11 : public PicturesFolderOnX11, public testing::WithParamInte
 // Under a virtual X server (1600x1000): a path typed in the open
 // requester's File field is taken as it is, and a file's path in its Path
 // field chooses that file; a path to a folder that does not exist is
-// refused with a box naming it, the requester staying.
+// refused with a box naming it, the requester staying, and once the box is
+// answered the File field takes the keys again.
 TEST_P(TypedPathOnX11, ChoosesTheFileTyped) {
   const TypedPathCase& c = GetParam();
   ASSERT_TRUE(photoInPictures("mkdir ../other && convert -size 300x200 xc:'#00FF00' ../other/green.png"));
@@ -211,6 +218,25 @@ TEST_F(PicturesFolderOnX11, AShiftSelectionStaysInsideTheList) {
   const std::string err = contents("err.log");
   EXPECT_GT(number("rows.txt"), 1000) << "the rows in sight were not selected\n" << err;
   EXPECT_EQ(contents("title.txt"), "0") << "the selection was drawn over the title bar\n" << err;
+  expectCleanStop(err);
+}
+
+// Under a virtual X server: in a folder of 31 pictures, the open
+// requester's scroll bar dragged down the list and back past its top shows
+// the rows as they were when it opened: the room round each row's lines,
+// scrolled into sight, keeps nothing of the rows drawn there before.
+TEST_F(PicturesFolderOnX11, DraggingTheListsScrollBarLeavesNoPiecesOfOtherRows) {
+  ASSERT_TRUE(photoInPictures("for i in $(seq 10 39); do convert -size 40x30 xc:'#00FF00' p$i.png; done"));
+  const std::string rows = "230x300+270+95";
+  script << startInPicturesLines(dir.path()) << openRequesterLines() << "region " << rows << " opened.png\n"
+         << "xdotool mousemove 501 120 mousedown 1; for y in 135 150 170 200 230 190 150 110 80 60; do "
+            "xdotool mousemove 501 $y; sleep 0.1; done; xdotool mouseup 1 mousemove 1500 900; steady\n"
+         << "region " << rows << " dragged.png; compare -metric AE opened.png dragged.png null: 2> rows.txt\n"
+         << "xdotool key Escape; steady\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run());
+  const std::string err = contents("err.log");
+  EXPECT_EQ(contents("rows.txt"), "0") << "pieces of other rows were left among the rows\n" << err;
   expectCleanStop(err);
 }
 

@@ -50,20 +50,25 @@ TEST_P(RevertItemOnX11, TheFileMenuShowsWhetherRevertHasAFile) {
 INSTANTIATE_TEST_SUITE_P(ProgramOnX11, RevertItemOnX11, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<RevertItemCase>& info) { return info.param.name; });
 
-// Under a virtual X server: the photo's window where it opened, or moved by
-// its title bar, a stroke painted and File > Revert answered OK. The
-// picture read again from its file shows in a window just where the
-// window stood, alike to the last pixel as the window was before the stroke.
+// Under a virtual X server: the photo's window where it opened, moved by
+// its title bar, zoomed in or made smaller at its corner, a stroke painted
+// and File > Revert answered OK. The picture read again from its file
+// shows in a window just where the window stood, at its size and zoom,
+// alike to the last pixel as the window was before the stroke.
 TEST_F(ProgramRunOnX11, RevertKeepsThePictureWindowWhereItStands) {
-  // Where the window stands and where it would go a cascade step on.
-  constexpr const char* kWindowArea = "700x500+270+50";
+  // Where the window stands, zoomed in too, and where it would go a cascade step on.
+  constexpr const char* kWindowArea = "800x600+270+50";
   struct Case {
     const char* name;
     const char* move;  // what the user does with the window first
   };
   for (const Case& c : {Case{"where it opened", ""},
                         Case{"moved", "xdotool mousemove 450 81 mousedown 1 mousemove 470 90 mousemove 490 101 "
-                                      "mouseup 1 mousemove 1500 900; steady\n"}}) {
+                                      "mouseup 1 mousemove 1500 900; steady\n"},
+                        // The tool bar's Zoom In, then the caption gives the window the keys back.
+                        Case{"zoomed in", QZ_STEP("mousemove 355 45 click 1") QZ_STEP("mousemove 450 81 click 1")},
+                        Case{"made smaller", "xdotool mousemove 700 422 mousedown 1 mousemove 650 390 mousemove 600 "
+                                             "352 mouseup 1 mousemove 1500 900; steady\n"}}) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(qztest::writeRedAndBluePhoto(photo));
     const std::string caseState = dir.file(std::string("state-") + c.name);

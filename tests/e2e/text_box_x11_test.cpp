@@ -166,7 +166,6 @@ struct NextPictureCase {
 };
 
 // File > Close, Close All or Revert asks before the box's text is lost; its OK.
-#define QZ_FILE_ITEM(y) "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 " #y " click 1")
 #define QZ_QUESTION_OK QZ_STEP("mousemove 758 539 click 1")
 
 const NextPictureCase kNextPictureCases[] = {
@@ -224,6 +223,40 @@ TEST_F(ProgramRunOnX11, APictureComingBackShowsNoHandlesOfItsOldBox) {
   ASSERT_GT(colourCount(dir.file("typed.xwd"), "#000000", box), 0) << "no handles shown while typing\n" << err;
   EXPECT_GT(colourCount(dir.file("back.xwd"), kInk, word), 500) << "the text is gone\n" << err;
   EXPECT_EQ(colourCount(dir.file("back.xwd"), "#000000", box), 0) << "the old box's handles show\n" << err;
+  expectCleanStop(err);
+}
+
+}  // namespace
+
+namespace {
+
+using qztest::ProgramRunOnX11;
+
+// The undo button's history pop-up held open, and released over its last
+// line, which discards the whole undo list.
+#define QZ_DISCARD_UNDO_LIST QZ_HOLD_AND_RELEASE(720, 55, "100x60+710+65", "765", "108")
+
+// Under a virtual X server: File > New, the text tool, a click and "gg"
+// typed, then the whole undo list discarded from the undo button's history
+// pop-up. The text stays on the picture, but the box is gone with the list:
+// its frame and handles go, and a click elsewhere and "gg" typed make a new
+// box that shows them.
+TEST_F(ProgramRunOnX11, TypingAfterTheUndoListIsDiscardedMakesANewBox) {
+  const std::string firstWord = "120x50+317+140", firstBox = "200x180+300+94", secondWord = "120x50+317+340";
+  script << startLines("608CFF", {}, "") << newPictureWithTextTool() << "region " << firstWord << " empty.png\n"
+         << "region " << secondWord << " empty2.png\n"
+         << "xdotool mousemove 317 112 click 1 type --delay 60 'gg'\n"
+         << "waitForRegionChange " << firstWord << " empty.png; steady; shot typed.xwd\n"
+         << QZ_DISCARD_UNDO_LIST << "steady; shot discarded.xwd\n"
+         << "xdotool mousemove 317 312 click 1 type --delay 60 'gg'\n"
+         << "waitForRegionChange " << secondWord << " empty2.png; steady; shot second.xwd\n"
+         << qztest::stopLines(10, "exit.rc");
+  ASSERT_TRUE(run("1600x1000", 360));
+  const std::string err = contents("err.log");
+  ASSERT_GT(colourCount(dir.file("typed.xwd"), "#000000", firstBox), 0) << "no handles shown while typing\n" << err;
+  EXPECT_GT(colourCount(dir.file("discarded.xwd"), kInk, firstWord), 500) << "the text is gone\n" << err;
+  EXPECT_EQ(colourCount(dir.file("discarded.xwd"), "#000000", firstBox), 0) << "the box's handles stay\n" << err;
+  EXPECT_GT(colourCount(dir.file("second.xwd"), kInk, secondWord), 500) << "no new box\n" << err;
   expectCleanStop(err);
 }
 

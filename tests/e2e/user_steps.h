@@ -73,8 +73,12 @@ inline constexpr const char* kQuestionText = "240x32+700+488";
 // Image > Hide View (Show View, as the item reads once the view is hidden).
 #define QZ_HIDE_VIEW_ITEM "xdotool mousemove 100 9 click 1; steady\n" QZ_STEP("mousemove 120 226 click 1")
 
+// The File menu's item at height y (Revert 171, Close 273, Close All 293,
+// Quit 400), the menu waited for.
+#define QZ_FILE_ITEM(y) "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 " #y " click 1")
+
 // File > Revert, the menu waited for.
-#define QZ_REVERT_ITEM "xdotool mousemove 18 9 click 1; steady\n" QZ_STEP("mousemove 40 171 click 1")
+#define QZ_REVERT_ITEM QZ_FILE_ITEM(171)
 
 // Image > Scale > Half Size.
 #define QZ_HALF_SIZE_ITEM                                                                   \
