@@ -131,6 +131,9 @@ void imageThreadEntry(QzWord argument) {
       runMessage(image, message);
       continue;
     }
+    // A file handed over that never opened: its path block goes with the call
+    // (the hand-over has it opened by another program).
+    if (call->methodId == kQzAppOpenFile) FreeVec(reinterpret_cast<char*>(Qz_AsyncMessageWords(call)[0]));
     Qz_FreeAsyncMsg(message);
   }
   DeleteMsgPort(port);

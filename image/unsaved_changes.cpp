@@ -59,6 +59,8 @@ bool askBeforeLosingChanges(Qz_Image* document, const char* doing, const AskUser
 bool askBeforeClosing(Qz_Image* document, bool askAnyway, const char* preferenceQuestion, const AskUser& ask) {
   // Its save under way may leave it with nothing to ask about.
   if (document) waitForSaves(document);
+  // Closed another way while it waited (its close box, Close All): nothing is left to close.
+  if (document && !imageIsLive(document)) return false;
   if (document && Qz_ImageHasUnsavedChanges(document)) return askBeforeLosingChanges(document, "Close it", ask);
   return !askAnyway || ask(preferenceQuestion ? preferenceQuestion : "");
 }
