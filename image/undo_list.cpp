@@ -107,17 +107,16 @@ void Qz__FixPendingChanges(Qz_Image* layer, Qz_Image* document) {
     return;
   }
   Qz_ImageBase* base = Qz_GetImageBase();
-  if (base && base->autoRedo.load()) {
-    Qz_RedoLayerChanges(document->activeLayer);
-    return;
-  }
   Qz_Image* active = document->activeLayer;
   if (!active) return;
-  if (active->type == kQzImageLayer || (!next_layer(active) && !prev_layer(active))) {
+  if (!(base && base->autoRedo.load()) &&
+      (active->type == kQzImageLayer || (!next_layer(active) && !prev_layer(active)))) {
     Qz_DoMethod(documentObject, kQzImageFix, 0u);
     Qz__TakeChosenSettings(layer);
-  } else
-    Qz_RedoLayerChanges(active);
+    return;
+  }
+  Qz__TakeChosenSettings(qz::paintLayerFor(layer));
+  Qz_RedoLayerChanges(active);
 }
 
 // Undo and redo moves running on this thread: what they add is no new step.
