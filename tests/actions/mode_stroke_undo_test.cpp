@@ -252,6 +252,84 @@ TEST_F(ModeStrokeUndoTest, UndoingAChoiceBringsBackTheModeBeforeItWithItsSetting
   EXPECT_EQ(Shown(doc), withSolarize);
 }
 
+// One layer over a photo, a stroke on it, then a mode chosen, which waits for
+// the next stroke to fix the layer. Whatever asks for the picture to be
+// drawn again meanwhile (a setting of the waiting mode, a secondary image
+// attached, a re-render as such) draws the stroke as it was painted; undone
+// and redone, the choice shows that picture, and the stroke after it fixes
+// the layer and is undone and redone to the pictures shown.
+TEST_F(ModeStrokeUndoTest, ARedrawWhileAChoiceWaitsDrawsTheModeInForce) {
+  struct Route {
+    const char* name;
+    void (*ask)(Qz_Image* doc, Qz_Image* layer, Qz_Image* other);
+  };
+  const Route routes[] = {
+      {"a setting of the waiting mode", [](Qz_Image*, Qz_Image* layer, Qz_Image*) {
+         Set(layer, kQzSolarizeSetThreshold, 40);
+       }},
+      {"a secondary image attached", [](Qz_Image*, Qz_Image* layer, Qz_Image* other) {
+         Qz_DoMethod(&layer->object, kQzImageSetSecondSource, other);
+       }},
+      {"a re-render asked for", [](Qz_Image* doc, Qz_Image*, Qz_Image*) { RerenderNow(doc); }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    Qz_Image* doc = Picture(1);
+    Qz_Image* other = Picture(1);
+    Qz_Image* layer = Painted(doc);
+    Stroke(layer, {{2, 2}, {20, 12}});
+    const std::vector<uint8_t> painted = Shown(doc);
+    Choose(layer, "Solarize");
+    route.ask(doc, layer, other);
+    EXPECT_EQ(Shown(doc), painted);
+    EXPECT_STREQ(layer->modeName, "Paint");
+    EXPECT_STREQ(CurrentName(layer), "Solarize");
+    const struct {
+      const char* name;
+      bool undo;
+      const char* mode;
+    } moves[] = {{"choice undone", true, "Paint"}, {"choice redone", false, "Solarize"}};
+    for (const auto& move : moves) {
+      SCOPED_TRACE(move.name);
+      ASSERT_EQ(move.undo ? Qz_UndoImageAction(doc) : Qz_RedoImageAction(doc), 1u);
+      EXPECT_EQ(Shown(doc), painted);
+      EXPECT_STREQ(CurrentName(layer), move.mode);
+    }
+    Stroke(layer, {{3, 13}, {21, 4}});
+    const std::vector<uint8_t> solarized = Shown(doc);
+    EXPECT_STREQ(layer->modeName, "Solarize");
+    ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+    EXPECT_EQ(Shown(doc), painted);
+    EXPECT_STREQ(CurrentName(layer), "Solarize");
+    ASSERT_EQ(Qz_RedoImageAction(doc), 1u);
+    EXPECT_EQ(Shown(doc), solarized);
+    Qz_DoMethod(&layer->object, kQzImageSetSecondSource, nullptr);
+    DisposeDocument(doc);
+    DisposeDocument(other);
+  }
+}
+
+// A paint layer under another is never fixed by a stroke: a colour chosen
+// for it recolours its paint at once, and the stroke after it is undone to
+// the picture the choice showed.
+TEST_F(ModeStrokeUndoTest, AColourForAPaintLayerUnderAnotherShowsAtOnceAndUndoesToIt) {
+  Qz_Image* doc = Picture(2);
+  Qz_Image* lower = Layer(doc, 0);
+  Qz_DoMethod(&doc->object, kQzImageMakeActive, lower);
+  Choose(lower, "Paint");
+  Stroke(lower, {{2, 2}, {20, 12}});
+  const std::vector<uint8_t> painted = Shown(doc);
+  ASSERT_EQ(Qz_DoMethod(&lower->object, kQzImageSetColour, 0x0000FFu), 1u);
+  const std::vector<uint8_t> recoloured = Shown(doc);
+  EXPECT_NE(recoloured, painted);
+  Stroke(lower, {{3, 13}, {21, 4}});
+  const std::vector<uint8_t> stroked = Shown(doc);
+  ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+  EXPECT_EQ(Shown(doc), recoloured);
+  ASSERT_EQ(Qz_RedoImageAction(doc), 1u);
+  EXPECT_EQ(Shown(doc), stroked);
+}
+
 }  // namespace
 
 // One layer over a photo: a choice waits until the next stroke fixes the

@@ -23,6 +23,9 @@ struct Region {
 };
 constexpr Region kPage{"266x800+22+76", "the Method page"};
 constexpr Region kPicture{"400x300+297+92", "the picture"};
+// Three clicks on the arrow that raises Swirl's Strength on the Method page.
+#define QZ_SWIRL_STRENGTH_UP QZ_STEP("mousemove 280 195 click --repeat 3 --delay 300 1")
+
 constexpr Region kSelector{"120x16+" QZ_SELECTOR_X(701) "+21", "the mode selector's name"};
 
 enum class Kind {
@@ -111,6 +114,25 @@ const StepsCase kCases[] = {
       {"Negative chosen", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kSelector, Kind::Changes, "negative"}}},
       {"Ctrl+Z", "xdotool key ctrl+z\n", {{kSelector, Kind::Shows, "paint"}, {kPicture, Kind::Shows, "start"}}},
       {"a stroke", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Colour, "64B1FF"}}}}},
+    // A stroke, then Swirl chosen on a photo's only layer: Swirl waits for
+    // the next stroke, and its option changed on the Method page reaches no
+    // paint before that. Undone and redone, the choice shows the stroke as
+    // painted and the selector names the mode the next stroke paints with;
+    // the stroke after it paints through Swirl, and undone it shows the
+    // picture before it again.
+    {"AnOptionOfAWaitingSwirlWaitsWithIt",
+     {{"the Method page", QZ_METHOD_TAB, {{kPage, Kind::Changes, "empty"}, {kSelector, Kind::Keep, "paint"}}},
+      {"a stroke across the picture", QZ_STROKE(320, 120, 640, 130), {{kPicture, Kind::Changes, "painted"}}},
+      {"Swirl chosen", QZ_CHOOSE_MODE(QZ_SWIRL),
+       {{kPage, Kind::Changes, "swirl"}, {kSelector, Kind::Changes, "swirling"}, {kPicture, Kind::Shows, "painted"}}},
+      {"its Strength raised", QZ_SWIRL_STRENGTH_UP, {{kPage, Kind::Changes, "set"}, {kPicture, Kind::Shows, "painted"}}},
+      {"Ctrl+Z: the choice", "xdotool key ctrl+z\n",
+       {{kPicture, Kind::Shows, "painted"}, {kSelector, Kind::Shows, "paint"}}},
+      {"redo: the choice", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "painted"}, {kSelector, Kind::Shows, "swirling"}}},
+      {"a stroke over the red half", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Changes, "swirled"}}},
+      {"Ctrl+Z: the stroke", "xdotool key ctrl+z\n",
+       {{kPicture, Kind::Shows, "painted"}, {kSelector, Kind::Shows, "swirling"}}},
+      {"redo: the stroke", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "swirled"}}}}},
     // A new image layer paints through the paint layer it holds: Negative,
     // chosen while the image layer is active, is the mode the next stroke
     // paints with there, turning the layer's own black pixels white.
