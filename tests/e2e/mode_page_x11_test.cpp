@@ -26,6 +26,11 @@ constexpr Region kPicture{"400x300+297+92", "the picture"};
 // Three clicks on the arrow that raises Swirl's Strength on the Method page.
 #define QZ_SWIRL_STRENGTH_UP QZ_STEP("mousemove 280 195 click --repeat 3 --delay 300 1")
 
+// The Image Control page's tab, and on it the first of two layers chosen
+// in the pop-up the Layer thumbnail holds.
+#define QZ_IMAGE_CONTROL_TAB QZ_STEP("mousemove 10 150 click 1")
+#define QZ_FIRST_LAYER_CHOSEN QZ_HOLD_AND_RELEASE(154, 203, "60x40+225+210", "188", "228")
+
 constexpr Region kSelector{"120x16+" QZ_SELECTOR_X(701) "+21", "the mode selector's name"};
 
 enum class Kind {
@@ -133,6 +138,18 @@ const StepsCase kCases[] = {
       {"Ctrl+Z: the stroke", "xdotool key ctrl+z\n",
        {{kPicture, Kind::Shows, "painted"}, {kSelector, Kind::Shows, "swirling"}}},
       {"redo: the stroke", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "swirled"}}}}},
+    // A paint layer added over a photo, Negative chosen on it, a stroke,
+    // then Emboss; the photo's layer made current again in the Image
+    // Control's layer pop-up. Ctrl+Z takes back the Emboss of the layer
+    // above, and the selector still names the current layer's Paint.
+    {"UndoingAChoiceOfAnotherLayerLeavesTheSelectorOnTheCurrentLayer",
+     {{"the picture", "", {{kSelector, Kind::Keep, "paint"}}},
+      {"a paint layer added", QZ_NEW_PAINT_LAYER, {{kSelector, Kind::Shows, "paint"}}},
+      {"Negative chosen", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kSelector, Kind::Changes, "negative"}}},
+      {"a stroke", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Changes, "stroked"}}},
+      {"Emboss chosen", QZ_CHOOSE_MODE(QZ_EMBOSS), {{kSelector, Kind::Changes, "emboss"}}},
+      {"the first layer chosen", QZ_IMAGE_CONTROL_TAB QZ_FIRST_LAYER_CHOSEN, {{kSelector, Kind::Shows, "paint"}}},
+      {"Ctrl+Z", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "stroked"}, {kSelector, Kind::Shows, "paint"}}}}},
     // A new image layer paints through the paint layer it holds: Negative,
     // chosen while the image layer is active, is the mode the next stroke
     // paints with there, turning the layer's own black pixels white.

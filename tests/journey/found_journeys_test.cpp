@@ -51,6 +51,13 @@ const FoundJourney kFound[] = {
     {"Swirl waiting on the only layer, a layer added, then a stroke on the first",
      "new-picture stroke[12,14,1,18,24,8,24,2,26,3] mode(Swirl) new-paint-layer choose-layer[0] stroke[10,10,20,20]",
      1},
+    // Undone at the end, the choice of a mode on the layer above told the
+    // selector its mode, though the current layer was the one below.
+    {"a choice on another layer undone",
+     "photo transparency[37]~ new-paint-layer choose-layer[1]~ mode(RubEmboss)~ turn[96]~ turn[97] "
+     "stroke[13,9,2,39,9,50,38,46]~ new-paint-layer mode(BumpMap) stroke[11,8,27,2,14,24,13,46,4,4] mode(RubAdd) "
+     "choose-layer[1]",
+     64},
 };
 
 TEST(FoundJourney, PlaysClean) {
