@@ -14,6 +14,7 @@
 #include "app/class_registration.h"
 #include "media/qz_root_media.h"
 #include "modes/mode_kit.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/qz_point_modes.h"
 
 namespace {
@@ -261,16 +262,22 @@ TEST_F(ModeStrokeUndoTest, UndoingAChoiceBringsBackTheModeBeforeItWithItsSetting
 TEST_F(ModeStrokeUndoTest, ARedrawWhileAChoiceWaitsDrawsTheModeInForce) {
   struct Route {
     const char* name;
+    const char* mode;  // the mode chosen
     void (*ask)(Qz_Image* doc, Qz_Image* layer, Qz_Image* other);
   };
   const Route routes[] = {
-      {"a setting of the waiting mode", [](Qz_Image*, Qz_Image* layer, Qz_Image*) {
+      {"a setting of the waiting mode", "Solarize", [](Qz_Image*, Qz_Image* layer, Qz_Image*) {
          Set(layer, kQzSolarizeSetThreshold, 40);
        }},
-      {"a secondary image attached", [](Qz_Image*, Qz_Image* layer, Qz_Image* other) {
+      {"the offsets of a waiting clone mode, as its page sets them", "Clone",
+       [](Qz_Image*, Qz_Image* layer, Qz_Image*) {
+         Set(layer, kQzCloneSetX, -9);
+         Set(layer, kQzCloneSetY, 7);
+       }},
+      {"a secondary image attached", "Solarize", [](Qz_Image*, Qz_Image* layer, Qz_Image* other) {
          Qz_DoMethod(&layer->object, kQzImageSetSecondSource, other);
        }},
-      {"a re-render asked for", [](Qz_Image* doc, Qz_Image*, Qz_Image*) { RerenderNow(doc); }},
+      {"a re-render asked for", "Solarize", [](Qz_Image* doc, Qz_Image*, Qz_Image*) { RerenderNow(doc); }},
   };
   for (const Route& route : routes) {
     SCOPED_TRACE(route.name);
@@ -279,16 +286,16 @@ TEST_F(ModeStrokeUndoTest, ARedrawWhileAChoiceWaitsDrawsTheModeInForce) {
     Qz_Image* layer = Painted(doc);
     Stroke(layer, {{2, 2}, {20, 12}});
     const std::vector<uint8_t> painted = Shown(doc);
-    Choose(layer, "Solarize");
+    Choose(layer, route.mode);
     route.ask(doc, layer, other);
     EXPECT_EQ(Shown(doc), painted);
     EXPECT_STREQ(layer->modeName, "Paint");
-    EXPECT_STREQ(CurrentName(layer), "Solarize");
+    EXPECT_STREQ(CurrentName(layer), route.mode);
     const struct {
       const char* name;
       bool undo;
       const char* mode;
-    } moves[] = {{"choice undone", true, "Paint"}, {"choice redone", false, "Solarize"}};
+    } moves[] = {{"choice undone", true, "Paint"}, {"choice redone", false, route.mode}};
     for (const auto& move : moves) {
       SCOPED_TRACE(move.name);
       ASSERT_EQ(move.undo ? Qz_UndoImageAction(doc) : Qz_RedoImageAction(doc), 1u);
@@ -296,13 +303,13 @@ TEST_F(ModeStrokeUndoTest, ARedrawWhileAChoiceWaitsDrawsTheModeInForce) {
       EXPECT_STREQ(CurrentName(layer), move.mode);
     }
     Stroke(layer, {{3, 13}, {21, 4}});
-    const std::vector<uint8_t> solarized = Shown(doc);
-    EXPECT_STREQ(layer->modeName, "Solarize");
+    const std::vector<uint8_t> stroked = Shown(doc);
+    EXPECT_STREQ(layer->modeName, route.mode);
     ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
     EXPECT_EQ(Shown(doc), painted);
-    EXPECT_STREQ(CurrentName(layer), "Solarize");
+    EXPECT_STREQ(CurrentName(layer), route.mode);
     ASSERT_EQ(Qz_RedoImageAction(doc), 1u);
-    EXPECT_EQ(Shown(doc), solarized);
+    EXPECT_EQ(Shown(doc), stroked);
     Qz_DoMethod(&layer->object, kQzImageSetSecondSource, nullptr);
     DisposeDocument(doc);
     DisposeDocument(other);
