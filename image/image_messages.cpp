@@ -215,8 +215,11 @@ QzWord allocatePlanes(Qz_Image* image) {
 void fixLoneLayerChoice(Qz_Image* document) {
   Qz_Image* only = first_layer(document);
   if (document->type != kQzDocument || !only || next_layer(only) || only->type != kQzPaintLayer ||
-      !layerNeedsFixing(only) || !hasUndoPlanes(document))
+      !hasUndoPlanes(document))
     return;
+  const bool waits = only->chosenMode ||
+                     std::memcmp(only->chosenColour, only->committedColour, sizeof only->committedColour) != 0;
+  if (!waits) return;
   Qz_DoMethod(imageObject(document), kQzImageFix, 0u);
   Qz_DoLayerDoesntNeedsFixing(only);
 }

@@ -150,6 +150,19 @@ const StepsCase kCases[] = {
       {"Emboss chosen", QZ_CHOOSE_MODE(QZ_EMBOSS), {{kSelector, Kind::Changes, "emboss"}}},
       {"the first layer chosen", QZ_IMAGE_CONTROL_TAB QZ_FIRST_LAYER_CHOSEN, {{kSelector, Kind::Shows, "paint"}}},
       {"Ctrl+Z", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "stroked"}, {kSelector, Kind::Shows, "paint"}}}}},
+    // Negative chosen after a stroke on a photo waits for the next stroke;
+    // a paint layer added over the photo's layer lays that stroke down
+    // first, as it shows. The photo's layer made current again, a stroke
+    // on it paints with Negative, and Ctrl+Z shows the first stroke as it
+    // was painted.
+    {"AChoiceWaitingWhenALayerIsAddedIsFixedFirst",
+     {{"a stroke", QZ_STROKE(320, 120, 640, 130), {{kPicture, Kind::Changes, "stroked"}}},
+      {"Negative chosen", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kPicture, Kind::Shows, "stroked"}}},
+      {"a paint layer added", QZ_NEW_PAINT_LAYER, {{kPicture, Kind::Shows, "stroked"}}},
+      {"the first layer chosen", QZ_IMAGE_CONTROL_TAB QZ_FIRST_LAYER_CHOSEN, {{kPicture, Kind::Shows, "stroked"}}},
+      {"a stroke on it", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Changes, "negative"}}},
+      {"Ctrl+Z", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "stroked"}}},
+      {"redo", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "negative"}}}}},
     // A new image layer paints through the paint layer it holds: Negative,
     // chosen while the image layer is active, is the mode the next stroke
     // paints with there, turning the layer's own black pixels white.
