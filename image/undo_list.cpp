@@ -90,7 +90,8 @@ void Qz__CapUndoMemory(Qz_Image* image, Qz_Object* list, Qz_Object* added) {
 
 // A fix lays down what was painted with the settings in force; the layer
 // then takes the colour and mode chosen since, so that the next stroke is
-// painted with them (a re-render does the same on its own path).
+// painted with them. A layer no stroke fixes has nothing waiting there
+// (its choices render at once), and a re-render puts nothing in force.
 void Qz__TakeChosenSettings(Qz_Image* layer) {
   if (Qz_DoLayerDoesntNeedsFixing) Qz_DoLayerDoesntNeedsFixing(layer);
 }
