@@ -79,21 +79,21 @@ const StepsCase kCases[] = {
       {"its threshold raised", QZ_FIRST_SLIDER_UP(59), {{kPage, Kind::Changes, "raised"}}},
       {"a paint layer added", QZ_NEW_PAINT_LAYER, {{kPage, Kind::Shows, "solarize"}}},
       {"Negative chosen on it", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kPage, Kind::Shows, "empty"}}}}},
-    // After a stroke with a set Solarize, Adjust is chosen and takes hold as
-    // its hue is turned (the layer's stroke shows through it); a second
-    // stroke, undone and redone: the redo paints what the undo took away,
-    // and neither brings Solarize or a fresh Adjust back.
+    // After a stroke with a set Solarize, Adjust is chosen and its hue
+    // turned: it waits for the next stroke, the Solarize stroke showing as
+    // painted; a second stroke, undone and redone: the redo paints what the
+    // undo took away, and neither brings Solarize or a fresh Adjust back.
     {"ARedoneAdjustStrokeIsTheStrokeUndone",
      {{"the Method page", QZ_METHOD_TAB, {{kPage, Kind::Changes, "empty"}}},
       {"Solarize chosen", QZ_CHOOSE_MODE(QZ_SOLARIZE), {{kPage, Kind::Changes, "solarize"}}},
       {"its threshold raised", QZ_FIRST_SLIDER_UP(59), {{kPage, Kind::Changes, "raised"}}},
       {"a stroke across the picture", QZ_STROKE(320, 120, 640, 130), {{kPicture, Kind::Changes, "solarized"}}},
       {"Adjust chosen", QZ_CHOOSE_MODE(QZ_ADJUST), {{kPage, Kind::Changes, "adjust"}}},
-      {"its hue turned", QZ_FIRST_SLIDER_UP(60), {{kPage, Kind::Changes, "hue"}, {kPicture, Kind::Changes, "before"}}},
+      {"its hue turned", QZ_FIRST_SLIDER_UP(60), {{kPage, Kind::Changes, "hue"}, {kPicture, Kind::Shows, "solarized"}}},
       {"a stroke over the red half", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Changes, "stroked"}}},
-      {"Ctrl+Z", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "before"}, {kPage, Kind::Shows, "hue"}}},
+      {"Ctrl+Z", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "solarized"}, {kPage, Kind::Shows, "hue"}}},
       {"redo", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "stroked"}, {kPage, Kind::Shows, "hue"}}},
-      {"Ctrl+Z again", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "before"}, {kPage, Kind::Shows, "hue"}}}}},
+      {"Ctrl+Z again", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "solarized"}, {kPage, Kind::Shows, "hue"}}}}},
     // One layer over a photo: a choice waits until the next stroke fixes
     // the layer, a step of its own. Each Ctrl+Z (the pointer off the
     // picture) shows the picture shown before the step it takes back, the
