@@ -160,6 +160,7 @@ QzWord Qz__Undo(Qz_Object* self, ModeActionData* m) {
   for (Qz_Object* e = listFirst(list); e; e = listOlder(list, e)) {
     if (e == outer || classIdOf(e) != kModeActionClassId || layerOf(e) != layer) continue;
     Qz_DoMethod(e, kActionRedo);
+    commitLayerMode(layer);
     Qz_RedoLayerChanges(layer);
     return 1;
   }

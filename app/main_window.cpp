@@ -15,6 +15,7 @@
 #include "app/waiting_documents.h"
 #include "gadgets/qz_window.h"
 #include "image/app_commands.h"
+#include "image/qz_compositor.h"
 #include "image/qz_image.h"
 #include "objects/async_methods.h"
 #include "objects/catalogue.h"
@@ -111,9 +112,13 @@ void toolBarEvent(QzWord userData, Qz_Object*, uint32_t method, const QzWord*) {
     if (method != kSelected) return;
     ObtainSemaphore(&base->semaphore);
     Qz_Image* image = base->activeImage;
-    const bool needsFixing = image && image->activeLayer && image->activeLayer->needsFixing != 0;
+    Qz_Image* layer = image ? image->activeLayer : nullptr;
+    const bool needsFixing = layer && layer->needsFixing != 0;
     ReleaseSemaphore(&base->semaphore);
-    if (needsFixing) Qz_DoMethod(&image->object, kQzImageRerender);
+    if (!needsFixing) return;
+    // From now on choices render at once: the one waiting does too.
+    Qz_DoLayerDoesntNeedsFixing(qz::paintLayerFor(layer));
+    Qz_DoMethod(&image->object, kQzImageRerender);
   } else if (userData == 2) {
     using NewImageReq = QzWord (*)(Qz_Object*);
     if (auto fn = reinterpret_cast<NewImageReq>(dlsym(RTLD_DEFAULT, "Qz_DoNewImageReq"))) fn(nullptr);

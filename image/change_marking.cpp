@@ -24,8 +24,12 @@ bool Qz__ClampToImage(const Qz_Image* image, int32_t& x0, int32_t& y0, int32_t& 
 
 namespace qz {
 
+// A paint layer beside another layer is never fixed by the next stroke (a
+// fix would lay every layer down), so its choice renders now, as the step
+// that makes it, or the stroke would put it in force with no step to undo.
 bool choicesRenderAtOnce(Qz_Image* layer) {
-  return Qz_GetImageBase()->autoRedo.load() != 0 || (layer->type == kQzPaintLayer && prev_layer(layer));
+  return Qz_GetImageBase()->autoRedo.load() != 0 ||
+         (layer->type == kQzPaintLayer && (prev_layer(layer) || next_layer(layer)));
 }
 
 void markRecomposited(Qz_Image* document, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -93,6 +97,8 @@ QZ_EXPORT int32_t Qz_LayerNeedsFixing(Qz_Image* layer) {
   layer->needsFixing.fetch_add(1);
   const int32_t autoRedo = Qz_GetImageBase()->autoRedo.load();
   if (!qz::choicesRenderAtOnce(layer)) return autoRedo;
+  // Rendered at once, the choice is in force from now on.
+  Qz_DoLayerDoesntNeedsFixing(layer);
   Qz_RedoLayerChanges(layer);
   return autoRedo ? autoRedo : 1;
 }

@@ -86,9 +86,9 @@ QzWord rerender(Qz_Image* image) {
   // The views drawing this image now finish first; one that begins later
   // draws the re-rendered strips as they come.
   waitForViewsDrawing(image);
-  // Committing may need the exclusive lock, so it comes before the read hold.
-  if (image->paintLayer)
-    Qz_DoLayerDoesntNeedsFixing(image->paintLayer);
+  // It renders the modes and colours in force: a choice waiting for the
+  // layer's fix is put in force only where the choice rules say (and the
+  // undo list records), never by a redraw a setting or a source asked for.
   if (!Qz_LockImageA(image, kQzLockRead, nullptr)) return 0;
   Qz_Image* layer = image->paintLayer;
   if (image->state.load() == kQzImageReleased || !layer) {
@@ -208,8 +208,25 @@ QzWord allocatePlanes(Qz_Image* image) {
   return Qz_AllocImage(image, image->width, image->height, image->depth, 0, nullptr) ? 1 : 0;
 }
 
+// A choice waiting on a picture's only paint layer is for the next stroke,
+// which fixes the layer first. Beside another layer the layer is fixed by
+// strokes no more: it is fixed now, its paint laid down as it shows, and
+// the choice goes into force by that step.
+void fixLoneLayerChoice(Qz_Image* document) {
+  Qz_Image* only = first_layer(document);
+  if (document->type != kQzDocument || !only || next_layer(only) || only->type != kQzPaintLayer ||
+      !hasUndoPlanes(document))
+    return;
+  const bool waits = only->chosenMode ||
+                     std::memcmp(only->chosenColour, only->committedColour, sizeof only->committedColour) != 0;
+  if (!waits) return;
+  Qz_DoMethod(imageObject(document), kQzImageFix, 0u);
+  Qz_DoLayerDoesntNeedsFixing(only);
+}
+
 // A paint layer (kind 1) or image layer (kind 2) of this image.
 QzWord makeLayer(Qz_Image* image, int32_t kind, int32_t width, int32_t height, int32_t depth) {
+  fixLoneLayerChoice(image);
   Qz_ImageBase* base = baseOf(image);
   const int32_t savedRedo = base->autoRedo.exchange(0);
   Qz_Image* layer = asImage(qz::toWord(Qz_CreateObject("Image", kQzImageSetType, kind)));

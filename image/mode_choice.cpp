@@ -74,6 +74,11 @@ void announceLayerMode(Qz_Image* layer) {
   const char* name = layer->chosenMode ? layer->chosenModeName : layer->modeName;
   Qz_ImageBase* base = Qz_GetImageBase();
   Qz_DoNotify(&layer->object, kQzImageSetLayerMode, name);
+  // The application's listeners follow the mode the next stroke paints
+  // with: not that of a layer strokes do not go to, which an undo or a redo
+  // of one of its steps changed.
+  Qz_Image* document = owningDocument(layer);
+  if (document && document != layer && qz::paintLayerFor(document->activeLayer) != layer) return;
   if (base && base->application) Qz_DoNotify(base->application, kQzImageSetLayerMode, name);
   // Application-wide listeners (the mode selector) watch the application image;
   // the layer's own notice also makes its mode the one new layers take,

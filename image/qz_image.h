@@ -559,7 +559,7 @@ inline Qz_Image* paintLayerFor(Qz_Image* layer) {
 
 // Whether a mode or colour chosen for the layer is rendered into what it
 // holds at once (the image base's auto-redo is on, or it is a paint layer
-// over another layer), rather than waiting until the layer is fixed.
+// beside another layer), rather than waiting until the layer is fixed.
 bool choicesRenderAtOnce(Qz_Image* layer);
 
 }  // namespace qz

@@ -90,7 +90,8 @@ void Qz__CapUndoMemory(Qz_Image* image, Qz_Object* list, Qz_Object* added) {
 
 // A fix lays down what was painted with the settings in force; the layer
 // then takes the colour and mode chosen since, so that the next stroke is
-// painted with them (a re-render does the same on its own path).
+// painted with them. A layer no stroke fixes has nothing waiting there
+// (its choices render at once), and a re-render puts nothing in force.
 void Qz__TakeChosenSettings(Qz_Image* layer) {
   if (Qz_DoLayerDoesntNeedsFixing) Qz_DoLayerDoesntNeedsFixing(layer);
 }
@@ -107,17 +108,16 @@ void Qz__FixPendingChanges(Qz_Image* layer, Qz_Image* document) {
     return;
   }
   Qz_ImageBase* base = Qz_GetImageBase();
-  if (base && base->autoRedo.load()) {
-    Qz_RedoLayerChanges(document->activeLayer);
-    return;
-  }
   Qz_Image* active = document->activeLayer;
   if (!active) return;
-  if (active->type == kQzImageLayer || (!next_layer(active) && !prev_layer(active))) {
+  if (!(base && base->autoRedo.load()) &&
+      (active->type == kQzImageLayer || (!next_layer(active) && !prev_layer(active)))) {
     Qz_DoMethod(documentObject, kQzImageFix, 0u);
     Qz__TakeChosenSettings(layer);
-  } else
-    Qz_RedoLayerChanges(active);
+    return;
+  }
+  Qz__TakeChosenSettings(qz::paintLayerFor(layer));
+  Qz_RedoLayerChanges(active);
 }
 
 // Undo and redo moves running on this thread: what they add is no new step.

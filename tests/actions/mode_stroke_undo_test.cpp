@@ -14,6 +14,7 @@
 #include "app/class_registration.h"
 #include "media/qz_root_media.h"
 #include "modes/mode_kit.h"
+#include "image/qz_mode_protocol.h"
 #include "modes/qz_point_modes.h"
 
 namespace {
@@ -250,6 +251,90 @@ TEST_F(ModeStrokeUndoTest, UndoingAChoiceBringsBackTheModeBeforeItWithItsSetting
   EXPECT_EQ(qz::undo::currentMode(layer), solarize);
   EXPECT_EQ(Qz_DoMethod(solarize, kQzSolarizeGetThreshold), 186u);
   EXPECT_EQ(Shown(doc), withSolarize);
+}
+
+// One layer over a photo, a stroke on it, then a mode chosen, which waits for
+// the next stroke to fix the layer. Whatever asks for the picture to be
+// drawn again meanwhile (a setting of the waiting mode, a secondary image
+// attached, a re-render as such) draws the stroke as it was painted; undone
+// and redone, the choice shows that picture, and the stroke after it fixes
+// the layer and is undone and redone to the pictures shown.
+TEST_F(ModeStrokeUndoTest, ARedrawWhileAChoiceWaitsDrawsTheModeInForce) {
+  struct Route {
+    const char* name;
+    const char* mode;  // the mode chosen
+    void (*ask)(Qz_Image* doc, Qz_Image* layer, Qz_Image* other);
+  };
+  const Route routes[] = {
+      {"a setting of the waiting mode", "Solarize", [](Qz_Image*, Qz_Image* layer, Qz_Image*) {
+         Set(layer, kQzSolarizeSetThreshold, 40);
+       }},
+      {"the offsets of a waiting clone mode, as its page sets them", "Clone",
+       [](Qz_Image*, Qz_Image* layer, Qz_Image*) {
+         Set(layer, kQzCloneSetX, -9);
+         Set(layer, kQzCloneSetY, 7);
+       }},
+      {"a secondary image attached", "Solarize", [](Qz_Image*, Qz_Image* layer, Qz_Image* other) {
+         Qz_DoMethod(&layer->object, kQzImageSetSecondSource, other);
+       }},
+      {"a re-render asked for", "Solarize", [](Qz_Image* doc, Qz_Image*, Qz_Image*) { RerenderNow(doc); }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    Qz_Image* doc = Picture(1);
+    Qz_Image* other = Picture(1);
+    Qz_Image* layer = Painted(doc);
+    Stroke(layer, {{2, 2}, {20, 12}});
+    const std::vector<uint8_t> painted = Shown(doc);
+    Choose(layer, route.mode);
+    route.ask(doc, layer, other);
+    EXPECT_EQ(Shown(doc), painted);
+    EXPECT_STREQ(layer->modeName, "Paint");
+    EXPECT_STREQ(CurrentName(layer), route.mode);
+    const struct {
+      const char* name;
+      bool undo;
+      const char* mode;
+    } moves[] = {{"choice undone", true, "Paint"}, {"choice redone", false, route.mode}};
+    for (const auto& move : moves) {
+      SCOPED_TRACE(move.name);
+      ASSERT_EQ(move.undo ? Qz_UndoImageAction(doc) : Qz_RedoImageAction(doc), 1u);
+      EXPECT_EQ(Shown(doc), painted);
+      EXPECT_STREQ(CurrentName(layer), move.mode);
+    }
+    Stroke(layer, {{3, 13}, {21, 4}});
+    const std::vector<uint8_t> stroked = Shown(doc);
+    EXPECT_STREQ(layer->modeName, route.mode);
+    ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+    EXPECT_EQ(Shown(doc), painted);
+    EXPECT_STREQ(CurrentName(layer), route.mode);
+    ASSERT_EQ(Qz_RedoImageAction(doc), 1u);
+    EXPECT_EQ(Shown(doc), stroked);
+    Qz_DoMethod(&layer->object, kQzImageSetSecondSource, nullptr);
+    DisposeDocument(doc);
+    DisposeDocument(other);
+  }
+}
+
+// A paint layer under another is never fixed by a stroke: a colour chosen
+// for it recolours its paint at once, and the stroke after it is undone to
+// the picture the choice showed.
+TEST_F(ModeStrokeUndoTest, AColourForAPaintLayerUnderAnotherShowsAtOnceAndUndoesToIt) {
+  Qz_Image* doc = Picture(2);
+  Qz_Image* lower = Layer(doc, 0);
+  Qz_DoMethod(&doc->object, kQzImageMakeActive, lower);
+  Choose(lower, "Paint");
+  Stroke(lower, {{2, 2}, {20, 12}});
+  const std::vector<uint8_t> painted = Shown(doc);
+  ASSERT_EQ(Qz_DoMethod(&lower->object, kQzImageSetColour, 0x0000FFu), 1u);
+  const std::vector<uint8_t> recoloured = Shown(doc);
+  EXPECT_NE(recoloured, painted);
+  Stroke(lower, {{3, 13}, {21, 4}});
+  const std::vector<uint8_t> stroked = Shown(doc);
+  ASSERT_EQ(Qz_UndoImageAction(doc), 1u);
+  EXPECT_EQ(Shown(doc), recoloured);
+  ASSERT_EQ(Qz_RedoImageAction(doc), 1u);
+  EXPECT_EQ(Shown(doc), stroked);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "actions/qz_actions.h"
 #include "appshell_env.h"
+#include "image/qz_compositor.h"
 
 namespace qztest {
 namespace {
@@ -32,6 +33,9 @@ TEST_F(NewLayerTest, ARerenderShowsWhatWasPaintedOnTheLayer) {
   Qz_Image* layer = document->paintLayer;
   ASSERT_NE(layer, nullptr);
   Qz_DoMethod(&layer->object, kQzImageSetColour, 0x0000FF);  // red
+  // In force, as the fix before the next stroke puts it: a re-render alone
+  // draws the colour in force.
+  Qz_DoLayerDoesntNeedsFixing(layer);
   for (int32_t y = 10; y < 20; ++y) layer->grey[y][2] = 255;
   Qz_ModifiedLayer(layer, 2, 10, 2, 19);
   EXPECT_EQ(Qz_DoMethod(&document->object, kQzImageRerender), 1u);

@@ -23,6 +23,14 @@ struct Region {
 };
 constexpr Region kPage{"266x800+22+76", "the Method page"};
 constexpr Region kPicture{"400x300+297+92", "the picture"};
+// Three clicks on the arrow that raises Swirl's Strength on the Method page.
+#define QZ_SWIRL_STRENGTH_UP QZ_STEP("mousemove 280 195 click --repeat 3 --delay 300 1")
+
+// The Image Control page's tab, and on it the first of two layers chosen
+// in the pop-up the Layer thumbnail holds.
+#define QZ_IMAGE_CONTROL_TAB QZ_STEP("mousemove 10 150 click 1")
+#define QZ_FIRST_LAYER_CHOSEN QZ_HOLD_AND_RELEASE(154, 203, "60x40+225+210", "188", "228")
+
 constexpr Region kSelector{"120x16+" QZ_SELECTOR_X(701) "+21", "the mode selector's name"};
 
 enum class Kind {
@@ -71,21 +79,21 @@ const StepsCase kCases[] = {
       {"its threshold raised", QZ_FIRST_SLIDER_UP(59), {{kPage, Kind::Changes, "raised"}}},
       {"a paint layer added", QZ_NEW_PAINT_LAYER, {{kPage, Kind::Shows, "solarize"}}},
       {"Negative chosen on it", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kPage, Kind::Shows, "empty"}}}}},
-    // After a stroke with a set Solarize, Adjust is chosen and takes hold as
-    // its hue is turned (the layer's stroke shows through it); a second
-    // stroke, undone and redone: the redo paints what the undo took away,
-    // and neither brings Solarize or a fresh Adjust back.
+    // After a stroke with a set Solarize, Adjust is chosen and its hue
+    // turned: it waits for the next stroke, the Solarize stroke showing as
+    // painted; a second stroke, undone and redone: the redo paints what the
+    // undo took away, and neither brings Solarize or a fresh Adjust back.
     {"ARedoneAdjustStrokeIsTheStrokeUndone",
      {{"the Method page", QZ_METHOD_TAB, {{kPage, Kind::Changes, "empty"}}},
       {"Solarize chosen", QZ_CHOOSE_MODE(QZ_SOLARIZE), {{kPage, Kind::Changes, "solarize"}}},
       {"its threshold raised", QZ_FIRST_SLIDER_UP(59), {{kPage, Kind::Changes, "raised"}}},
       {"a stroke across the picture", QZ_STROKE(320, 120, 640, 130), {{kPicture, Kind::Changes, "solarized"}}},
       {"Adjust chosen", QZ_CHOOSE_MODE(QZ_ADJUST), {{kPage, Kind::Changes, "adjust"}}},
-      {"its hue turned", QZ_FIRST_SLIDER_UP(60), {{kPage, Kind::Changes, "hue"}, {kPicture, Kind::Changes, "before"}}},
+      {"its hue turned", QZ_FIRST_SLIDER_UP(60), {{kPage, Kind::Changes, "hue"}, {kPicture, Kind::Shows, "solarized"}}},
       {"a stroke over the red half", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Changes, "stroked"}}},
-      {"Ctrl+Z", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "before"}, {kPage, Kind::Shows, "hue"}}},
+      {"Ctrl+Z", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "solarized"}, {kPage, Kind::Shows, "hue"}}},
       {"redo", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "stroked"}, {kPage, Kind::Shows, "hue"}}},
-      {"Ctrl+Z again", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "before"}, {kPage, Kind::Shows, "hue"}}}}},
+      {"Ctrl+Z again", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "solarized"}, {kPage, Kind::Shows, "hue"}}}}},
     // One layer over a photo: a choice waits until the next stroke fixes
     // the layer, a step of its own. Each Ctrl+Z (the pointer off the
     // picture) shows the picture shown before the step it takes back, the
@@ -111,6 +119,50 @@ const StepsCase kCases[] = {
       {"Negative chosen", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kSelector, Kind::Changes, "negative"}}},
       {"Ctrl+Z", "xdotool key ctrl+z\n", {{kSelector, Kind::Shows, "paint"}, {kPicture, Kind::Shows, "start"}}},
       {"a stroke", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Colour, "64B1FF"}}}}},
+    // A stroke, then Swirl chosen on a photo's only layer: Swirl waits for
+    // the next stroke, and its option changed on the Method page reaches no
+    // paint before that. Undone and redone, the choice shows the stroke as
+    // painted and the selector names the mode the next stroke paints with;
+    // the stroke after it paints through Swirl, and undone it shows the
+    // picture before it again.
+    {"AnOptionOfAWaitingSwirlWaitsWithIt",
+     {{"the Method page", QZ_METHOD_TAB, {{kPage, Kind::Changes, "empty"}, {kSelector, Kind::Keep, "paint"}}},
+      {"a stroke across the picture", QZ_STROKE(320, 120, 640, 130), {{kPicture, Kind::Changes, "painted"}}},
+      {"Swirl chosen", QZ_CHOOSE_MODE(QZ_SWIRL),
+       {{kPage, Kind::Changes, "swirl"}, {kSelector, Kind::Changes, "swirling"}, {kPicture, Kind::Shows, "painted"}}},
+      {"its Strength raised", QZ_SWIRL_STRENGTH_UP, {{kPage, Kind::Changes, "set"}, {kPicture, Kind::Shows, "painted"}}},
+      {"Ctrl+Z: the choice", "xdotool key ctrl+z\n",
+       {{kPicture, Kind::Shows, "painted"}, {kSelector, Kind::Shows, "paint"}}},
+      {"redo: the choice", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "painted"}, {kSelector, Kind::Shows, "swirling"}}},
+      {"a stroke over the red half", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Changes, "swirled"}}},
+      {"Ctrl+Z: the stroke", "xdotool key ctrl+z\n",
+       {{kPicture, Kind::Shows, "painted"}, {kSelector, Kind::Shows, "swirling"}}},
+      {"redo: the stroke", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "swirled"}}}}},
+    // A paint layer added over a photo, Negative chosen on it, a stroke,
+    // then Emboss; the photo's layer made current again in the Image
+    // Control's layer pop-up. Ctrl+Z takes back the Emboss of the layer
+    // above, and the selector still names the current layer's Paint.
+    {"UndoingAChoiceOfAnotherLayerLeavesTheSelectorOnTheCurrentLayer",
+     {{"the picture", "", {{kSelector, Kind::Keep, "paint"}}},
+      {"a paint layer added", QZ_NEW_PAINT_LAYER, {{kSelector, Kind::Shows, "paint"}}},
+      {"Negative chosen", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kSelector, Kind::Changes, "negative"}}},
+      {"a stroke", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Changes, "stroked"}}},
+      {"Emboss chosen", QZ_CHOOSE_MODE(QZ_EMBOSS), {{kSelector, Kind::Changes, "emboss"}}},
+      {"the first layer chosen", QZ_IMAGE_CONTROL_TAB QZ_FIRST_LAYER_CHOSEN, {{kSelector, Kind::Shows, "paint"}}},
+      {"Ctrl+Z", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "stroked"}, {kSelector, Kind::Shows, "paint"}}}}},
+    // Negative chosen after a stroke on a photo waits for the next stroke;
+    // a paint layer added over the photo's layer lays that stroke down
+    // first, as it shows. The photo's layer made current again, a stroke
+    // on it paints with Negative, and Ctrl+Z shows the first stroke as it
+    // was painted.
+    {"AChoiceWaitingWhenALayerIsAddedIsFixedFirst",
+     {{"a stroke", QZ_STROKE(320, 120, 640, 130), {{kPicture, Kind::Changes, "stroked"}}},
+      {"Negative chosen", QZ_CHOOSE_MODE(QZ_NEGATIVE), {{kPicture, Kind::Shows, "stroked"}}},
+      {"a paint layer added", QZ_NEW_PAINT_LAYER, {{kPicture, Kind::Shows, "stroked"}}},
+      {"the first layer chosen", QZ_IMAGE_CONTROL_TAB QZ_FIRST_LAYER_CHOSEN, {{kPicture, Kind::Shows, "stroked"}}},
+      {"a stroke on it", QZ_STROKE(330, 150, 420, 300), {{kPicture, Kind::Changes, "negative"}}},
+      {"Ctrl+Z", "xdotool key ctrl+z\n", {{kPicture, Kind::Shows, "stroked"}}},
+      {"redo", QZ_REDO_BUTTON, {{kPicture, Kind::Shows, "negative"}}}}},
     // A new image layer paints through the paint layer it holds: Negative,
     // chosen while the image layer is active, is the mode the next stroke
     // paints with there, turning the layer's own black pixels white.

@@ -92,24 +92,27 @@ TEST_F(ImageTest, NeedsFixing) {
   Qz_Image* top = Make(kQzPaintLayer, 4, 4, 8);
   Qz_DoMethod(&document->object, kQzImageAddLayer, bottom);
   Qz_DoMethod(&document->object, kQzImageAddLayer, top);
+  Qz_Image* single = Make(kQzDocument, 4, 4, 24);
+  Qz_Image* only = Make(kQzPaintLayer, 4, 4, 8);
+  Qz_DoMethod(&single->object, kQzImageAddLayer, only);
   Qz_ImageBase* base = Qz_GetImageBase();
   struct Case {
     const char* name;
     Qz_Image* layer;
     int32_t autoRedo, expected;
   };
-  const Case cases[] = {{"bottom layer waits", bottom, 0, 0},
+  // A stroke fixes a picture's only layer, and no layer beside another.
+  const Case cases[] = {{"a picture's only layer waits", only, 0, 0},
+                        {"a layer with one above re-renders", bottom, 0, 1},
                         {"a layer with one below re-renders", top, 0, 1},
-                        {"auto-redo re-renders every layer", bottom, 1, 1}};
+                        {"auto-redo re-renders every layer", only, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     base->autoRedo = c.autoRedo;
     const int32_t before = c.layer->needsFixing.load();
     EXPECT_EQ(Qz_LayerNeedsFixing(c.layer), c.expected);
-    // The re-render commits the document's current paint layer; any other
-    // layer keeps the raised count.
-    const bool committed = c.expected == 1 && c.layer == document->paintLayer;
-    EXPECT_EQ(c.layer->needsFixing.load(), committed ? 0 : before + 1);
+    // Rendered at once, the choice is in force: nothing waits for a fix.
+    EXPECT_EQ(c.layer->needsFixing.load(), c.expected == 1 ? 0 : before + 1);
   }
   base->autoRedo = 0;
   EXPECT_EQ(Qz_LayerNeedsFixing(nullptr), 0);

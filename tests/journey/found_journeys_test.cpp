@@ -33,6 +33,31 @@ const FoundJourney kFound[] = {
      "photo add-space[3,4,5,6] stroke[5,5,30,30] add-space[2,2,2,2] add-space[1,7,1,1] undo[1,760,40] "
      "add-space[6,1,0,2]",
      1, 3},
+    // Radial Blur sets its centre as a change of its settings once chosen:
+    // the re-render that asked for put the chosen mode in force over the
+    // fill, and a redo of the choice left it waiting.
+    {"Radial Blur chosen over a filled layer", "new-picture fill-layer mode(RadialBlur)", 1},
+    // A changed option of a mode waiting for the fix put it in force over
+    // the stroke painted before the choice.
+    {"an option of Swirl chosen after a stroke",
+     "photo stroke[12,14,1,18,24,8,24,2,26,3] mode(Swirl) option(Swirl)[2086,-42]", 1},
+    // A colour chosen for a paint layer under another waited, and the next
+    // stroke on it put the colour in force over the shape with no step to
+    // undo: undone, the stroke left part of the shape in the new colour.
+    {"a colour for a paint layer under another, then a stroke",
+     "new-picture new-paint-layer choose-layer[0] shape[0,25,39,45,20] colour[255] stroke[10,10,20,20]", 1},
+    // Swirl waiting on the picture's only layer when a layer was added over
+    // it: the next stroke on it put Swirl in force over the first one.
+    {"Swirl waiting on the only layer, a layer added, then a stroke on the first",
+     "new-picture stroke[12,14,1,18,24,8,24,2,26,3] mode(Swirl) new-paint-layer choose-layer[0] stroke[10,10,20,20]",
+     1},
+    // Undone at the end, the choice of a mode on the layer above told the
+    // selector its mode, though the current layer was the one below.
+    {"a choice on another layer undone",
+     "photo transparency[37]~ new-paint-layer choose-layer[1]~ mode(RubEmboss)~ turn[96]~ turn[97] "
+     "stroke[13,9,2,39,9,50,38,46]~ new-paint-layer mode(BumpMap) stroke[11,8,27,2,14,24,13,46,4,4] mode(RubAdd) "
+     "choose-layer[1]",
+     64},
 };
 
 TEST(FoundJourney, PlaysClean) {

@@ -391,13 +391,14 @@ void Journey::Play(const Move& move) {
   }
 }
 
-bool Journey::Check(Step step, uint32_t stepsBefore, bool againstFresh) {
+bool Journey::Check(Step step, uint32_t stepsBefore, bool againstFresh, bool unshown) {
   const uint32_t steps = program_.UndoSteps();
   const Picture shown = program_.Shown();
   result_.log += "=" + std::to_string(steps);
   std::string wrong;
   if (step == Step::Undo) wrong = history_.Undone(stepsBefore, steps, shown);
   else if (step == Step::Redo) wrong = history_.Redone(stepsBefore, steps, shown);
+  else if (unshown) wrong = history_.Unshown(stepsBefore, steps, shown);
   else if (Unrecorded(step)) wrong = history_.Unrecorded(stepsBefore, steps, shown);
   else wrong = history_.Done(stepsBefore, steps, program_.RedoSteps(), shown);
   if (wrong.empty() && againstFresh) wrong = AgainstFresh(shown);
@@ -471,8 +472,10 @@ bool Journey::Begin(bool photo) {
 bool Journey::Take(const Move& move) {
   result_.moves.push_back(move);
   const uint32_t before = program_.UndoSteps();
+  // An option of a mode chosen but not yet in force reaches no paint.
+  const bool unshown = move.step == Step::Option && program_.ModeWaits();
   Play(move);
-  if (!Check(move.step, before, move.againstFresh)) return false;
+  if (!Check(move.step, before, move.againstFresh, unshown)) return false;
   ++result_.stepsRun;
   return true;
 }

@@ -10,7 +10,8 @@
 // picture exactly) and against a fresh picture made from what it holds
 // (fresh_picture.h). A step that changes what shows without a step on the
 // undo list (an option, a transparency, a secondary image) leaves the
-// history only what it shows from then on.
+// history only what it shows from then on; an option of a mode chosen but
+// waiting for its layer's fix must change nothing shown.
 //
 // Each step taken is a move with everything it chose (a path, a colour, a
 // menu command), written in the log as text a journey can be played from
@@ -118,7 +119,8 @@ class Journey {
   std::vector<PicturePoint> FittedPath(const std::vector<int32_t>& numbers, size_t from) const;
   uint32_t Below(uint32_t n) { return uint32_t(random_() % n); }
   // Checks what the step did; false when it found a fault.
-  bool Check(Step step, uint32_t stepsBefore, bool againstFresh = true);
+  // `unshown`: the step must leave the picture as it was.
+  bool Check(Step step, uint32_t stepsBefore, bool againstFresh = true, bool unshown = false);
   // The picture shown against a fresh one made from what it holds; "" when equal.
   std::string AgainstFresh(const Picture& shown);
   bool RedoAll();

@@ -389,6 +389,14 @@ std::string JourneyProgram::ModePainting() {
   return key;
 }
 
+bool JourneyProgram::ModeWaits() {
+  if (!document_ || !Qz_LockImageA(document_, kQzLockRead, nullptr)) return false;
+  const Qz_Image* layer = document_->paintLayer ? document_->paintLayer : document_->activeLayer;
+  const bool waits = layer && layer->chosenMode;
+  Qz_UnlockImageA(document_, kQzLockRead, nullptr);
+  return waits;
+}
+
 void JourneyProgram::Menu(uint16_t command) {
   qz::app::runMenuCommand(command, qz::app::kSelectImage, qz::app::programMenuEffects());
   Settle();

@@ -83,6 +83,9 @@ class JourneyProgram {
   // The mode the selector shows, and the one the active layer paints with.
   std::string ModeShown();
   std::string ModePainting();
+  // Whether a mode chosen for the active layer waits for its fix, its
+  // options set on it reaching no paint until then.
+  bool ModeWaits();
   // A menu command by its id, as the menu bar runs it.
   void Menu(uint16_t command);
   // The tool bar's Fix button.

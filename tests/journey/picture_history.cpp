@@ -71,6 +71,13 @@ std::string PictureHistory::Redone(uint32_t stepsBefore, uint32_t steps, const P
   return Compare(steps, shown, "redo");
 }
 
+std::string PictureHistory::Unshown(uint32_t stepsBefore, uint32_t steps, const Picture& shown) {
+  if (steps != stepsBefore)
+    return "a change that is no step took the undo list from " + std::to_string(stepsBefore) + " to " +
+           std::to_string(steps) + " steps";
+  return Compare(steps, shown, "a change waiting for the layer's fix");
+}
+
 std::string PictureHistory::Unrecorded(uint32_t stepsBefore, uint32_t steps, const Picture& shown) {
   if (steps != stepsBefore)
     return "a change that is no step took the undo list from " + std::to_string(stepsBefore) + " to " +

@@ -27,6 +27,9 @@ class PictureHistory {
   // fix lays the layer down at its new transparency): what it and the
   // steps redone after it show is not known then either.
   std::string Unrecorded(uint32_t stepsBefore, uint32_t steps, const Picture& shown);
+  // After a change that is no step and must not show yet (an option of a
+  // mode waiting for its layer's fix): the picture is the one before it.
+  std::string Unshown(uint32_t stepsBefore, uint32_t steps, const Picture& shown);
   uint32_t FirstSteps() const { return first_; }
   // True when a change that is no step came after some step on the list:
   // undoing everything and redoing it need not end where it began.

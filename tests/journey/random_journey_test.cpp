@@ -35,13 +35,9 @@ namespace qztest::journey {
 namespace {
 
 // Step kinds and modes the fixed journeys leave out while a fault they
-// meet is open (QZ_JOURNEY_ALL=1 takes them all the same). Radial Blur, once
-// chosen, sets its centre as a change of its settings, whose re-render puts
-// it in force at once over the paint not yet laid down; a redo of the
-// choice leaves it waiting, so the picture after the redo is not the one
-// the choice showed.
+// meet is open (QZ_JOURNEY_ALL=1 takes them all the same).
 const std::set<Step> kOpenFaults = {};
-const std::set<std::string> kOpenModeFaults = {"RadialBlur"};
+const std::set<std::string> kOpenModeFaults = {};
 
 uint32_t Setting(const char* name, uint32_t otherwise) {
   const char* value = std::getenv(name);
