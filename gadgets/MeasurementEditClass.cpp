@@ -4,9 +4,7 @@
 // choosing a unit anywhere changes it in all fields; a field showing dots
 // per inch keeps its unit. Numbers are printed in the C locale and read
 // with a decimal point or comma; pixels are whole.
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -133,15 +131,8 @@ std::optional<TypedNumber> Qz__Typed(Qz_MeasurementEditObject* m) {
   const std::string unit = Qz__UnitName(m->unit);
   const auto shown = qz::measure::readTypedNumber(text, Qz__Form(m->unit), unit);
   if (!shown) return std::nullopt;
-  std::string digits = text;
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!digits.empty() && blank(digits.back())) digits.pop_back();
-  // A text that reads holds letters only in the unit's name at its end.
-  if (!digits.empty() && std::isalpha(static_cast<unsigned char>(digits.back())))
-    digits.resize(digits.size() - std::min(digits.size(), unit.size()));
-  while (!digits.empty() && blank(digits.back())) digits.pop_back();
-  digits.erase(0, digits.find_first_not_of(" \t"));
-  return TypedNumber{digits, qz::measure::convert(*shown, m->unit, m->internalUnit, m->resolution)};
+  return TypedNumber{std::string(qz::measure::typedNumberPart(text, unit)),
+                     qz::measure::convert(*shown, m->unit, m->internalUnit, m->resolution)};
 }
 
 // A value set is shown in the shown unit; the very number the user typed

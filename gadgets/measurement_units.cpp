@@ -71,7 +71,7 @@ std::string formatFixed(double value, int decimals) {
   return std::string(buffer, r.ptr);
 }
 
-std::optional<double> readTypedNumber(std::string_view text, NumberForm form, std::string_view unit) {
+std::string_view typedNumberPart(std::string_view text, std::string_view unit) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   const auto trim = [&](std::string_view& t) {
     while (!t.empty() && blank(t.front())) t.remove_prefix(1);
@@ -83,6 +83,11 @@ std::optional<double> readTypedNumber(std::string_view text, NumberForm form, st
     text.remove_suffix(unit.size());
     trim(text);
   }
+  return text;
+}
+
+std::optional<double> readTypedNumber(std::string_view text, NumberForm form, std::string_view unit) {
+  text = typedNumberPart(text, unit);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';

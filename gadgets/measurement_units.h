@@ -42,4 +42,8 @@ enum class NumberForm { Whole, Fraction };
 QZ_EXPORT std::optional<double> readTypedNumber(std::string_view text, NumberForm form,
                                                 std::string_view unit = {});
 
+// The number part of a typed text: the blanks round it and the unit's name
+// after it (any case, blanks before it allowed) left off.
+QZ_EXPORT std::string_view typedNumberPart(std::string_view text, std::string_view unit = {});
+
 }  // namespace qz::measure

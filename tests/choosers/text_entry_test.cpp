@@ -204,6 +204,8 @@ TEST_F(TextFields, TheNumberTypedIsShownBackAsTyped) {
       {qz::measure::kMillimetres, "12,5", 12.5f, "12,5 mm"},
       {qz::measure::kInches, " 0,75 inches ", float(qz::measure::convert(0.75, 3, 2, 72)), "0,75 inches"},
       {qz::measure::kCentimetres, "2.5cm", 25.0f, "2.5 cm"},
+      // Whole numbers read hexadecimal too; the letters are the number's, not the unit's.
+      {qz::measure::kPixels, "0x1f", float(qz::measure::convert(31, qz::measure::kPixels, 2, 72)), "0x1f pixels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -218,6 +220,7 @@ TEST_F(TextFields, TheNumberTypedIsShownBackAsTyped) {
     Qz_DoMethod(m, kMeasurementSetValue, Qz_FloatToULONG(10.0f));
     EXPECT_STREQ(textOf(field), c.unit == qz::measure::kMillimetres ? "10 mm"
                                 : c.unit == qz::measure::kInches   ? "0.394 inches"
+                                : c.unit == qz::measure::kPixels   ? "28 pixels"
                                                                    : "1.000 cm");
     Qz_DisposeObject(m);
   }
