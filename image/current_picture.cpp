@@ -29,12 +29,6 @@ uint64_t gKeysTakenApplied = 0;
 // belongs to. Under the image base's semaphore.
 void countAsTakingKeysNow() { gKeysTakenApplied = Qz_TimesKeysTaken() + 1; }
 
-bool inDocumentList(Qz_ImageBase* base, Qz_Image* image) {
-  for (Node* n = base->documents.lh_Head; n && n->ln_Succ; n = n->ln_Succ)
-    if (n == &image->listNode.node) return true;
-  return false;
-}
-
 // The notices of a change go out with the semaphore released: watchers lock images.
 void tellWatchers(Qz_ImageBase* base, Qz_Image* image) {
   Qz_Image* app = base->applicationImage;
@@ -58,7 +52,7 @@ template <class Allowed>
 Qz_Image* makeCurrent(Qz_ImageBase* base, Qz_Image* next, Allowed allowed) {
   ObtainSemaphore(&base->semaphore);
   Qz_Image* previous = base->activeImage;
-  if ((next && !inDocumentList(base, next)) || !allowed(previous)) {
+  if ((next && !isListedDocument(base, next)) || !allowed(previous)) {
     ReleaseSemaphore(&base->semaphore);
     return previous;
   }

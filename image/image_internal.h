@@ -30,6 +30,14 @@ inline bool imageIsLive(const Qz_Image* image) {
   return image && image->object.self == reinterpret_cast<QzWord>(&image->object);
 }
 
+// Whether the image is in the base's list of open documents; the caller
+// holds the base's semaphore.
+inline bool isListedDocument(const Qz_ImageBase* base, const Qz_Image* image) {
+  for (const Node* n = base->documents.lh_Head; n && n->ln_Succ; n = n->ln_Succ)
+    if (n == &image->listNode.node) return true;
+  return false;
+}
+
 inline Qz_Object* imageObject(Qz_Image* image) { return image ? &image->object : nullptr; }
 
 // Whether the image keeps undo planes: a document's or image layer's background

@@ -46,12 +46,6 @@ Qz_Image* asImage(QzWord word) { return reinterpret_cast<Qz_Image*>(word); }
 
 Qz_ImageBase* baseOf(Qz_Image* image) { return image->base ? image->base : Qz_GetImageBase(); }
 
-bool inList(List* list, Node* node) {
-  for (Node* n = list->lh_Head; n && n->ln_Succ; n = n->ln_Succ)
-    if (n == node) return true;
-  return false;
-}
-
 // A layer (or a relayed rectangle of it) changed: composite that part of
 // the document, grown by as far as the layers above read around a pixel,
 // and tell the document's watchers.
@@ -120,7 +114,7 @@ QzWord rerender(Qz_Image* image) {
 QzWord becomeDocument(Qz_Image* image) {
   Qz_ImageBase* base = baseOf(image);
   ObtainSemaphore(&base->semaphore);
-  if (!inList(&base->documents, &image->listNode.node)) {
+  if (!isListedDocument(base, image)) {
     image->listNode.image = image;
     AddTail(&base->documents, &image->listNode.node);
   }
@@ -132,7 +126,7 @@ QzWord becomeDocument(Qz_Image* image) {
 QzWord leaveDocuments(Qz_Image* image) {
   Qz_ImageBase* base = baseOf(image);
   ObtainSemaphore(&base->semaphore);
-  const bool linked = inList(&base->documents, &image->listNode.node);
+  const bool linked = isListedDocument(base, image);
   if (linked) Remove(&image->listNode.node);
   ReleaseSemaphore(&base->semaphore);
   if (linked) Qz_DoNotify(imageObject(image), kLeaveDocuments, 0);

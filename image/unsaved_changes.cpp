@@ -21,11 +21,9 @@ std::string question(const std::string& name, const char* doing) {
 // Whether the document is still in the open list; its name goes to
 // `unsavedName` when it has unsaved changes (else it is emptied).
 bool stillOpen(Qz_ImageBase* base, Qz_Image* document, std::string* unsavedName) {
-  bool open = false;
   if (unsavedName) unsavedName->clear();
   ObtainSemaphore(&base->semaphore);
-  for (Node* n = base->documents.lh_Head; n && n->ln_Succ && !open; n = n->ln_Succ)
-    open = reinterpret_cast<Qz_ImageNode*>(n)->image == document;
+  const bool open = isListedDocument(base, document);
   if (open && unsavedName && Qz_ImageHasUnsavedChanges(document)) *unsavedName = documentDisplayName(document);
   ReleaseSemaphore(&base->semaphore);
   return open;
