@@ -143,15 +143,23 @@ bool isSameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-bool maySaveOverReadInPart(const std::string& path, const std::string& readInPart) {
-  if (!isSameFile(path, readInPart)) return true;
+namespace {
+
+// The question before a file the picture was read from only in part is written over.
+bool askBeforeReplacingReadInPart(const std::string& path) {
   const std::string question = "\"" + path + "\"\n" + kReadInPartQuestion;
   return Qz_MessageBoxA("Quillantrix", question.c_str(), kOkCancel, nullptr) == 1;
 }
 
+}  // namespace
+
+bool maySaveOverReadInPart(const std::string& path, const std::string& readInPart) {
+  return !isSameFile(path, readInPart) || askBeforeReplacingReadInPart(path);
+}
+
 bool mayReplaceFile(const std::string& path, const std::string& readInPart) {
   if (!Qz_DoesFileExist(path.c_str())) return true;
-  if (isSameFile(path, readInPart)) return maySaveOverReadInPart(path, readInPart);
+  if (isSameFile(path, readInPart)) return askBeforeReplacingReadInPart(path);
   const std::string question = "\"" + path + "\"\n" + Qz_CatalogString(kReplaceQuestion);
   return Qz_MessageBoxA("Quillantrix", question.c_str(), kOkCancel, nullptr) == 1;
 }
